@@ -1,0 +1,130 @@
+-- Fenestrix database: the eight tables every workstation shares.
+-- Text is utf8mb4; timestamps are stored as the text "YYYY-MM-DD hh:mm:ss:mmm", which sorts as text.
+-- Integer code columns accept quoted decimal text ('1') and give back integers.
+
+CREATE TABLE IF NOT EXISTS House_TblAccount (
+  cNo       INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  cAccId    VARCHAR(64)  NOT NULL,
+  cPwd      VARCHAR(255) NOT NULL DEFAULT '',
+  cName     VARCHAR(64)  NOT NULL DEFAULT '',
+  c2ndPwd   VARCHAR(255) NOT NULL DEFAULT '',
+  cDateReg  VARCHAR(32)  NOT NULL DEFAULT '',
+  cLev      INT NOT NULL DEFAULT 0,   -- a new account waits for an administrator
+  cStatus   INT NOT NULL DEFAULT 1,
+  UNIQUE KEY uq_account_id (cAccId)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE IF NOT EXISTS House_TblOrderId (
+  cNo           INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  cOrderId      VARCHAR(191) NOT NULL,
+  cProjectName  TEXT NOT NULL DEFAULT '',
+  cProductName  TEXT NOT NULL DEFAULT '',
+  cManufactor   TEXT NOT NULL DEFAULT '',
+  cDateReg      VARCHAR(191) NOT NULL DEFAULT '',
+  cStatus       TEXT NOT NULL DEFAULT '',
+  cOrderStatus  INT NOT NULL DEFAULT 0,
+  cClass        INT NOT NULL DEFAULT 0,
+  cContacts     TEXT NOT NULL DEFAULT '',
+  cAddress      TEXT NOT NULL DEFAULT '',
+  cColor        TEXT NOT NULL DEFAULT '',
+  cHandle       TEXT NOT NULL DEFAULT '',
+  cMakePeople   TEXT NOT NULL DEFAULT '',
+  cNew          INT NOT NULL DEFAULT 0,
+  cNewRole      VARCHAR(64) NOT NULL DEFAULT '',
+  cNewDate      VARCHAR(32) NOT NULL DEFAULT '',
+  cInputPeople  VARCHAR(64) NOT NULL DEFAULT '',
+  cDateStrat    VARCHAR(32) NOT NULL DEFAULT '',
+  cText         TEXT NOT NULL DEFAULT '',
+  cDeleteStatus INT NOT NULL DEFAULT 0,
+  cDelRole      VARCHAR(64) NOT NULL DEFAULT '',
+  cDelDate      VARCHAR(64) NOT NULL DEFAULT '',
+  UNIQUE KEY uq_order_id (cOrderId),
+  KEY ix_order_delete (cDeleteStatus),
+  KEY ix_order_new (cNew, cDeleteStatus),
+  KEY ix_order_date (cDateReg, cDateStrat)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE IF NOT EXISTS House_TblOrderInfo (
+  cNo         INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  cOrderId    VARCHAR(191) NOT NULL,
+  cItemId     TEXT NOT NULL DEFAULT '',
+  cItemName   TEXT NOT NULL DEFAULT '',
+  cThickness  DOUBLE NOT NULL DEFAULT 0,
+  cSize       DOUBLE NOT NULL DEFAULT 0,
+  cItemNum    BIGINT NOT NULL DEFAULT 0,
+  cAttachNum  BIGINT NOT NULL DEFAULT 0,
+  cWeight     DOUBLE NOT NULL DEFAULT 0,
+  cToNum      BIGINT NOT NULL DEFAULT 0,
+  cText       TEXT NOT NULL DEFAULT '',
+  KEY ix_line_order (cOrderId, cNo)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE IF NOT EXISTS House_TblEditOrderHistory (
+  cNo        INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  cOrderId   VARCHAR(191) NOT NULL,
+  cDateEdit  VARCHAR(32) NOT NULL DEFAULT '',
+  cEditRole  VARCHAR(64) NOT NULL DEFAULT '',
+  cEditText  MEDIUMTEXT NOT NULL DEFAULT '',
+  KEY ix_edit_order (cOrderId)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE IF NOT EXISTS House_TblDeleteHistory (
+  cNo           INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  cOrderId      VARCHAR(191) NOT NULL,
+  cProjectName  TEXT NOT NULL DEFAULT '',
+  cProductName  TEXT NOT NULL DEFAULT '',
+  cManufactor   TEXT NOT NULL DEFAULT '',
+  cMakePeople   TEXT NOT NULL DEFAULT '',
+  cDateMake     VARCHAR(191) NOT NULL DEFAULT '',
+  cOrderStatus  INT NOT NULL DEFAULT 0,
+  cClass        INT NOT NULL DEFAULT 0,
+  cOrderText    TEXT NOT NULL DEFAULT '',
+  cDeleteDate   VARCHAR(32) NOT NULL DEFAULT '',
+  cDelRole      VARCHAR(64) NOT NULL DEFAULT '',
+  cDelText      TEXT NOT NULL DEFAULT '',
+  KEY ix_delete_date (cDeleteDate)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE IF NOT EXISTS House_TblGetItemOrderId (
+  cNo           INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  cOrderId      VARCHAR(191) NOT NULL,
+  cProjectName  VARCHAR(191) NOT NULL DEFAULT '',
+  cClassName    VARCHAR(191) NOT NULL DEFAULT '',
+  cClass        INT NOT NULL DEFAULT 0,
+  cPersonRole   VARCHAR(191) NOT NULL DEFAULT '',
+  cMakeRole     VARCHAR(191) NOT NULL DEFAULT '',
+  cDateReg      VARCHAR(191) NOT NULL DEFAULT '',
+  cMakeDate     VARCHAR(32) NOT NULL DEFAULT '',
+  cStatus       INT NOT NULL DEFAULT 0,
+  cText         TEXT NOT NULL DEFAULT '',
+  UNIQUE KEY uq_requisition_id (cOrderId),
+  KEY ix_requisition_team (cProjectName, cClassName),
+  KEY ix_requisition_date (cDateReg)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE IF NOT EXISTS House_TblGetItemOrderInfo (
+  cNo        INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  cOrderId   VARCHAR(191) NOT NULL,
+  cItemName  TEXT NOT NULL DEFAULT '',
+  cItemId    TEXT NOT NULL DEFAULT '',
+  cSize      DOUBLE NOT NULL DEFAULT 0,
+  cWorkAddr  INT NOT NULL DEFAULT 0,
+  cItemNum   BIGINT NOT NULL DEFAULT 0,
+  c1st       BIGINT NOT NULL DEFAULT 0,
+  c2nd       BIGINT NOT NULL DEFAULT 0,
+  c3rd       BIGINT NOT NULL DEFAULT 0,
+  c4th       BIGINT NOT NULL DEFAULT 0,
+  c5th       BIGINT NOT NULL DEFAULT 0,
+  c6th       BIGINT NOT NULL DEFAULT 0,
+  cDateReg   VARCHAR(32) NOT NULL DEFAULT '',
+  cText      TEXT NOT NULL DEFAULT '',
+  KEY ix_requisition_line (cOrderId, cDateReg)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE IF NOT EXISTS House_TblMessageBoard (
+  cNo           INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  cName         VARCHAR(64) NOT NULL DEFAULT '',
+  cDateReg      VARCHAR(32) NOT NULL DEFAULT '',
+  cMessageText  TEXT NOT NULL DEFAULT '',
+  KEY ix_message_date (cDateReg)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

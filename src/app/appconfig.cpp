@@ -1,0 +1,142 @@
+#include "appconfig.h"
+
+#include "app/inifile.h"
+#include "app/scramble.h"
+#include "db/texthelpers.h"
+
+namespace {
+
+const QString ConfigSection = QStringLiteral("Config");
+const QString SkinSection = QStringLiteral("Skin");
+const QString True = QStringLiteral("TRUE");
+// The text the program has always written for "false" in Config.Login.cfg.
+const QString False = QStringLiteral("FLASE");
+
+} // namespace
+
+QString ConfigFiles::sysConfigPath(const QString &programDir)
+{
+    return programDir + QStringLiteral("/SysConfig.ini");
+}
+
+QString ConfigFiles::skinPath(const QString &programDir)
+{
+    return programDir + QStringLiteral("/Skin.cfg");
+}
+
+QString ConfigFiles::loginPath(const QString &programDir)
+{
+    return programDir + QStringLiteral("/Config.Login.cfg");
+}
+
+AppConfig LoadAppConfig(const QString &programDir)
+{
+    const IniFile ini(ConfigFiles::sysConfigPath(programDir));
+    auto read = [&](const char *key, const QString &def) { return ini.value(QLatin1String(key), def); };
+    AppConfig c;
+    c.MySQLAddr = read("MySQLAddr", QStringLiteral("127.0.0.1"));
+    c.MySQLPort = static_cast<int>(ReadLeadingInt(read("MySQLPort", QStringLiteral("3306"))));
+    c.MySQLUser = read("MySQLUser", QStringLiteral("root"));
+    c.MySQLPwd = UnscramblePassword(read("MySQLPwd", {}));
+    c.MySQLDBName = read("MySQLDBName", {});
+    c.ConnectTimes = static_cast<int>(ReadLeadingInt(read("ConnectTimes", QStringLiteral("30"))));
+    c.OrderPID = read("OrderPID", QStringLiteral("SD")).toUpper();
+    c.LtdName = read("LtdName", {});
+    c.MessageBoardAddr = read("MessageBoardAddr", QStringLiteral("127.0.0.1"));
+    c.UpdateAddr = read("UpdateAddr", DefaultUpdateAddr);
+    c.ShowReminders = read("TrayTips", QStringLiteral("FALSE")).toUpper() == QStringLiteral("FALSE");
+    return c;
+}
+
+void SaveServerSettings(const QString &programDir, const QString &address, const QString &port,
+                        const QString &user, const QString &password, const QString &database,
+                        const QString &connectTimes)
+{
+    const IniFile ini(ConfigFiles::sysConfigPath(programDir));
+    // The file holds a scrambled password, so every write keeps it private to its owner.
+    ini.setValue(ConfigSection, QStringLiteral("MySQLAddr"), address, true);
+    ini.setValue(ConfigSection, QStringLiteral("MySQLPort"), port, true);
+    ini.setValue(ConfigSection, QStringLiteral("MySQLUser"), user, true);
+    ini.setValue(ConfigSection, QStringLiteral("MySQLPwd"), ScramblePassword(password), true);
+    ini.setValue(ConfigSection, QStringLiteral("MySQLDBName"), database, true);
+    ini.setValue(ConfigSection, QStringLiteral("ConnectTimes"), connectTimes, true);
+}
+
+bool ReadShowReminders(const QString &programDir)
+{
+    const IniFile ini(ConfigFiles::sysConfigPath(programDir));
+    return ini.value(ConfigSection, QStringLiteral("TrayTips"), QStringLiteral("FALSE")).toUpper()
+           == QStringLiteral("FALSE");
+}
+
+void WriteShowReminders(const QString &programDir, bool show)
+{
+    // "TrayTips" names the hiding of reminders: "False" shows them.
+    IniFile(ConfigFiles::sysConfigPath(programDir))
+        .setValue(ConfigSection, QStringLiteral("TrayTips"), show ? QStringLiteral("False") : QStringLiteral("True"),
+                  true);
+}
+
+QString ReadReminderSound(const QString &programDir)
+{
+    return IniFile(ConfigFiles::sysConfigPath(programDir)).value(ConfigSection, QStringLiteral("Sound"), {});
+}
+
+void WriteReminderSound(const QString &programDir, const QString &path)
+{
+    IniFile(ConfigFiles::sysConfigPath(programDir)).setValue(ConfigSection, QStringLiteral("Sound"), path, true);
+}
+
+int ReadSkinId(const QString &programDir)
+{
+    const IniFile ini(ConfigFiles::skinPath(programDir));
+    return static_cast<int>(ReadLeadingInt(ini.value(SkinSection, QStringLiteral("SkinID"), QStringLiteral("5"))));
+}
+
+void WriteSkinId(const QString &programDir, int skinId)
+{
+    IniFile(ConfigFiles::skinPath(programDir)).setValue(SkinSection, QStringLiteral("SkinID"), QString::number(skinId));
+}
+
+QList<RememberedLogin> ListRememberedLogins(const QString &programDir)
+{
+    const IniFile ini(ConfigFiles::loginPath(programDir));
+    QList<RememberedLogin> logins;
+    for (const QString &section : ini.sectionNames()) {
+        RememberedLogin login;
+        login.section = section;
+        login.account = ini.value(section, QStringLiteral("Account"), {});
+        logins << login;
+    }
+    return logins;
+}
+
+RememberedLogin LoadRememberedLogin(const QString &programDir, const QString &accountId)
+{
+    const IniFile ini(ConfigFiles::loginPath(programDir));
+    const QString section = QStringLiteral("Login-") + accountId;
+    RememberedLogin login;
+    login.section = section;
+    login.account = ini.value(section, QStringLiteral("Account"), {});
+    login.password = UnscramblePassword(ini.value(section, QStringLiteral("Password"), {}));
+    login.remember = ini.value(section, QStringLiteral("Remember"), True).toUpper() == True;
+    login.autoLogin = ini.value(section, QStringLiteral("AutoLogin"), QStringLiteral("FALSE")).toUpper() == True;
+    return login;
+}
+
+void SaveRememberedLogin(const QString &programDir, const QString &accountId, const QString &password,
+                         bool savePassword, bool autoLogin)
+{
+    const IniFile ini(ConfigFiles::loginPath(programDir));
+    const QString section = QStringLiteral("Login-") + accountId;
+    ini.setValue(section, QStringLiteral("Account"), accountId, true);
+    ini.setValue(section, QStringLiteral("Password"), QString(), true);
+    ini.setValue(section, QStringLiteral("Remember"), False, true);
+    ini.setValue(section, QStringLiteral("AutoLogin"), False, true);
+    if (savePassword) {
+        ini.setValue(section, QStringLiteral("Password"), ScramblePassword(password), true);
+        ini.setValue(section, QStringLiteral("Remember"), True, true);
+    }
+    if (autoLogin)
+        ini.setValue(section, QStringLiteral("AutoLogin"), True, true);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+/// The SysConfig.ini values read once at start; changes made in the program take effect at
+/// the next start.
+struct AppConfig
+{
+    QString MySQLAddr = QStringLiteral("127.0.0.1");
+    int MySQLPort = 3306;
+    QString MySQLUser = QStringLiteral("root");
+    QString MySQLPwd;      ///< unscrambled
+    QString MySQLDBName;
+    int ConnectTimes = 30; ///< keep-alive interval in seconds; 0 switches it off
+    QString OrderPID = QStringLiteral("SD"); ///< upper-cased
+    QString LtdName;
+    QString MessageBoardAddr = QStringLiteral("127.0.0.1");
+    QString UpdateAddr;
+    bool ShowReminders = true;
+};
+
+/// The configuration files in the program directory.
+namespace ConfigFiles {
+QString sysConfigPath(const QString &programDir);
+QString skinPath(const QString &programDir);
+QString loginPath(const QString &programDir);
+}
+
+inline const QString DefaultUpdateAddr =
+    QStringLiteral("http://download.fenestrix.invalid/Vantorel/Download/Version.txt");
+
+/// Reads every SysConfig.ini key but "Sound", each with its default.
+AppConfig LoadAppConfig(const QString &programDir);
+
+/// Writes the server settings as typed, in the settings window's order; the password scrambled.
+void SaveServerSettings(const QString &programDir, const QString &address, const QString &port,
+                        const QString &user, const QString &password, const QString &database,
+                        const QString &connectTimes);
+
+/// "TrayTips": "FALSE" in any letter case means reminders are shown.
+bool ReadShowReminders(const QString &programDir);
+void WriteShowReminders(const QString &programDir, bool show);
+QString ReadReminderSound(const QString &programDir);
+void WriteReminderSound(const QString &programDir, const QString &path);
+
+/// Skin.cfg "SkinID" as an integer (default 5); below 1 means no skin.
+int ReadSkinId(const QString &programDir);
+void WriteSkinId(const QString &programDir, int skinId);
+
+/// One remembered login of Config.Login.cfg.
+struct RememberedLogin
+{
+    QString section;
+    QString account;
+    QString password; ///< unscrambled
+    bool remember = true;
+    bool autoLogin = false;
+};
+
+/// Every section of Config.Login.cfg with its "Account" value, in file order.
+QList<RememberedLogin> ListRememberedLogins(const QString &programDir);
+/// The section "Login-" + id, with the defaults for missing keys.
+RememberedLogin LoadRememberedLogin(const QString &programDir, const QString &accountId);
+/// Written after a successful login, in the order the login window has always used.
+void SaveRememberedLogin(const QString &programDir, const QString &accountId, const QString &password,
+                         bool savePassword, bool autoLogin);

@@ -1,0 +1,334 @@
+#include "dbsession.h"
+
+#include <mysql.h>
+
+#include "texthelpers.h"
+
+namespace {
+
+void ensureLibraryInitialised()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+} // namespace
+
+ResultSet::ResultSet() = default;
+
+ResultSet::ResultSet(st_mysql_res *result)
+    : m_result(result)
+{
+    if (!m_result)
+        return;
+    const unsigned int fieldCount = mysql_num_fields(m_result);
+    MYSQL_FIELD *fields = mysql_fetch_fields(m_result);
+    m_columns.reserve(fieldCount);
+    for (unsigned int i = 0; i < fieldCount; ++i)
+        m_columns.emplace_back(fields[i].name, static_cast<qsizetype>(fields[i].name_length));
+    const auto rowCount = mysql_num_rows(m_result);
+    m_rows.reserve(rowCount);
+    m_lengths.reserve(rowCount);
+    // Row pointers and their lengths stay valid in the stored result until it is freed.
+    while (MYSQL_ROW row = mysql_fetch_row(m_result)) {
+        m_rows.push_back(row);
+        m_lengths.push_back(mysql_fetch_lengths(m_result));
+    }
+}
+
+ResultSet::ResultSet(ResultSet &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+ResultSet &ResultSet::operator=(ResultSet &&other) noexcept
+{
+    if (this != &other) {
+        Free();
+        m_result = std::exchange(other.m_result, nullptr);
+        m_columns = std::move(other.m_columns);
+        m_rows = std::move(other.m_rows);
+        m_lengths = std::move(other.m_lengths);
+        m_cursor = std::exchange(other.m_cursor, 0);
+    }
+    return *this;
+}
+
+ResultSet::~ResultSet()
+{
+    Free();
+}
+
+quint64 ResultSet::RowCount() const
+{
+    return m_rows.size();
+}
+
+bool ResultSet::NextRow()
+{
+    if (m_cursor >= m_rows.size())
+        return false;
+    ++m_cursor;
+    return true;
+}
+
+int ResultSet::columnIndex(const QString &column) const
+{
+    const QByteArray name = column.toUtf8();
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i] == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool ResultSet::cell(const QString &column, const char *&data, unsigned long &length) const
+{
+    if (!m_result || m_rows.empty())
+        return false;
+    const int index = columnIndex(column);
+    if (index < 0)
+        return false;
+    const size_t row = std::min<size_t>(m_cursor, m_rows.size() - 1);
+    data = m_rows[row][index];
+    length = data ? m_lengths[row][index] : 0;
+    return true;
+}
+
+bool ResultSet::ReadText(const QString &column, QString &value) const
+{
+    const char *data = nullptr;
+    unsigned long length = 0;
+    if (!cell(column, data, length))
+        return false;
+    value = data ? QString::fromUtf8(data, static_cast<qsizetype>(length)) : QString();
+    return true;
+}
+
+bool ResultSet::ReadInt(const QString &column, qint64 &value) const
+{
+    const char *data = nullptr;
+    unsigned long length = 0;
+    if (!cell(column, data, length))
+        return false;
+    value = data ? ReadLeadingInt(QString::fromUtf8(data, static_cast<qsizetype>(length))) : 0;
+    return true;
+}
+
+bool ResultSet::ReadInt(const QString &column, int &value) const
+{
+    qint64 wide = value;
+    if (!ReadInt(column, wide))
+        return false;
+    value = static_cast<int>(wide);
+    return true;
+}
+
+bool ResultSet::ReadNumber(const QString &column, double &value) const
+{
+    const char *data = nullptr;
+    unsigned long length = 0;
+    if (!cell(column, data, length))
+        return false;
+    value = data ? ReadLeadingNumber(QString::fromUtf8(data, static_cast<qsizetype>(length))) : 0.0;
+    return true;
+}
+
+void ResultSet::Free()
+{
+    if (m_result)
+        mysql_free_result(m_result);
+    m_result = nullptr;
+    m_columns.clear();
+    m_rows.clear();
+    m_lengths.clear();
+    m_cursor = 0;
+}
+
+QStringList ResultSet::columnNames() const
+{
+    QStringList names;
+    for (const QByteArray &name : m_columns)
+        names << QString::fromUtf8(name);
+    return names;
+}
+
+QString ResultSet::text(const QString &column) const
+{
+    QString value;
+    ReadText(column, value);
+    return value;
+}
+
+qint64 ResultSet::integer(const QString &column) const
+{
+    qint64 value = 0;
+    ReadInt(column, value);
+    return value;
+}
+
+double ResultSet::number(const QString &column) const
+{
+    double value = 0.0;
+    ReadNumber(column, value);
+    return value;
+}
+
+DbSession::DbSession()
+{
+    ensureLibraryInitialised();
+}
+
+DbSession::~DbSession()
+{
+    Close();
+}
+
+bool DbSession::Connect(const QString &address, const QString &user, const QString &password,
+                        const QString &database, int port)
+{
+    std::lock_guard guard(m_mutex);
+    Close();
+    MYSQL *mysql = mysql_init(nullptr);
+    if (!mysql)
+        return false;
+    // The character set is set before connecting so that escaping knows it.
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const unsigned int connectTimeout = 10;
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    const QByteArray a = address.toUtf8(), u = user.toUtf8(), p = password.toUtf8(), d = database.toUtf8();
+    auto orNull = [](const QByteArray &bytes) { return bytes.isEmpty() ? nullptr : bytes.constData(); };
+    if (!mysql_real_connect(mysql, orNull(a), orNull(u), orNull(p), orNull(d), static_cast<unsigned int>(port),
+                            nullptr, 0)) {
+        const QString error = QString::fromUtf8(mysql_error(mysql));
+        if (!error.isEmpty())
+            m_lastError = error;
+        mysql_close(mysql);
+        return false;
+    }
+    m_mysql = mysql;
+    return true;
+}
+
+void DbSession::Close()
+{
+    std::lock_guard guard(m_mutex);
+    if (m_mysql)
+        mysql_close(m_mysql);
+    m_mysql = nullptr;
+}
+
+bool DbSession::Execute(const QString &sql)
+{
+    std::lock_guard guard(m_mutex);
+    if (!m_mysql) {
+        m_lastError = QStringLiteral("MySQL server has gone away");
+        return false;
+    }
+    const QByteArray bytes = sql.toUtf8();
+    if (mysql_real_query(m_mysql, bytes.constData(), static_cast<unsigned long>(bytes.size())) != 0) {
+        rememberError();
+        return false;
+    }
+    return true;
+}
+
+ResultSet DbSession::StoreResult()
+{
+    std::lock_guard guard(m_mutex);
+    if (!m_mysql)
+        return {};
+    return ResultSet(mysql_store_result(m_mysql));
+}
+
+bool DbSession::ErrorText(QString &text) const
+{
+    std::lock_guard guard(m_mutex);
+    const QString error = m_mysql ? QString::fromUtf8(mysql_error(m_mysql)) : QString();
+    if (error.isEmpty())
+        return false;
+    text = error;
+    return true;
+}
+
+bool DbSession::ServerVersion(QString &text) const
+{
+    std::lock_guard guard(m_mutex);
+    if (!m_mysql)
+        return false;
+    text = QString::fromUtf8(mysql_get_server_info(m_mysql));
+    return true;
+}
+
+bool DbSession::ClientVersion(QString &text)
+{
+    text = QString::fromUtf8(mysql_get_client_info());
+    return true;
+}
+
+bool DbSession::Query(const QString &sql, ResultSet *result, QString *error)
+{
+    std::lock_guard guard(m_mutex);
+    if (!Execute(sql)) {
+        if (error)
+            *error = m_lastError;
+        return false;
+    }
+    ResultSet stored = StoreResult();
+    if (!stored.isValid() && m_mysql && mysql_field_count(m_mysql) != 0) {
+        // A SELECT whose rows could not be fetched (for example a lost connection).
+        rememberError();
+        if (error)
+            *error = m_lastError;
+        return false;
+    }
+    if (result)
+        *result = std::move(stored);
+    return true;
+}
+
+QString DbSession::LastDbError() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_lastError;
+}
+
+void DbSession::rememberError()
+{
+    QString text;
+    if (ErrorText(text))
+        m_lastError = text;
+}
+
+QString DbSession::Quote(const QString &value) const
+{
+    // Escaping only reads the connection's character set, so it needs no lock: the UI thread
+    // can build statements while a worker holds the connection.
+    if (!m_mysql)
+        return u'\'' + EscapeSqlText(value) + u'\'';
+    const QByteArray bytes = value.toUtf8();
+    QByteArray escaped(bytes.size() * 2 + 1, Qt::Uninitialized);
+    const unsigned long length =
+        mysql_real_escape_string(m_mysql, escaped.data(), bytes.constData(), static_cast<unsigned long>(bytes.size()));
+    escaped.truncate(static_cast<qsizetype>(length));
+    return u'\'' + QString::fromUtf8(escaped) + u'\'';
+}
+
+QString EscapeSqlText(const QString &value)
+{
+    QString out;
+    out.reserve(value.size() + 8);
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case 0: out += u"\\0"; break;
+        case '\n': out += u"\\n"; break;
+        case '\r': out += u"\\r"; break;
+        case '\\': out += u"\\\\"; break;
+        case '\'': out += u"\\'"; break;
+        case '"': out += u"\\\""; break;
+        case 0x1a: out += u"\\Z"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+struct st_mysql;
+struct st_mysql_res;
+
+/// The complete result of one SELECT, held in client memory, read by column name.
+/// Reads follow fixed rules: names match exactly (case-sensitive, first match wins); the row
+/// read is the one under the cursor, or the last row once the cursor has run past it; NULL
+/// reads as empty text or 0; a failed read leaves the caller's variable unchanged.
+class ResultSet final
+{
+public:
+    ResultSet();
+    explicit ResultSet(st_mysql_res *result);
+    ResultSet(ResultSet &&other) noexcept;
+    ResultSet &operator=(ResultSet &&other) noexcept;
+    ~ResultSet();
+    ResultSet(const ResultSet &) = delete;
+    ResultSet &operator=(const ResultSet &) = delete;
+
+    bool isValid() const { return m_result != nullptr; }
+    quint64 RowCount() const;
+    /// Moves the cursor one row on; false when it was already past the last row.
+    bool NextRow();
+    bool ReadText(const QString &column, QString &value) const;
+    bool ReadInt(const QString &column, qint64 &value) const;
+    bool ReadInt(const QString &column, int &value) const;
+    bool ReadNumber(const QString &column, double &value) const;
+    void Free();
+
+    QStringList columnNames() const;
+    /// Shorthands for handlers that start from empty text or 0.
+    QString text(const QString &column) const;
+    qint64 integer(const QString &column) const;
+    double number(const QString &column) const;
+
+private:
+    int columnIndex(const QString &column) const;
+    /// The raw bytes of a cell of the current row; nullptr for NULL. False when the read fails.
+    bool cell(const QString &column, const char *&data, unsigned long &length) const;
+
+    st_mysql_res *m_result = nullptr;
+    std::vector<QByteArray> m_columns;
+    std::vector<char **> m_rows;
+    std::vector<unsigned long *> m_lengths;
+    quint64 m_cursor = 0;
+};
+
+/// The one connection to the MySQL server. Every statement and the storing of its result run
+/// under one lock so that the user-interface thread and a worker can share the session.
+class DbSession final
+{
+public:
+    DbSession();
+    ~DbSession();
+    DbSession(const DbSession &) = delete;
+    DbSession &operator=(const DbSession &) = delete;
+
+    /// Opens the connection in utf8mb4. Empty texts are handed to the client library as absent;
+    /// port 0 means the library's default port.
+    bool Connect(const QString &address, const QString &user, const QString &password,
+                 const QString &database, int port);
+    void Close();
+    bool isOpen() const { return m_mysql != nullptr; }
+
+    /// Runs one statement. Callers that also store a result hold lock() across both.
+    bool Execute(const QString &sql);
+    ResultSet StoreResult();
+    /// Copies the last error message; leaves the variable unchanged when there is none.
+    bool ErrorText(QString &text) const;
+    bool ServerVersion(QString &text) const;
+    static bool ClientVersion(QString &text);
+
+    /// The query procedure: runs the statement and, when asked, stores its whole result, all
+    /// under the lock. On failure the server's text goes to LastDbError() and to *error.
+    bool Query(const QString &sql, ResultSet *result = nullptr, QString *error = nullptr);
+
+    /// The server's text of the last failed statement (kept when the library reports none).
+    QString LastDbError() const;
+
+    /// A text value as an SQL literal: escaped for the open connection and wrapped in quotes.
+    QString Quote(const QString &value) const;
+
+    std::recursive_mutex &mutex() { return m_mutex; }
+    std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(m_mutex); }
+    /// For callers that must never wait (the keep-alive): owns the lock only when it was free.
+    std::unique_lock<std::recursive_mutex> tryLock() { return std::unique_lock(m_mutex, std::try_to_lock); }
+
+private:
+    void rememberError();
+
+    st_mysql *m_mysql = nullptr;
+    mutable std::recursive_mutex m_mutex;
+    QString m_lastError;
+};
+
+/// Escapes a text for a MySQL string literal without a connection (the utf8mb4 rules).
+QString EscapeSqlText(const QString &value);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "db/dbsession.h"
+
+/// Connection parameters of the throw-away server that scripts/test.sh starts.
+struct TestServer
+{
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+
+    /// Read from FENESTRIX_TEST_DB_*; `ok` is false when the variables are missing.
+    static TestServer fromEnvironment(bool *ok = nullptr);
+};
+
+/// A fresh database created from sql/schema.sql for one test case, dropped when destroyed.
+/// session() is a DbSession connected to it the way the program connects.
+class TestDatabase final
+{
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    /// False (with errorText()) when the server could not be reached or the schema not loaded.
+    bool isReady() const { return m_ready; }
+    QString errorText() const { return m_error; }
+
+    const QString &name() const { return m_name; }
+    const TestServer &server() const { return m_server; }
+    DbSession &session() { return *m_session; }
+
+    /// Runs a statement on the test database and fails loudly when it does not work.
+    bool exec(const QString &sql);
+    /// The first column of the first row of a SELECT, or a null string.
+    QString scalar(const QString &sql);
+    /// Runs every ";"-terminated statement of a SQL file (comments starting "--" skipped).
+    bool execFile(const QString &path);
+
+private:
+    TestServer m_server;
+    QString m_name;
+    std::unique_ptr<DbSession> m_admin;
+    std::unique_ptr<DbSession> m_session;
+    bool m_ready = false;
+    QString m_error;
+};
+
+/// Path of a file in the source tree.
+QString SourcePath(const QString &relative);
+
+/// Fails the current test function when the test database is not ready.
+#define REQUIRE_TEST_DB(db)                                                                                \
+    do {                                                                                                   \
+        if (!(db).isReady())                                                                               \
+            QFAIL(qPrintable(QStringLiteral("test database not ready: ") + (db).errorText()));           \
+    } while (false)
