@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include "accounts/currentuser.h"
@@ -7,6 +9,7 @@
 #include "db/texthelpers.h"
 
 class DbSession;
+class QWidget;
 
 /// What every page and window of a run shares: the program directory, the configuration read
 /// at start, the one database session, the account logged in and the clock. Owned by the
@@ -18,6 +21,10 @@ struct AppContext
     DbSession *db = nullptr;
     CurrentUser user;
     Clock clock = [] { return QDateTime::currentDateTime(); };
+    /// The main window, owner of message boxes and ProgressBox; may be null in tests.
+    QWidget *mainWindow = nullptr;
+    /// Writes a text into one of the main window's three status-bar parts (0, 1, 2).
+    std::function<void(int part, const QString &text)> statusText = [](int, const QString &) {};
 
     QString timestamp() const { return MakeTimestampText(clock); }
 };
