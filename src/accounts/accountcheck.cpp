@@ -1,0 +1,117 @@
+#include "accountcheck.h"
+
+#include "accounts/passwordhash.h"
+#include "app/appcontext.h"
+#include "db/dbsession.h"
+#include "db/sql.h"
+#include "ui/messagebox.h"
+
+using namespace Qt::StringLiterals;
+
+AccountRow ReadCurrentAccount(AppContext &ctx)
+{
+    AccountRow row;
+    if (!ctx.db || !ctx.db->isOpen()) {
+        row.error = u"未连接数据库服务器。"_s;
+        return row;
+    }
+    ResultSet result;
+    const QString sql = Sql(*ctx.db, u"SELECT * FROM House_TblAccount WHERE cAccId=%1;"_s, {ctx.user.AccountId});
+    if (!ctx.db->Query(sql, &result, &row.error))
+        return row;
+    row.queryOk = true;
+    if (result.RowCount() == 0)
+        return row;
+    const QString hash = result.text(u"cPwd"_s);
+    // The hash verified at login still stands for the same password; a changed hash is checked anew.
+    row.found = !hash.isEmpty()
+                && ((!ctx.user.PasswordHash.isEmpty() && hash == ctx.user.PasswordHash)
+                    || VerifyPassword(hash, ctx.user.Password));
+    if (row.found) {
+        row.level = static_cast<int>(result.integer(u"cLev"_s));
+        row.status = static_cast<int>(result.integer(u"cStatus"_s));
+        row.name = result.text(u"cName"_s);
+    }
+    return row;
+}
+
+namespace {
+
+AccountCheck refuse(AccountCheckOutcome outcome, const QString &text, int style)
+{
+    AccountCheck check;
+    check.outcome = outcome;
+    check.message = text;
+    check.style = style;
+    return check;
+}
+
+AccountCheck apply(AppContext &ctx, const LevelRule &rule)
+{
+    if (!rule.cachedRefusal.isEmpty() && ctx.user.Level < rule.requiredLevel)
+        return refuse(AccountCheckOutcome::CachedLevelTooLow, rule.cachedRefusal, rule.cachedStyle);
+    AccountCheck check;
+    if (!rule.verifyAccount) {
+        check.outcome = AccountCheckOutcome::Passed;
+        return check;
+    }
+    const AccountRow row = ReadCurrentAccount(ctx);
+    if (!row.queryOk) {
+        check = refuse(AccountCheckOutcome::QueryFailed, rule.queryFailed + row.error, rule.queryFailedStyle);
+    } else if (!row.found && rule.noRowMeansDisabled) {
+        check = refuse(AccountCheckOutcome::Disabled, rule.disabled, MsgStyle::ExclamationOk);
+    } else if (!row.found) {
+        check = refuse(AccountCheckOutcome::NoAccount, rule.noAccount, MsgStyle::ExclamationOk);
+    } else {
+        const bool testStatus = !rule.disabled.isEmpty();
+        const bool disabled = testStatus && row.status <= 0;
+        const bool lowLevel = row.level < rule.requiredLevel;
+        const bool statusFirst = rule.statusBeforeLevel;
+        if (statusFirst && disabled)
+            check = refuse(AccountCheckOutcome::Disabled, rule.disabled, MsgStyle::ExclamationOk);
+        else if (lowLevel)
+            check = refuse(AccountCheckOutcome::LevelTooLow, rule.levelTooLow, MsgStyle::ExclamationOk);
+        else if (disabled)
+            check = refuse(AccountCheckOutcome::Disabled, rule.disabled, MsgStyle::ExclamationOk);
+        else
+            check.outcome = AccountCheckOutcome::Passed;
+    }
+    check.row = row;
+    return check;
+}
+
+} // namespace
+
+AccountCheck CheckCurrentAccount(AppContext &ctx, Operation op)
+{
+    return apply(ctx, RuleFor(op));
+}
+
+AccountCheck CheckCurrentAccount(AppContext &ctx, int requiredLevel)
+{
+    LevelRule rule = RuleFor(Operation::StoreOrderHeader);
+    rule.requiredLevel = requiredLevel;
+    return apply(ctx, rule);
+}
+
+namespace {
+
+bool showRefusal(QWidget *owner, const AccountCheck &check)
+{
+    if (check.passed())
+        return true;
+    ShowMessageBox(owner, check.message, check.style);
+    return false;
+}
+
+} // namespace
+
+bool VerifyCurrentAccount(AppContext &ctx, QWidget *owner, Operation op)
+{
+    return showRefusal(owner, CheckCurrentAccount(ctx, op));
+}
+
+bool VerifyCurrentAccount(AppContext &ctx, QWidget *owner, int requiredLevel)
+{
+    return showRefusal(owner, CheckCurrentAccount(ctx, requiredLevel));
+}

@@ -1,0 +1,153 @@
+#include "progressbox.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+/// The 32 × 32 picture at the top of the box: a turning arc.
+class Spinner final : public QWidget
+{
+public:
+    explicit Spinner(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(32, 32);
+        auto *timer = new QTimer(this);
+        timer->setInterval(60);
+        connect(timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 30) % 360;
+            update();
+        });
+        timer->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen track(palette().color(QPalette::Mid), 4);
+        painter.setPen(track);
+        const QRectF r(4, 4, 24, 24);
+        painter.drawEllipse(r);
+        QPen arc(palette().color(QPalette::Highlight), 4, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(arc);
+        painter.drawArc(r, -m_angle * 16, 100 * 16);
+    }
+
+private:
+    int m_angle = 0;
+};
+
+class ProgressBox final : public QWidget
+{
+public:
+    explicit ProgressBox(QWidget *owner)
+        : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint)
+    {
+        setObjectName(QStringLiteral("ProgressBox"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setFixedSize(423, 117);
+        setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 16, 0, 16);
+        auto *spinner = new Spinner(this);
+        layout->addWidget(spinner, 0, Qt::AlignHCenter);
+        m_label = new QLabel(this);
+        m_label->setObjectName(QStringLiteral("progressText"));
+        m_label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(m_label, 1);
+        if (owner) {
+            const QRect area = owner->isVisible() ? owner->frameGeometry() : owner->screen()->availableGeometry();
+            move(area.center() - rect().center());
+        }
+    }
+
+    void setText(const QString &text) { m_label->setText(text); }
+    QString text() const { return m_label->text(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
+private:
+    QLabel *m_label = nullptr;
+};
+
+QPointer<ProgressBox> &currentBox()
+{
+    static QPointer<ProgressBox> box;
+    return box;
+}
+
+void openBox(QWidget *mainWindow, const QString &text)
+{
+    QPointer<ProgressBox> &box = currentBox();
+    if (!box)
+        box = new ProgressBox(mainWindow);
+    box->setText(text);
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
+void pauseWithEvents(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+void ShowProgressBox(QWidget *mainWindow, const QString &text)
+{
+    openBox(mainWindow, text);
+    QApplication::processEvents();
+    // A short pause lets the box paint before the main window greys out.
+    pauseWithEvents(QRandomGenerator::global()->bounded(10, 201));
+    if (mainWindow)
+        mainWindow->setEnabled(false);
+}
+
+void OpenProgressBoxAtStart(QWidget *mainWindow, const QString &text)
+{
+    openBox(mainWindow, text);
+    if (mainWindow)
+        mainWindow->setEnabled(false);
+    QApplication::processEvents();
+}
+
+void SetProgressBoxText(const QString &text)
+{
+    if (ProgressBox *box = currentBox())
+        box->setText(text);
+}
+
+void HideProgressBox(QWidget *mainWindow)
+{
+    if (ProgressBox *box = currentBox()) {
+        box->close();
+        currentBox() = nullptr;
+    }
+    if (mainWindow)
+        mainWindow->setEnabled(true);
+}
+
+QWidget *CurrentProgressBox()
+{
+    return currentBox();
+}
