@@ -32,7 +32,7 @@ QString ConfigFiles::loginPath(const QString &programDir)
 AppConfig LoadAppConfig(const QString &programDir)
 {
     const IniFile ini(ConfigFiles::sysConfigPath(programDir));
-    auto read = [&](const char *key, const QString &def) { return ini.value(QLatin1String(key), def); };
+    auto read = [&](const char *key, const QString &def) { return ini.value(ConfigSection, QLatin1String(key), def); };
     AppConfig c;
     c.MySQLAddr = read("MySQLAddr", QStringLiteral("127.0.0.1"));
     c.MySQLPort = static_cast<int>(ReadLeadingInt(read("MySQLPort", QStringLiteral("3306"))));

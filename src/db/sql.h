@@ -4,6 +4,7 @@
 #include <variant>
 
 #include <QString>
+#include <QStringBuilder>
 
 class DbSession;
 
@@ -14,6 +15,8 @@ class SqlArg final
 public:
     SqlArg(const QString &text) : m_value(text) {}
     SqlArg(const char16_t *text) : m_value(QString::fromUtf16(text)) {}
+    template <typename A, typename B>
+    SqlArg(const QStringBuilder<A, B> &text) : m_value(QString(text)) {}
     SqlArg(int number) : m_value(qint64(number)) {}
     SqlArg(qint64 number) : m_value(number) {}
     SqlArg(quint64 number) : m_value(qint64(number)) {}

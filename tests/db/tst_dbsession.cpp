@@ -1,0 +1,242 @@
+#include <QtConcurrent>
+#include <QTest>
+
+#include "db/dbsession.h"
+#include "db/query.h"
+#include "db/sql.h"
+#include "support/messagerecorder.h"
+#include "support/testdatabase.h"
+
+class DbSessionTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readRules();
+    void readRulesWithoutRows();
+    void hostileValuesRoundTrip_data();
+    void hostileValuesRoundTrip();
+    void likeKeepsWildcards();
+    void placeholdersAreReplacedOnce();
+    void twoThreadsDoNotInterleave();
+    void wrongPasswordIsReportedWithServerText();
+    void emptyDatabaseNameConnectsWithoutDefault();
+    void lostConnectionIsReported();
+    void versions();
+};
+
+void DbSessionTest::readRules()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    DbSession &s = db.session();
+    QVERIFY(db.exec(QStringLiteral("CREATE TABLE t (cNo INT, cName TEXT NULL, cSize DOUBLE NULL, cNum TEXT NULL)")));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO t VALUES (1,'一',1.5,'12abc'),(2,NULL,NULL,NULL),(3,'三',2.25,'x')")));
+
+    ResultSet rs;
+    QVERIFY(s.Query(QStringLiteral("SELECT cNo, cName, cSize, cNum, cName AS cName FROM t ORDER BY cNo"), &rs));
+    QCOMPARE(rs.RowCount(), quint64(3));
+
+    QString text = QStringLiteral("unchanged");
+    qint64 number = -1;
+    double real = -1;
+    QVERIFY(rs.ReadText(QStringLiteral("cName"), text));
+    QCOMPARE(text, QStringLiteral("一"));
+    QVERIFY(rs.ReadInt(QStringLiteral("cNum"), number));
+    QCOMPARE(number, qint64(12)); // leading digits
+    QVERIFY(rs.ReadNumber(QStringLiteral("cSize"), real));
+    QCOMPARE(real, 1.5);
+
+    // Names are compared exactly: another letter case reads nothing and keeps the variable.
+    text = QStringLiteral("kept");
+    QVERIFY(!rs.ReadText(QStringLiteral("cname"), text));
+    QCOMPARE(text, QStringLiteral("kept"));
+    QVERIFY(!rs.ReadInt(QStringLiteral("missing"), number));
+    QCOMPARE(number, qint64(12));
+
+    // NULL reads as empty text and 0.
+    QVERIFY(rs.NextRow());
+    text = QStringLiteral("x");
+    real = 9;
+    number = 9;
+    QVERIFY(rs.ReadText(QStringLiteral("cName"), text));
+    QVERIFY(rs.ReadNumber(QStringLiteral("cSize"), real));
+    QVERIFY(rs.ReadInt(QStringLiteral("cNum"), number));
+    QCOMPARE(text, QString());
+    QCOMPARE(real, 0.0);
+    QCOMPARE(number, qint64(0));
+
+    // Past the last row the last row is read again; the cursor stays.
+    QVERIFY(rs.NextRow());
+    QVERIFY(rs.NextRow());
+    QVERIFY(!rs.NextRow());
+    QVERIFY(rs.ReadInt(QStringLiteral("cNo"), number));
+    QCOMPARE(number, qint64(3));
+    QVERIFY(rs.ReadText(QStringLiteral("cNum"), text));
+    QCOMPARE(text, QStringLiteral("x"));
+    QCOMPARE(rs.integer(QStringLiteral("cNum")), qint64(0)); // not a number
+
+    rs.Free();
+    QCOMPARE(rs.RowCount(), quint64(0));
+    QVERIFY(!rs.ReadText(QStringLiteral("cName"), text));
+}
+
+void DbSessionTest::readRulesWithoutRows()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    ResultSet rs;
+    QVERIFY(db.session().Query(QStringLiteral("SELECT * FROM House_TblOrderId"), &rs));
+    QCOMPARE(rs.RowCount(), quint64(0));
+    QString text = QStringLiteral("kept");
+    QVERIFY(!rs.ReadText(QStringLiteral("cOrderId"), text));
+    QCOMPARE(text, QStringLiteral("kept"));
+    QVERIFY(!rs.NextRow());
+
+    ResultSet absent;
+    QCOMPARE(absent.RowCount(), quint64(0));
+    QVERIFY(!absent.ReadText(QStringLiteral("cOrderId"), text));
+}
+
+void DbSessionTest::hostileValuesRoundTrip_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("quote") << "O'Brien's";
+    QTest::newRow("quote ending the literal") << "x'); DELETE FROM House_TblOrderId; --";
+    QTest::newRow("backslash") << "C:\\dir\\";
+    QTest::newRow("backslash before quote") << "\\'";
+    QTest::newRow("double quote") << "6\" bar";
+    QTest::newRow("percent underscore") << "100%_done";
+    QTest::newRow("crlf") << "第一行\r\n第二行";
+    QTest::newRow("nul") << QString::fromUtf16(u"a\0b", 3);
+    QTest::newRow("ctrl-z") << QString::fromUtf16(u"a\x1a" "b", 3);
+    QTest::newRow("emoji") << "门窗🚪🪟";
+    QTest::newRow("placeholder text") << "%1 %2";
+    QTest::newRow("64 KB") << QString(65535 / 3, QChar(u'铝'));
+}
+
+void DbSessionTest::hostileValuesRoundTrip()
+{
+    QFETCH(QString, value);
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    DbSession &s = db.session();
+    QVERIFY(db.exec(Sql(s, QStringLiteral("INSERT INTO House_TblMessageBoard (cName, cDateReg, cMessageText) VALUES (%1, %2, %3)"),
+                        {QStringLiteral("n"), QStringLiteral("2026-01-01 00:00:00:000"), value})));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM House_TblMessageBoard")), QStringLiteral("1"));
+    ResultSet rs;
+    QVERIFY(s.Query(Sql(s, QStringLiteral("SELECT cMessageText FROM House_TblMessageBoard WHERE cMessageText=%1"), {value}), &rs));
+    QCOMPARE(rs.RowCount(), quint64(1));
+    QCOMPARE(rs.text(QStringLiteral("cMessageText")), value);
+    // The other tables are untouched whatever the value said.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema=DATABASE()")),
+             QStringLiteral("8"));
+}
+
+void DbSessionTest::likeKeepsWildcards()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    DbSession &s = db.session();
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('abc'),('a_c'),('xyz')")));
+    ResultSet rs;
+    QVERIFY(s.Query(Sql(s, QStringLiteral("SELECT * FROM House_TblMessageBoard WHERE cMessageText LIKE %1"), {QStringLiteral("a_c")}), &rs));
+    QCOMPARE(rs.RowCount(), quint64(2));
+    QVERIFY(s.Query(Sql(s, QStringLiteral("SELECT * FROM House_TblMessageBoard WHERE cMessageText LIKE %1"),
+                        {QStringLiteral("%") + QStringLiteral("b") + QStringLiteral("%")}),
+                    &rs));
+    QCOMPARE(rs.RowCount(), quint64(1));
+}
+
+void DbSessionTest::placeholdersAreReplacedOnce()
+{
+    DbSession offline; // escaping works without a connection too
+    QCOMPARE(Sql(offline, QStringLiteral("A=%1 B=%2 C=%3 %x 100%"), {QStringLiteral("%2"), 5, 1.25}),
+             QStringLiteral("A='%2' B=5 C=1.25 %x 100%"));
+    QCOMPARE(Sql(offline, QStringLiteral("%1"), {QStringLiteral("it's \\")}), QStringLiteral("'it\\'s \\\\'"));
+}
+
+void DbSessionTest::twoThreadsDoNotInterleave()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    DbSession &s = db.session();
+    QVERIFY(db.exec(QStringLiteral("CREATE TABLE n (v INT)")));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO n VALUES (1),(2),(3)")));
+    // Each thread checks that the result it stored belongs to its own statement.
+    auto worker = [&s](int expectedRows) {
+        int wrong = 0;
+        for (int i = 0; i < 300; ++i) {
+            ResultSet rs;
+            const QString sql = QStringLiteral("SELECT v FROM n WHERE v <= %1").arg(expectedRows);
+            if (!s.Query(sql, &rs) || rs.RowCount() != quint64(expectedRows))
+                ++wrong;
+        }
+        return wrong;
+    };
+    QFuture<int> a = QtConcurrent::run(worker, 1);
+    QFuture<int> b = QtConcurrent::run(worker, 3);
+    QCOMPARE(worker(2), 0);
+    QCOMPARE(a.result(), 0);
+    QCOMPARE(b.result(), 0);
+}
+
+void DbSessionTest::wrongPasswordIsReportedWithServerText()
+{
+    bool ok = false;
+    const TestServer server = TestServer::fromEnvironment(&ok);
+    QVERIFY2(ok, "FENESTRIX_TEST_DB_* not set");
+    DbSession s;
+    QVERIFY(!s.Connect(server.host, server.user, server.password + QStringLiteral("-wrong"), {}, server.port));
+    QVERIFY(!s.isOpen());
+    QVERIFY2(s.LastDbError().contains(QStringLiteral("Access denied")), qPrintable(s.LastDbError()));
+    QVERIFY(!s.LastDbError().contains(server.password + QStringLiteral("-wrong")));
+}
+
+void DbSessionTest::emptyDatabaseNameConnectsWithoutDefault()
+{
+    bool ok = false;
+    const TestServer server = TestServer::fromEnvironment(&ok);
+    QVERIFY(ok);
+    DbSession s;
+    QVERIFY(s.Connect(server.host, server.user, server.password, QString(), server.port));
+    MessageRecorder boxes;
+    QVERIFY(!RunQuery(s, nullptr, QStringLiteral("SELECT * FROM House_TblOrderId"), QStringLiteral("查询失败！\r\n")));
+    QCOMPARE(boxes.boxes().size(), 1);
+    QVERIFY(boxes.lastText().startsWith(QStringLiteral("查询失败！\r\nNo database selected")));
+    QCOMPARE(boxes.lastStyle(), int(MsgStyle::ExclamationOk));
+}
+
+void DbSessionTest::lostConnectionIsReported()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    bool ok = false;
+    const TestServer server = TestServer::fromEnvironment(&ok);
+    DbSession victim;
+    QVERIFY(victim.Connect(server.host, server.user, server.password, db.name(), server.port));
+    ResultSet rs;
+    QVERIFY(victim.Query(QStringLiteral("SELECT CONNECTION_ID() AS id"), &rs));
+    const QString id = rs.text(QStringLiteral("id"));
+    QVERIFY(db.exec(QStringLiteral("KILL ") + id));
+    QString error;
+    QVERIFY(!victim.Query(QStringLiteral("SELECT 1"), nullptr, &error));
+    QVERIFY2(!error.isEmpty(), "a lost connection must come with the server's text");
+    QCOMPARE(victim.LastDbError(), error);
+}
+
+void DbSessionTest::versions()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    QString server, client;
+    QVERIFY(db.session().ServerVersion(server));
+    QVERIFY(DbSession::ClientVersion(client));
+    QVERIFY(server.contains(QStringLiteral("MariaDB")));
+    QVERIFY(!client.isEmpty());
+    // The "set names" statement of the start-up works on this server.
+    QVERIFY(db.session().Query(QStringLiteral("set names 'utf8mb4'")));
+}
+
+QTEST_GUILESS_MAIN(DbSessionTest)
+#include "tst_dbsession.moc"

@@ -1,0 +1,172 @@
+#include <QTest>
+
+#include "db/texthelpers.h"
+
+class TextHelpersTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void timestamp_data();
+    void timestamp();
+    void timestampUsesInjectedClock();
+    void sensitiveWords_data();
+    void sensitiveWords();
+    void leadingNumbers_data();
+    void leadingNumbers();
+    void formatNumber_data();
+    void formatNumber();
+    void splitTextList_data();
+    void splitTextList();
+    void gbkByteLength();
+    void projectInitials_data();
+    void projectInitials();
+};
+
+void TextHelpersTest::timestamp_data()
+{
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("padded fields") << QDateTime(QDate(2015, 3, 7), QTime(9, 5, 3, 45)) << "2015-03-07 09:05:03:045";
+    QTest::newRow("end of year") << QDateTime(QDate(2016, 12, 31), QTime(23, 59, 59, 999)) << "2016-12-31 23:59:59:999";
+    QTest::newRow("zero ms") << QDateTime(QDate(2020, 1, 1), QTime(0, 0, 0, 0)) << "2020-01-01 00:00:00:000";
+    QTest::newRow("ten ms") << QDateTime(QDate(2020, 1, 1), QTime(0, 0, 0, 10)) << "2020-01-01 00:00:00:010";
+}
+
+void TextHelpersTest::timestamp()
+{
+    QFETCH(QDateTime, when);
+    QFETCH(QString, expected);
+    QCOMPARE(MakeTimestampText(when), expected);
+}
+
+void TextHelpersTest::timestampUsesInjectedClock()
+{
+    const Clock clock = [] { return QDateTime(QDate(2015, 3, 7), QTime(9, 5, 3, 45)); };
+    QCOMPARE(MakeTimestampText(clock), QStringLiteral("2015-03-07 09:05:03:045"));
+    // The real clock gives the same shape.
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}$"))
+                .match(MakeTimestampText())
+                .hasMatch());
+}
+
+void TextHelpersTest::sensitiveWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("update in a remark") << "please update the sizes" << true;
+    QTest::newRow("capitals pass") << "please UPDATE the sizes" << false;
+    QTest::newRow("mixed case passes") << "Select one" << false;
+    QTest::newRow("delete") << "xdeletex" << true;
+    QTest::newRow("select") << "selection" << true;
+    QTest::newRow("comment open") << "/*" << true;
+    QTest::newRow("comment close") << "*/" << true;
+    QTest::newRow("quote passes") << "it's" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("chinese") << "阳光花园" << false;
+}
+
+void TextHelpersTest::sensitiveWords()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+    QCOMPARE(ContainsSensitiveWords(text), found);
+}
+
+void TextHelpersTest::leadingNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("integer");
+    QTest::addColumn<double>("real");
+    QTest::newRow("plain") << "12" << qint64(12) << 12.0;
+    QTest::newRow("decimal") << "1.5" << qint64(1) << 1.5;
+    QTest::newRow("leading blanks and sign") << "  -3x" << qint64(-3) << -3.0;
+    QTest::newRow("plus sign") << "+7" << qint64(7) << 7.0;
+    QTest::newRow("not a number") << "abc" << qint64(0) << 0.0;
+    QTest::newRow("empty") << "" << qint64(0) << 0.0;
+    QTest::newRow("trailing text") << "6000mm" << qint64(6000) << 6000.0;
+    QTest::newRow("point first") << ".5" << qint64(0) << 0.5;
+    QTest::newRow("exponent") << "2e3" << qint64(2) << 2000.0;
+    QTest::newRow("dangling exponent") << "2e" << qint64(2) << 2.0;
+    QTest::newRow("chinese digits are no number") << "１２" << qint64(0) << 0.0;
+}
+
+void TextHelpersTest::leadingNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, integer);
+    QFETCH(double, real);
+    QCOMPARE(ReadLeadingInt(text), integer);
+    QCOMPARE(ReadLeadingNumber(text), real);
+}
+
+void TextHelpersTest::formatNumber_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("integral real") << 108.0 << "108";
+    QTest::newRow("negative") << -27.0 << "-27";
+    QTest::newRow("fraction") << 1.4 << "1.4";
+    QTest::newRow("thirteen digits") << 1.0 / 3.0 << "0.3333333333333";
+    QTest::newRow("sum noise removed") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+}
+
+void TextHelpersTest::formatNumber()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(FormatNumber(value), text);
+}
+
+void TextHelpersTest::splitTextList_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("parts");
+    QTest::newRow("plain") << "a|b|c" << QStringList{"a", "b", "c"};
+    QTest::newRow("empty inside kept") << "a||c" << QStringList{"a", "", "c"};
+    QTest::newRow("empty after last dropped") << "a|b|" << QStringList{"a", "b"};
+    QTest::newRow("leading empty kept") << "|a" << QStringList{"", "a"};
+    QTest::newRow("no separator") << "abc" << QStringList{"abc"};
+    QTest::newRow("empty text") << "" << QStringList{};
+}
+
+void TextHelpersTest::splitTextList()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, parts);
+    QCOMPARE(SplitTextList(text, QStringLiteral("|")), parts);
+}
+
+void TextHelpersTest::gbkByteLength()
+{
+    QCOMPARE(GbkByteLength(QStringLiteral("abc")), 3);
+    QCOMPARE(GbkByteLength(QStringLiteral("张三")), 4);
+    QCOMPARE(GbkByteLength(QStringLiteral("a张")), 3);
+    QCOMPARE(FromGbk(ToGbk(QStringLiteral("铝合金型材"))), QStringLiteral("铝合金型材"));
+}
+
+void TextHelpersTest::projectInitials_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("initials");
+    QTest::newRow("all han") << "阳光花园" << "YGHY";
+    QTest::newRow("latin han digit") << "ABC花园2" << "ABCHY2";
+    QTest::newRow("small latin upper-cased") << "abc" << "ABC";
+    QTest::newRow("gb2312 level two") << "鑫磊" << "XL";
+    QTest::newRow("full-width symbols kept") << "（阳光）" << "（YG）";
+    QTest::newRow("vowel reading") << "爱" << "A";
+    QTest::newRow("blank kept") << "阳 光" << "Y G";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TextHelpersTest::projectInitials()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, initials);
+    QCOMPARE(MakeProjectInitials(name), initials);
+}
+
+QTEST_GUILESS_MAIN(TextHelpersTest)
+#include "tst_texthelpers.moc"
