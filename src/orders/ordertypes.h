@@ -70,3 +70,15 @@ inline const QStringList ReviewStateNames = {QStringLiteral("新订单"), QStrin
 
 /// Appended to the number of a soft-deleted order in number lists; removed before a number is used.
 inline const QString DeletedMark = QStringLiteral(" (已删除)");
+
+/// The number in a number field or list entry with DeletedMark removed.
+inline QString RemoveDeletedMark(QString number)
+{
+    return number.remove(DeletedMark);
+}
+
+/// True when a number field's text shows a soft-deleted order (it holds "(已删除)").
+inline bool ShowsDeletedOrder(const QString &number)
+{
+    return number.contains(QStringLiteral("(已删除)"));
+}

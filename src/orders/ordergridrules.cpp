@@ -1,0 +1,116 @@
+#include "ordergridrules.h"
+
+#include "db/texthelpers.h"
+#include "orders/ordertypes.h"
+
+bool IsHardwareKind(int orderKind)
+{
+    return orderKind == OrderKind::Hardware;
+}
+
+const QString &LayoutTextForKind(int orderKind)
+{
+    return IsHardwareKind(orderKind) ? HardwareLayoutText : ProfileLayoutText;
+}
+
+QList<GridColumnSpec> ParseColumnLayout(const QString &layoutText)
+{
+    QList<GridColumnSpec> columns;
+    for (const QString &line : SplitTextList(layoutText, QStringLiteral("\r\n"))) {
+        const QStringList parts = line.split(u' ');
+        if (parts.size() != 2)
+            continue;
+        columns.append({parts[0], int(ReadLeadingInt(parts[1]))});
+    }
+    return columns;
+}
+
+int ColumnCountForKind(int orderKind)
+{
+    return int(ParseColumnLayout(LayoutTextForKind(orderKind)).size()) + 1;
+}
+
+ComputedCells ComputeRowCells(const std::function<QString(int column)> &cell, bool hardware)
+{
+    ComputedCells out;
+    const qint64 total = ReadLeadingInt(cell(OrderColumn::ItemNum)) + ReadLeadingInt(cell(OrderColumn::AttachNum));
+    const double weight = ReadLeadingNumber(cell(OrderColumn::Weight));
+    const double size = ReadLeadingNumber(cell(OrderColumn::Size));
+    out.totalNum = FormatNumber(total);
+    out.totalWeight = hardware ? FormatNumber(weight * double(total)) : FormatNumber(weight * size * double(total));
+    const qint64 open = total - ReadLeadingInt(cell(OrderColumn::ToNum));
+    out.openNum = FormatNumber(open);
+    if (!hardware)
+        out.openWeight = FormatNumber(double(open) * size * weight);
+    return out;
+}
+
+qint64 ReadOpenCount(QStringView text)
+{
+    if (text.startsWith(OverArrivalPrefix))
+        return -ReadLeadingInt(text.mid(OverArrivalPrefix.size()));
+    return ReadLeadingInt(text);
+}
+
+QList<SummaryCell> ComputeSummary(int rowCount, const std::function<QString(int row, int column)> &cell,
+                                  bool hardware)
+{
+    LineTotals totals;
+    for (int row = 1; row < rowCount; ++row) {
+        if (cell(row, OrderColumn::Heading) == SummaryHeading)
+            continue;
+        const qint64 itemNum = ReadLeadingInt(cell(row, OrderColumn::ItemNum));
+        const qint64 attachNum = ReadLeadingInt(cell(row, OrderColumn::AttachNum));
+        totals.itemNum += itemNum;
+        totals.attachNum += attachNum;
+        totals.totalNum += itemNum + attachNum;
+        totals.totalWeight += ReadLeadingNumber(cell(row, OrderColumn::TotalWeight));
+        totals.toNum += ReadLeadingInt(cell(row, OrderColumn::ToNum));
+        totals.openNum += ReadOpenCount(cell(row, OrderColumn::OpenNum));
+        if (!hardware)
+            totals.openWeight += ReadLeadingNumber(cell(row, OrderColumn::OpenWeight));
+    }
+    return totals.cells(hardware);
+}
+
+QList<SummaryCell> LineTotals::cells(bool hardware) const
+{
+    QList<SummaryCell> out = {
+        {OrderColumn::ItemNum, FormatNumber(itemNum)},
+        {OrderColumn::AttachNum, FormatNumber(attachNum)},
+        {OrderColumn::TotalNum, FormatNumber(totalNum)},
+        {OrderColumn::TotalWeight, FormatNumber(totalWeight)},
+        {OrderColumn::ToNum, FormatNumber(toNum)},
+        {OrderColumn::OpenNum, FormatNumber(openNum)},
+    };
+    if (!hardware)
+        out.append({OrderColumn::OpenWeight, FormatNumber(openWeight)});
+    return out;
+}
+
+QStringList LoadedLineTexts(const OrderLine &line, bool hardware, LineTotals &totals)
+{
+    const qint64 total = line.ItemNum + line.AttachNum;
+    const double totalWeight = hardware ? line.Weight * double(total) : line.Weight * line.Size * double(total);
+    const qint64 open = total - line.ToNum;
+
+    QStringList texts;
+    texts.reserve(hardware ? 13 : 14);
+    texts << QString::number(line.No) << line.ItemName << line.ItemId << FormatNumber(line.Thickness)
+          << FormatNumber(line.Size) << FormatNumber(line.ItemNum) << FormatNumber(line.AttachNum)
+          << FormatNumber(total) << FormatNumber(line.Weight) << FormatNumber(totalWeight) << line.Text
+          << FormatNumber(line.ToNum) << (open < 0 ? OverArrivalPrefix + FormatNumber(-open) : FormatNumber(open));
+
+    totals.itemNum += line.ItemNum;
+    totals.attachNum += line.AttachNum;
+    totals.totalNum += total;
+    totals.totalWeight += totalWeight;
+    totals.toNum += line.ToNum;
+    totals.openNum += open;
+    if (!hardware) {
+        const double openWeight = line.Weight * double(open) * line.Size;
+        texts << FormatNumber(openWeight);
+        totals.openWeight += openWeight;
+    }
+    return texts;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+struct OrderLine;
+
+// The rules of the order grid that need no widget: the two column layouts, the computed
+// columns, the summary row and the row colours. Rows and columns count from 0: row 0 is the
+// title row, column 0 the heading column, the last row the summary row.
+
+/// Columns of the order grid. The hardware layout has no OpenWeight column; its column 3 is
+/// hidden (width 0), column 8 holds the unit price and column 9 the total price.
+namespace OrderColumn {
+enum : int {
+    Heading = 0,
+    ItemName = 1,    ///< 型材名称
+    ItemId = 2,      ///< 型材编号
+    Thickness = 3,   ///< 壁厚要求(mm)
+    Size = 4,        ///< 订货规格
+    ItemNum = 5,     ///< 订货数量
+    AttachNum = 6,   ///< 加订数量
+    TotalNum = 7,    ///< 合计数量 = int(5) + int(6)
+    Weight = 8,      ///< 材料米重, or 单价 for hardware
+    TotalWeight = 9, ///< 合计重量, or 合计总价 for hardware
+    Note = 10,       ///< 备注
+    ToNum = 11,      ///< 已到数量
+    OpenNum = 12,    ///< 未到数量 = int(7) - int(11)
+    OpenWeight = 13, ///< 未到重量 (profile layouts only)
+};
+}
+
+inline const QString ProfileLayoutText = QStringLiteral(
+    "型材名称 160\r\n型材编号 140\r\n壁厚要求(mm) 110\r\n订货规格 90\r\n订货数量 90\r\n加订数量 90\r\n合计数量 90\r\n"
+    "材料米重 90\r\n合计重量 90\r\n备注 200\r\n已到数量 80\r\n未到数量 80\r\n未到重量 80");
+inline const QString HardwareLayoutText = QStringLiteral(
+    "型材名称 160\r\n型材编号 140\r\n壁厚要求(mm) 0\r\n订货规格 90\r\n订货数量 90\r\n加订数量 90\r\n合计数量 90\r\n"
+    "单价 80\r\n合计总价 80\r\n备注 200\r\n已到数量 80\r\n未到数量 80");
+
+inline const QString HeadingTitle = QStringLiteral("标识");
+inline const QString SummaryHeading = QStringLiteral("汇总");
+inline const QString NoLinesPlaceholder = QStringLiteral("<此订单没有详细信息>");
+/// Prefix of column 12 when more pieces arrived than were ordered (" 多 3").
+inline const QString OverArrivalPrefix = QStringLiteral(" 多 ");
+
+/// Row colours of the order grid (background of columns 1 to last), as Windows colour
+/// numbers: red + green * 256 + blue * 65536.
+namespace OrderRowColor {
+constexpr int Rgb(int red, int green, int blue) { return red + green * 256 + blue * 65536; }
+constexpr int Plain = Rgb(255, 255, 255);
+constexpr int Cursor = Rgb(147, 201, 255);
+constexpr int Changed = Rgb(255, 166, 166);
+constexpr int Summary = Rgb(185, 220, 255);
+constexpr int Stored = Rgb(128, 224, 0);
+constexpr int Failed = Rgb(255, 153, 153);
+constexpr int AlreadyStored = Rgb(255, 209, 56);
+/// Text colours set on load: 已到数量 and the summary row blue, 未到数量 and the placeholder red.
+constexpr int BlueText = Rgb(0, 0, 255);
+constexpr int RedText = Rgb(255, 0, 0);
+}
+
+struct GridColumnSpec
+{
+    QString title;
+    int width = 0;
+};
+
+/// Kind 1 ("五金配件订单") uses the hardware layout, every other kind the profile layout.
+bool IsHardwareKind(int orderKind);
+const QString &LayoutTextForKind(int orderKind);
+/// Splits a layout text at CR LF and each line at its blank; lines that do not split into
+/// exactly two parts are skipped.
+QList<GridColumnSpec> ParseColumnLayout(const QString &layoutText);
+/// Number of columns of the grid for a kind, the heading column included (14 or 13).
+int ColumnCountForKind(int orderKind);
+
+/// The texts of the computed columns of one line row.
+struct ComputedCells
+{
+    QString totalNum;    ///< column 7
+    QString totalWeight; ///< column 9
+    QString openNum;     ///< column 12, a signed integer
+    QString openWeight;  ///< column 13, profile layouts only (empty for hardware)
+};
+
+/// Recomputes a row after one of its cells was edited. `cell(column)` gives the row's texts;
+/// non-numbers count as 0.
+ComputedCells ComputeRowCells(const std::function<QString(int column)> &cell, bool hardware);
+
+/// Column 12 read for a total: the leading integer, except that " 多 N" (over-arrival as
+/// shown by a load) counts as -N.
+qint64 ReadOpenCount(QStringView text);
+
+/// One total of the summary row: the column and its text.
+struct SummaryCell
+{
+    int column = 0;
+    QString text;
+};
+
+/// The totals of the summary row over rows 1 .. rowCount-1 whose column 0 is not "汇总":
+/// columns 5, 6, 7, 9, 11, 12 and (profile) 13.
+QList<SummaryCell> ComputeSummary(int rowCount, const std::function<QString(int row, int column)> &cell,
+                                  bool hardware);
+
+/// Running totals of a load, written into the summary row at its end.
+struct LineTotals
+{
+    qint64 itemNum = 0;
+    qint64 attachNum = 0;
+    qint64 totalNum = 0;
+    double totalWeight = 0;
+    qint64 toNum = 0;
+    qint64 openNum = 0;
+    double openWeight = 0;
+
+    QList<SummaryCell> cells(bool hardware) const;
+};
+
+/// The texts of a loaded line for columns 0 .. last (column 0 holds cNo); adds the line to
+/// the totals. Over-arrival shows as " 多 N" in column 12.
+QStringList LoadedLineTexts(const OrderLine &line, bool hardware, LineTotals &totals);

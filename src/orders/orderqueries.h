@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "orders/ordertypes.h"
+
+class DbSession;
+class ResultSet;
+
+// Statement texts of the order page and the reading of their results into OrderHeader and
+// OrderLine. Every value is spliced through Sql(), so a field's text can never change what a
+// statement does; the shapes (tables, columns, conditions, order) are the ones the order
+// page has always sent.
+namespace OrderSql {
+
+/// The newest order (highest cNo); the base of new order numbers.
+QString NewestOrder();
+/// The header of one order, as the entry and modification checks look it up.
+QString OrderByNumber(const DbSession &db, const QString &number);
+/// The header of one order, as LoadOrder reads it.
+QString OrderForLoad(const DbSession &db, const QString &number);
+/// The lines of one order in cNo order, as LoadOrder reads them.
+QString LinesForLoad(const DbSession &db, const QString &number);
+/// Every order whose number contains the text (LIKE; "%" and "_" stay wildcards), newest first.
+QString FindOrders(const DbSession &db, const QString &text);
+/// Stores a new header with review state 0; values follow the storage rules below.
+QString InsertHeader(const DbSession &db, const OrderHeader &header, const QString &timestamp);
+/// One stored line, identified as the grid's deletion identifies it.
+QString FindLine(const DbSession &db, const QString &number, const QString &itemId, const QString &itemName,
+                 qint64 lineNo);
+QString DeleteLine(const DbSession &db, const QString &number, const QString &itemId, const QString &itemName,
+                   qint64 lineNo);
+
+} // namespace OrderSql
+
+/// "联系地址:" as stored: every "<br/>" removed, line breaks kept as they are.
+QString AddressForStorage(const QString &text);
+/// "订单备注:" as stored: every line break (CR LF, or a lone LF or CR) becomes "<br/>".
+QString NoteForStorage(const QString &text);
+/// A stored address or note as shown: every "<br/>" becomes CR LF.
+QString TextFromStorage(const QString &text);
+
+/// The current row of a House_TblOrderId result, texts as stored.
+OrderHeader ReadOrderHeader(const ResultSet &result);
+/// The current row of a House_TblOrderInfo result.
+OrderLine ReadOrderLine(const ResultSet &result);
+
+/// The header fields whose drop-down lists FindOrders refills with the distinct values of
+/// their column, in this order.
+namespace ListedField {
+enum : int {
+    ProjectName,
+    ProductName,
+    MakePeople,
+    Manufactor,
+    DateReg,
+    Status,
+    Contacts,
+    Handle,
+    Color,
+    Address,
+    Text,
+    Count
+};
+}
+/// Column of each ListedField.
+extern const std::array<QString, ListedField::Count> ListedFieldColumns;
+
+/// The drop-down lists made from the orders found by FindOrders.
+struct OrderLists
+{
+    /// One entry per order, in result order, upper case, DeletedMark after deleted ones.
+    QStringList numbers;
+    /// Distinct values of each ListedField column in order of first appearance, as stored.
+    std::array<QStringList, ListedField::Count> values;
+};
+
+/// Reads every row of a FindOrders result into the lists.
+OrderLists BuildOrderLists(ResultSet &result);
+
+/// A header with its lines, as LoadOrder fetches them.
+struct StoredOrder
+{
+    OrderHeader header;
+    QList<OrderLine> lines;
+};
+
+/// Reads every row of a LinesForLoad result.
+QList<OrderLine> ReadOrderLines(ResultSet &result);
