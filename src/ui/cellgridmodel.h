@@ -1,0 +1,239 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The cells behind a CellGrid: texts, formats, merges, row heights and column widths.
+// Rows and columns count from 0; row 0 is the title row and column 0 the heading column
+// (the view may show them as fixed headers, see CellGrid::setFixedRows). Model row r is
+// grid row r, model column c is grid column c.
+
+/// Windows colour numbers: red + green * 256 + blue * 65536. NoColor means "use the grid default".
+constexpr int NoColor = -1;
+constexpr int RgbNumber(int red, int green, int blue)
+{
+    return (red & 0xff) | ((green & 0xff) << 8) | ((blue & 0xff) << 16);
+}
+/// The QColor of a colour number; an invalid QColor for NoColor (or any negative number).
+QColor ColorFromNumber(int number);
+/// The colour number of a QColor (alpha ignored); NoColor for an invalid colour.
+int ColorNumber(const QColor &color);
+
+/// Font style bits of a cell.
+namespace CellFontStyle {
+enum : int { Bold = 1, Italic = 2, Underline = 4, StrikeOut = 8 };
+}
+
+/// Horizontal alignment of a cell's text (text is always centred vertically).
+namespace CellAlign {
+enum : int { Left = 1, Center = 2, Right = 3 };
+}
+
+/// A rectangle of cells, both ends included. A default-constructed range is empty (invalid).
+struct CellRange
+{
+    int top = -1;
+    int left = -1;
+    int bottom = -1;
+    int right = -1;
+
+    constexpr CellRange() = default;
+    constexpr CellRange(int row, int column) : top(row), left(column), bottom(row), right(column) {}
+    constexpr CellRange(int firstRow, int firstColumn, int lastRow, int lastColumn)
+        : top(firstRow), left(firstColumn), bottom(lastRow), right(lastColumn) {}
+
+    bool isValid() const { return top >= 0 && left >= 0 && bottom >= top && right >= left; }
+    int rowCount() const { return isValid() ? bottom - top + 1 : 0; }
+    int columnCount() const { return isValid() ? right - left + 1 : 0; }
+    bool contains(int row, int column) const
+    {
+        return row >= top && row <= bottom && column >= left && column <= right;
+    }
+    bool intersects(const CellRange &other) const
+    {
+        return isValid() && other.isValid() && top <= other.bottom && other.top <= bottom
+               && left <= other.right && other.left <= right;
+    }
+    bool isSingleCell() const { return isValid() && top == bottom && left == right; }
+    friend bool operator==(const CellRange &, const CellRange &) = default;
+};
+
+/// The look and state of one cell. Empty face, size 0 and NoColor mean the grid default.
+struct CellFormat
+{
+    QString fontFace;
+    int fontSize = 0;               ///< points
+    int fontStyle = 0;              ///< CellFontStyle bits
+    int textColor = NoColor;
+    int backColor = NoColor;
+    int alignment = CellAlign::Left;
+    bool wordWrap = false;
+    bool readOnly = false;
+
+    friend bool operator==(const CellFormat &, const CellFormat &) = default;
+};
+
+class CellGridModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CellGridModel)
+
+public:
+    /// Extra item roles besides Display/Edit/Font/Foreground/Background/TextAlignment.
+    enum Role {
+        FormatRole = Qt::UserRole + 1,  ///< the CellFormat (QVariant::fromValue)
+        WordWrapRole,                   ///< bool
+        ReadOnlyRole,                   ///< bool
+    };
+
+    explicit CellGridModel(QObject *parent = nullptr);
+    ~CellGridModel() override;
+
+    // QAbstractItemModel
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // --- shape -----------------------------------------------------------------------------
+    int rows() const { return int(m_cells.size()); }
+    int columns() const { return m_columnCount; }
+    /// Clears texts, formats, merges and sizes and leaves rows x columns blank cells.
+    void reset(int rows = 1, int columns = 1);
+    /// Adds blank rows at the end or removes them from the end. Below 1 is ignored.
+    void setRowCount(int count);
+    /// Adds blank columns at the end or removes them from the end. Below 1 is ignored.
+    void setColumnCount(int count);
+    /// Inserts blank rows before position (at or after the end appends); column 0 of each new
+    /// row gets the heading. Merges below move down, merges across grow.
+    void insertRows(int position, int count = 1, const QString &heading = {});
+    void insertColumns(int position, int count = 1);
+    /// Removes rows [position, position + count) clipped to the grid.
+    void removeRows(int position, int count = 1);
+    void removeColumns(int position, int count = 1);
+
+    // --- bulk filling ------------------------------------------------------------------------
+    /// Between begin and end no change is announced to views; end announces one model reset.
+    /// Calls nest. Use for loading thousands of rows.
+    void beginBulkUpdate();
+    void endBulkUpdate();
+    bool inBulkUpdate() const { return m_bulkDepth > 0; }
+
+    // --- texts --------------------------------------------------------------------------------
+    /// The text of a cell; empty outside the grid.
+    QString text(int row, int column) const;
+    /// Writes a cell's text (ignored outside the grid; read-only cells are written too).
+    void setText(int row, int column, const QString &text);
+    /// Writes texts into one row from firstColumn on (clipped to the grid).
+    void setRowTexts(int row, const QStringList &texts, int firstColumn = 0);
+    /// Writes a number as text: integers plain, reals "%.13g".
+    void setNumber(int row, int column, double value);
+    /// The leading integer / decimal number of a cell's text (0 when none), as C's atoi/atof.
+    qint64 integer(int row, int column) const;
+    double number(int row, int column) const;
+
+    // --- formats (range setters clip the range to the grid; nothing when it starts outside) --
+    CellFormat format(int row, int column) const;
+    void setFormat(int row, int column, const CellFormat &format);
+    void setFontFace(const CellRange &range, const QString &face);
+    void setFontSize(const CellRange &range, int points);
+    void setFontStyle(const CellRange &range, int styleBits);
+    void setTextColor(const CellRange &range, int color);
+    void setBackColor(const CellRange &range, int color);
+    /// 1 left, 2 centre, 3 right; any other value is left. Keeps word wrap.
+    void setAlignment(const CellRange &range, int alignment);
+    void setWordWrap(const CellRange &range, bool wrap);
+    void setReadOnly(const CellRange &range, bool readOnly);
+    /// The colours a cell shows: its own, or the grid default when it has none.
+    int textColor(int row, int column) const;
+    int backColor(int row, int column) const;
+    /// The font a cell shows, with its size in points (renderers convert to pixels).
+    QFont font(int row, int column) const;
+
+    // --- merges -------------------------------------------------------------------------------
+    /// Merges the range (clipped); merges overlapping it are removed first. A single cell is no merge.
+    void mergeCells(const CellRange &range);
+    /// Removes the merge holding the cell, if any.
+    void splitCells(int row, int column);
+    /// The merge holding the cell, or the cell itself when it is not merged.
+    CellRange mergedRange(int row, int column) const;
+    const QList<CellRange> &merges() const { return m_merges; }
+
+    // --- sizes (pixels) -----------------------------------------------------------------------
+    /// -1 for a row or column that does not exist.
+    int rowHeight(int row) const;
+    int columnWidth(int column) const;
+    /// Height 0 hides the row; a negative height returns it to the default.
+    void setRowHeight(int row, int height);
+    /// Width 0 hides the column; a negative width returns it to the default.
+    void setColumnWidth(int column, int width);
+    int defaultRowHeight() const { return m_defaultRowHeight; }
+    int defaultColumnWidth() const { return m_defaultColumnWidth; }
+    void setDefaultRowHeight(int height);
+    void setDefaultColumnWidth(int width);
+
+    // --- grid-wide settings -------------------------------------------------------------------
+    /// Cells accept typing only while the grid is editable and the cell is not read-only.
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable);
+    QFont defaultFont() const { return m_defaultFont; }
+    void setDefaultFont(const QFont &font);
+    int defaultTextColor() const { return m_defaultTextColor; }
+    int defaultBackColor() const { return m_defaultBackColor; }
+    void setDefaultTextColor(int color);
+    void setDefaultBackColor(int color);
+    int lineWidth() const { return m_lineWidth; }
+    int lineColor() const { return m_lineColor; }
+    void setLineWidth(int width);
+    void setLineColor(int color);
+    /// The grid's highlight colour (light blue 185, 220, 255 unless changed); owners paint
+    /// summary and highlighted rows with it.
+    int highlightColor() const { return m_highlightColor; }
+    void setHighlightColor(int color) { m_highlightColor = color; }
+
+signals:
+    /// A row height or column width changed (views follow it). -1: all of them.
+    void rowHeightChanged(int row);
+    void columnWidthChanged(int column);
+    void mergesChanged();
+    /// Grid-wide look (lines, default font or colours) changed.
+    void lookChanged();
+
+private:
+    struct Cell
+    {
+        QString text;
+        CellFormat format;
+    };
+
+    bool clip(CellRange &range) const;
+    template<typename Apply> void applyToRange(const CellRange &range, Apply apply, const QList<int> &roles);
+    void announceCells(const CellRange &range, const QList<int> &roles);
+    QList<Cell> blankRow() const;
+    void shiftMergesForRows(int position, int delta);
+    void shiftMergesForColumns(int position, int delta);
+
+    QList<QList<Cell>> m_cells;
+    int m_columnCount = 0;
+    QList<int> m_rowHeights;     ///< -1 = default
+    QList<int> m_columnWidths;   ///< -1 = default
+    QList<CellRange> m_merges;
+    int m_bulkDepth = 0;
+    bool m_editable = true;
+    QFont m_defaultFont;
+    int m_defaultTextColor = RgbNumber(0, 0, 0);
+    int m_defaultBackColor = RgbNumber(255, 255, 255);
+    int m_lineWidth = 1;
+    int m_lineColor = RgbNumber(192, 192, 192);
+    int m_highlightColor = RgbNumber(185, 220, 255);
+    int m_defaultRowHeight = 24;
+    int m_defaultColumnWidth = 60;
+};
+
+Q_DECLARE_METATYPE(CellFormat)
