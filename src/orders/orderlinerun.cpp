@@ -1,0 +1,88 @@
+#include "orderlinerun.h"
+
+#include "db/dbsession.h"
+#include "db/sql.h"
+#include "db/texthelpers.h"
+#include "orders/ordergridrules.h"
+
+using namespace Qt::StringLiterals;
+
+const OrderCheckTexts SubmitCheckTexts = {
+    u"执行录入订单信息前查询订单编号失败！\r\n"_s,
+    u"此订单已被删除，无法录入新数据！"_s,
+    u"此订单已完成，无法录入新数据！"_s,
+};
+
+const OrderCheckTexts ModifyCheckTexts = {
+    u"执行修改订单信息前查询订单编号失败！\r\n"_s,
+    u"此订单已被删除，无法修改数据！"_s,
+    u"此订单已完成，无法修改数据！"_s,
+};
+
+LineValues ReadLineValues(const OrderRowData &row)
+{
+    LineValues v;
+    v.name = row.cell(OrderColumn::ItemName);
+    v.code = row.cell(OrderColumn::ItemId);
+    v.thickness = ReadLeadingNumber(row.cell(OrderColumn::Thickness));
+    v.size = ReadLeadingNumber(row.cell(OrderColumn::Size));
+    v.quantity = ReadLeadingInt(row.cell(OrderColumn::ItemNum));
+    v.additional = ReadLeadingInt(row.cell(OrderColumn::AttachNum));
+    v.weight = ReadLeadingNumber(row.cell(OrderColumn::Weight));
+    v.note = row.cell(OrderColumn::Note);
+    v.arrived = ReadLeadingInt(row.cell(OrderColumn::ToNum));
+    return v;
+}
+
+QString LineDuplicateSql(const DbSession &db, const QString &orderId, const LineValues &v)
+{
+    return Sql(db,
+               u"SELECT * FROM House_TblOrderInfo WHERE cOrderId=%1 AND BINARY cItemId=%2 AND BINARY cItemName=%3"
+               " AND cSize=%4 AND cItemNum=%5 AND cAttachNum=%6 AND BINARY cText=%7;"_s,
+               {orderId, v.code, v.name, v.size, v.quantity, v.additional, v.note});
+}
+
+QString LineInsertSql(const DbSession &db, const QString &orderId, const LineValues &v)
+{
+    return Sql(db,
+               u"INSERT INTO House_TblOrderInfo (cOrderId,cItemId,cItemName,cThickness,cSize,cItemNum,cAttachNum,"
+               "cWeight,cText) VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9)"_s,
+               {orderId, v.code, v.name, v.thickness, v.size, v.quantity, v.additional, v.weight, v.note});
+}
+
+QString LineUpdateSql(const DbSession &db, const QString &orderId, qint64 lineNo, const LineValues &v,
+                      bool withArrived)
+{
+    QString sql = Sql(db,
+                      u"UPDATE House_TblOrderInfo SET cItemId=%1,cItemName=%2,cThickness=%3,cSize=%4,cItemNum=%5,"
+                      "cAttachNum=%6,cWeight=%7,cText=%8"_s,
+                      {v.code, v.name, v.thickness, v.size, v.quantity, v.additional, v.weight, v.note});
+    if (withArrived)
+        sql += Sql(db, u", cToNum=%1"_s, {v.arrived});
+    return sql + Sql(db, u" WHERE cOrderId=%1 AND cNo=%2;"_s, {orderId, lineNo});
+}
+
+QString LineLookupSql(const DbSession &db, const QString &orderId, qint64 lineNo)
+{
+    return Sql(db, u"SELECT * FROM House_TblOrderInfo WHERE cNo=%1 AND cOrderId=%2;"_s, {lineNo, orderId});
+}
+
+QString OrderLinesSql(const DbSession &db, const QString &orderId)
+{
+    return Sql(db, u"SELECT * FROM House_TblOrderInfo WHERE cOrderId=%1;"_s, {orderId});
+}
+
+std::optional<RunStop> CheckOrderForLines(DbSession &db, const QString &orderId, const OrderCheckTexts &texts)
+{
+    ResultSet order;
+    QString error;
+    if (!db.Query(Sql(db, u"SELECT * FROM House_TblOrderId WHERE cOrderId=%1;"_s, {orderId}), &order, &error))
+        return RunStop{texts.queryFailed + error, 48};
+    if (order.RowCount() != 1)
+        return RunStop{OrderNotUniqueText, 48};
+    if (order.integer(u"cDeleteStatus"_s) >= 1)
+        return RunStop{texts.deleted, 48};
+    if (order.integer(u"cNew"_s) == 5)
+        return RunStop{texts.completed, 48};
+    return std::nullopt;
+}

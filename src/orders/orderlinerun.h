@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+class DbSession;
+
+// What the submission and the modification of order lines share: the plain data of a grid
+// row handed to a worker, the values a row stores, the statements on House_TblOrderInfo, the
+// order checks that stop a run before any line is touched, and the worker's thread.
+
+/// One grid row as a worker sees it: no widget, only texts.
+struct OrderRowData
+{
+    int row = 0;                     ///< grid row index (1 = first line row)
+    QStringList cells;               ///< texts of columns 0 .. last
+    std::optional<qint64> storedNo;  ///< cNo of a line loaded from the database; none for rows added on the page
+
+    QString cell(int column) const { return column < cells.size() ? cells.at(column) : QString(); }
+};
+
+/// The values a grid row stores. Numeric cells are read as their leading number (a cell that is
+/// not a number, or an empty one, gives 0), texts are kept exactly.
+struct LineValues
+{
+    QString name;        ///< column 1; a row without a name is skipped
+    QString code;        ///< column 2
+    double thickness = 0;
+    double size = 0;
+    qint64 quantity = 0;
+    qint64 additional = 0;
+    double weight = 0;   ///< weight per metre, or the unit price of hardware
+    QString note;        ///< column 10
+    qint64 arrived = 0;  ///< column 11, stored by a modification from level 4 only
+};
+LineValues ReadLineValues(const OrderRowData &row);
+
+/// How one row of a run ended.
+enum class LineOutcome : int {
+    None,          ///< its lookup failed: no outcome, not counted
+    Stored,        ///< inserted (submission) or updated/inserted (modification)
+    Failed,        ///< the insert or update was refused
+    AlreadyStored, ///< an equal line of the order is stored already (submission)
+};
+
+/// The lookup that recognises a line already stored: same order, code, name, size, quantities
+/// and note. Texts compare byte for byte, so that a note differing only in letter case, trailing
+/// blanks or emoji is not taken for a stored one.
+QString LineDuplicateSql(const DbSession &db, const QString &orderId, const LineValues &v);
+QString LineInsertSql(const DbSession &db, const QString &orderId, const LineValues &v);
+/// Update of a stored line by its cNo; `withArrived` adds cToNum.
+QString LineUpdateSql(const DbSession &db, const QString &orderId, qint64 lineNo, const LineValues &v,
+                      bool withArrived);
+QString LineLookupSql(const DbSession &db, const QString &orderId, qint64 lineNo);
+QString OrderLinesSql(const DbSession &db, const QString &orderId);
+
+/// A refusal that ends a run before any line is touched: the message box to show.
+struct RunStop
+{
+    QString text;
+    int style = 48;
+};
+
+/// The texts of the order checks, which differ between submission and modification.
+struct OrderCheckTexts
+{
+    QString queryFailed;  ///< followed by the server's error text
+    QString deleted;
+    QString completed;
+};
+extern const OrderCheckTexts SubmitCheckTexts;
+extern const OrderCheckTexts ModifyCheckTexts;
+
+/// The order of a run must be stored exactly once, not soft-deleted and not completed.
+std::optional<RunStop> CheckOrderForLines(DbSession &db, const QString &orderId, const OrderCheckTexts &texts);
+
+inline const QString OrderNumberMissingText = QStringLiteral("请输入订单编号！");
+inline const QString OrderNotUniqueText = QStringLiteral("订单编号不存在或存在多个相同订单编号！");
+
+/// A worker's thread: quit and waited for when its holder goes.
+struct QuitAndWait
+{
+    void operator()(QThread *thread) const
+    {
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
+};
+using WorkerThread = std::unique_ptr<QThread, QuitAndWait>;
