@@ -28,11 +28,13 @@ ResultSet::ResultSet(st_mysql_res *result)
         m_columns.emplace_back(fields[i].name, static_cast<qsizetype>(fields[i].name_length));
     const auto rowCount = mysql_num_rows(m_result);
     m_rows.reserve(rowCount);
-    m_lengths.reserve(rowCount);
-    // Row pointers and their lengths stay valid in the stored result until it is freed.
+    m_lengths.reserve(rowCount * fieldCount);
+    // Row pointers stay valid in the stored result until it is freed; the lengths array is
+    // reused by the library for every row, so the lengths are copied.
     while (MYSQL_ROW row = mysql_fetch_row(m_result)) {
         m_rows.push_back(row);
-        m_lengths.push_back(mysql_fetch_lengths(m_result));
+        const unsigned long *lengths = mysql_fetch_lengths(m_result);
+        m_lengths.insert(m_lengths.end(), lengths, lengths + fieldCount);
     }
 }
 
@@ -91,7 +93,7 @@ bool ResultSet::cell(const QString &column, const char *&data, unsigned long &le
         return false;
     const size_t row = std::min<size_t>(m_cursor, m_rows.size() - 1);
     data = m_rows[row][index];
-    length = data ? m_lengths[row][index] : 0;
+    length = data ? m_lengths[row * m_columns.size() + static_cast<size_t>(index)] : 0;
     return true;
 }
 

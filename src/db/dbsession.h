@@ -49,7 +49,7 @@ private:
     st_mysql_res *m_result = nullptr;
     std::vector<QByteArray> m_columns;
     std::vector<char **> m_rows;
-    std::vector<unsigned long *> m_lengths;
+    std::vector<unsigned long> m_lengths; ///< row-major, one per cell
     quint64 m_cursor = 0;
 };
 
