@@ -50,6 +50,18 @@ QString LineInsertSql(const DbSession &db, const QString &orderId, const LineVal
                {orderId, v.code, v.name, v.thickness, v.size, v.quantity, v.additional, v.weight, v.note});
 }
 
+bool InsertLine(DbSession &db, const QString &orderId, const LineValues &v, qint64 &lineNo)
+{
+    // The insert and the reading of its id form one use of the connection.
+    const auto lock = db.lock();
+    if (!db.Query(LineInsertSql(db, orderId, v)))
+        return false;
+    ResultSet id;
+    if (db.Query(u"SELECT LAST_INSERT_ID() AS cNo;"_s, &id))
+        lineNo = id.integer(u"cNo"_s);
+    return true;
+}
+
 QString LineUpdateSql(const DbSession &db, const QString &orderId, qint64 lineNo, const LineValues &v,
                       bool withArrived)
 {

@@ -53,6 +53,8 @@ enum class LineOutcome : int {
 /// blanks or emoji is not taken for a stored one.
 QString LineDuplicateSql(const DbSession &db, const QString &orderId, const LineValues &v);
 QString LineInsertSql(const DbSession &db, const QString &orderId, const LineValues &v);
+/// Inserts a line and reads its cNo into `lineNo` (left unchanged when it cannot be read).
+bool InsertLine(DbSession &db, const QString &orderId, const LineValues &v, qint64 &lineNo);
 /// Update of a stored line by its cNo; `withArrived` adds cToNum.
 QString LineUpdateSql(const DbSession &db, const QString &orderId, qint64 lineNo, const LineValues &v,
                       bool withArrived);

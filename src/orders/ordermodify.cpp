@@ -62,7 +62,9 @@ void ModifyWorker::run()
     for (const OrderRowData &row : std::as_const(m_rows)) {
         if (row.cell(1).isEmpty())
             continue;
-        emit rowDone(row.row, int(storeRow(row, withArrived, summary)));
+        qint64 lineNo = 0;
+        const LineOutcome outcome = storeRow(row, withArrived, summary, lineNo);
+        emit rowDone(row.row, int(outcome), lineNo);
     }
 
     ResultSet after;
@@ -81,7 +83,8 @@ void ModifyWorker::run()
     emit finished(summary, {});
 }
 
-LineOutcome ModifyWorker::storeRow(const OrderRowData &row, bool withArrived, LineRunSummary &summary)
+LineOutcome ModifyWorker::storeRow(const OrderRowData &row, bool withArrived, LineRunSummary &summary,
+                                   qint64 &lineNo)
 {
     DbSession &db = *m_context.db;
     const LineValues v = ReadLineValues(row);
@@ -100,9 +103,10 @@ LineOutcome ModifyWorker::storeRow(const OrderRowData &row, bool withArrived, Li
     bool ok;
     if (stored) {
         ok = db.Query(LineUpdateSql(db, m_number, *row.storedNo, v, withArrived));
+        lineNo = *row.storedNo;
         emit statusText(u"正在修改:"_s + v.name + (ok ? u"...成功!"_s : u"...失败!"_s));
     } else {
-        ok = db.Query(LineInsertSql(db, m_number, v));
+        ok = InsertLine(db, m_number, v, lineNo);
         emit statusText(u"正在新增录入:"_s + v.name + (ok ? u"...成功!"_s : u"...失败!"_s));
         if (ok)
             ++summary.inserted;

@@ -34,11 +34,12 @@ signals:
     void progressText(const QString &text);
     void stopped(const QString &text, int style);
     void linesStarted();
-    void rowDone(int row, int outcome);
+    /// As SubmitWorker::rowDone: `lineNo` is the cNo of the line the row now stands for.
+    void rowDone(int row, int outcome, qint64 lineNo);
     void finished(const LineRunSummary &summary, const QString &failureText);
 
 private:
-    LineOutcome storeRow(const OrderRowData &row, bool withArrived, LineRunSummary &summary);
+    LineOutcome storeRow(const OrderRowData &row, bool withArrived, LineRunSummary &summary, qint64 &lineNo);
 
     AppContext m_context;
     QString m_number;

@@ -49,14 +49,16 @@ void SubmitWorker::run()
 
         ResultSet found;
         if (!db.Query(LineDuplicateSql(db, m_number, v), &found)) {
-            emit rowDone(row.row, int(LineOutcome::None));
+            emit rowDone(row.row, int(LineOutcome::None), 0);
             continue;
         }
         LineOutcome outcome;
+        qint64 lineNo = 0;
         if (found.RowCount() > 0) {
             outcome = LineOutcome::AlreadyStored;
+            lineNo = found.integer(u"cNo"_s);
             ++summary.alreadyStored;
-        } else if (db.Query(LineInsertSql(db, m_number, v))) {
+        } else if (InsertLine(db, m_number, v, lineNo)) {
             outcome = LineOutcome::Stored;
             ++summary.succeeded;
             emit statusText(u"正在录入:"_s + v.name + u"...成功!"_s);
@@ -65,7 +67,7 @@ void SubmitWorker::run()
             ++summary.failed;
             emit statusText(u"正在录入:"_s + v.name + u"...失败!"_s);
         }
-        emit rowDone(row.row, int(outcome));
+        emit rowDone(row.row, int(outcome), lineNo);
     }
     emit statusText(u"录入过程完成！成功:"_s + QString::number(summary.succeeded) + u" 失败:"_s
                     + QString::number(summary.failed));

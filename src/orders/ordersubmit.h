@@ -43,10 +43,13 @@ signals:
     void stopped(const QString &text, int style);
     /// The order checks passed: the lines are handled next.
     void linesStarted();
-    void rowDone(int row, int outcome);
+    /// `outcome` is a LineOutcome; `lineNo` the cNo of the stored line the row now stands for
+    /// (inserted or found equal), 0 when none.
+    void rowDone(int row, int outcome, qint64 lineNo);
     void finished(const LineRunSummary &summary);
 
 private:
+
     AppContext m_context;
     QString m_number;
     QList<OrderRowData> m_rows;

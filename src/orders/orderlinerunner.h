@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+
+#include "orders/orderlinerun.h"
+#include "orders/ordersubmit.h"
+
+struct AppContext;
+class CellGrid;
+class QPushButton;
+class QWidget;
+
+/// What a run of order lines needs of the order page.
+struct OrderLinePageAccess
+{
+    CellGrid *grid = nullptr;
+    /// The number field's text as shown (it may carry the deleted mark).
+    std::function<QString()> numberText;
+    /// The cNo of the stored line a grid row stands for; none for rows added on the page.
+    std::function<std::optional<qint64>(int row)> storedNo;
+    /// Ties a row to the stored line a run inserted or found for it (optional).
+    std::function<void(int row, qint64 lineNo)> rememberStoredNo;
+    /// The buttons a run disables while it goes ("提交录入(&S)", "打印(&P)", and for a
+    /// modification also "录入订单主体信息(&S)" and the detail button); the grid is handled here.
+    std::function<void(bool enabled)> setRunControlsEnabled;
+    /// The detail button below the grid ("修改表单(&E)" / "确定修改(&O)").
+    QPushButton *detailButton = nullptr;
+};
+
+inline const QString ModifyCaption = QStringLiteral("修改表单(&E)");
+inline const QString ConfirmModifyCaption = QStringLiteral("确定修改(&O)");
+
+/// Runs the submission ("提交录入(&S)") and the modification (the detail button) of an order's
+/// grid lines: asks, shows ProgressBox, starts the worker on its own thread and, on the
+/// user-interface thread, paints each row's outcome into the grid, the status bar and the
+/// ProgressBox label, then closes the run with its summary.
+class OrderLineRunner final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OrderLineRunner)
+
+public:
+    OrderLineRunner(AppContext &context, OrderLinePageAccess page, QWidget *owner);
+    ~OrderLineRunner() override;
+
+    bool isRunning() const { return bool(m_thread); }
+
+    /// "提交录入(&S)" clicked.
+    void submit();
+    /// The detail button clicked: enters modify mode, or stores the changes.
+    void detailButtonClicked();
+
+    /// The grid's rows 1 .. last as plain data for a worker.
+    QList<OrderRowData> gridRows() const;
+
+signals:
+    /// A run ended (refused, failed or finished) and its closing steps are done.
+    void runEnded();
+
+private:
+    template<typename Worker> void start(std::unique_ptr<Worker> worker, const QString &statusTitle);
+    void onLinesStarted(const QString &statusTitle);
+    void onRowDone(int row, int outcome, qint64 lineNo);
+    void onStopped(const QString &text, int style);
+    void onSubmitFinished(const LineRunSummary &summary);
+    void onModifyFinished(const QString &orderNumber, const LineRunSummary &summary, const QString &failureText);
+    void endThread();
+    void removeStatusColumn();
+    void paintRows(int firstRow, int lastRow, int color);
+    void setRunning(bool running);
+    void leaveModifyMode();
+
+    AppContext &m_context;
+    OrderLinePageAccess m_page;
+    QWidget *m_owner;
+    int m_statusColumn = -1;
+    std::unique_ptr<QObject> m_worker;
+    WorkerThread m_thread; ///< declared after m_worker: stopped before the worker goes
+};
