@@ -42,7 +42,7 @@ int CellGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant CellGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!isCell(index))
         return {};
     const Cell &cell = m_cells[index.row()][index.column()];
     switch (role) {
@@ -76,7 +76,7 @@ QVariant CellGridModel::data(const QModelIndex &index, int role) const
 
 bool CellGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (role != Qt::EditRole || !isCell(index))
         return false;
     if (!(flags(index) & Qt::ItemIsEditable))
         return false;
@@ -86,7 +86,7 @@ bool CellGridModel::setData(const QModelIndex &index, const QVariant &value, int
 
 Qt::ItemFlags CellGridModel::flags(const QModelIndex &index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!isCell(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (m_editable && !m_cells[index.row()][index.column()].format.readOnly)
@@ -115,6 +115,11 @@ QVariant CellGridModel::headerData(int section, Qt::Orientation orientation, int
     default:
         return {};
     }
+}
+
+bool CellGridModel::isCell(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && index.row() < rows() && index.column() < m_columnCount;
 }
 
 // --- shape -----------------------------------------------------------------------------------

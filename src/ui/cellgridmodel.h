@@ -212,6 +212,7 @@ private:
         CellFormat format;
     };
 
+    bool isCell(const QModelIndex &index) const;
     bool clip(CellRange &range) const;
     template<typename Apply> void applyToRange(const CellRange &range, Apply apply, const QList<int> &roles);
     void announceCells(const CellRange &range, const QList<int> &roles);
