@@ -25,6 +25,13 @@ struct AppContext
     QWidget *mainWindow = nullptr;
     /// Writes a text into one of the main window's three status-bar parts (0, 1, 2).
     std::function<void(int part, const QString &text)> statusText = [](int, const QString &) {};
+    /// Set by "&R.切换帐号" and kept for the run: the login window then never logs in by itself.
+    bool switchingAccount = false;
+    /// Once set, a settings window opened by an account below level 9 shows the server fields
+    /// read-only (set by the main menu before opening, and by every opening below level 9).
+    bool settingsRestricted = false;
+    /// " 已连接到数据库服务器:…" after connecting; part of the main window's caption.
+    QString serverStatusText;
 
     QString timestamp() const { return MakeTimestampText(clock); }
 };

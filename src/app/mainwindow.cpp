@@ -1,0 +1,377 @@
+#include "mainwindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "accounts/levelrules.h"
+#include "accounts/loginwindow.h"
+#include "accounts/unlockwindow.h"
+#include "app/appconfig.h"
+#include "app/modal.h"
+#include "app/progressbox.h"
+#include "app/skins.h"
+#include "background/messageboardpage.h"
+#include "background/settingswindow.h"
+#include "orders/orderpage.h"
+#include "requisitions/requisitionpage.h"
+#include "search/deletedsearchpage.h"
+#include "search/ordersearchpage.h"
+#include "search/stockpage.h"
+#include "ui/messagebox.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Commands present in the menus whose features are not built yet: kept disabled.
+const QStringList PendingCommands = {
+    u"actionNewOrder"_s,       u"actionSoftDelete"_s,  u"actionRestore"_s, u"actionPermanentDelete"_s,
+    u"actionDeleteRequisition"_s, u"actionSponsor"_s,  u"actionCheckUpdate"_s, u"actionHelp"_s,
+    u"actionAbout"_s,
+};
+
+// The order page's buttons the login gating and the account switch act on.
+const QString SubmitLines = u"提交录入(&S)"_s;
+const QString PrintOrder = u"打印(&P)"_s;
+const QString StoreHeader = u"录入订单主体信息(&S)"_s;
+const QString ModifyLines = u"修改表单(&E)"_s;
+const QString ModifyHeader = u"修改订单主体信息(&O)"_s;
+
+enum Page { OrderEntryPage, OrderSearchTab, DeletedSearchTab, StockTab, MessageBoardTab, RequisitionTab };
+
+} // namespace
+
+MainWindow::MainWindow(const QString &programDir, QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(u"MainWindow"_s);
+    m_context.programDir = programDir;
+    m_context.db = &m_db;
+    m_context.mainWindow = this;
+    m_context.statusText = [this](int part, const QString &text) {
+        if (part >= 0 && part < int(m_statusParts.size()))
+            m_statusParts[size_t(part)]->setText(text);
+    };
+    m_ender = [] { QCoreApplication::exit(0); };
+
+    setWindowTitle(BaseCaption);
+    resize(971, 640);
+    buildPages();
+    buildMenus();
+    buildStatusBar();
+    connectCommands();
+}
+
+MainWindow::~MainWindow()
+{
+    HideProgressBox(nullptr);
+}
+
+void MainWindow::buildPages()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(3, 3, 3, 0);
+    m_tabs = new QTabWidget(central);
+    m_tabs->setObjectName(u"pages"_s);
+    layout->addWidget(m_tabs, 1);
+    setCentralWidget(central);
+
+    m_orderPage = new OrderPage(m_context, m_tabs);
+    m_orderSearchPage = new OrderSearchPage(m_context, m_tabs);
+    m_deletedSearchPage = new DeletedSearchPage(m_context, m_tabs);
+    m_stockPage = new StockPage(m_context, m_tabs);
+    m_messageBoardPage = new MessageBoardPage(m_context, m_tabs);
+    m_requisitionPage = new RequisitionPage(m_context, m_tabs);
+    m_tabs->addTab(m_orderPage, u"加工订单录入/修改"_s);
+    m_tabs->addTab(m_orderSearchPage, u"订单查询"_s);
+    m_tabs->addTab(m_deletedSearchPage, u"查询被删除的订单"_s);
+    m_tabs->addTab(m_stockPage, u"库存查询"_s);
+    m_tabs->addTab(m_messageBoardPage, u"留言板"_s);
+    m_tabs->addTab(m_requisitionPage, u"新建领料单"_s);
+}
+
+void MainWindow::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    auto add = [this](QMenu *menu, const QString &text, const QString &name) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(name);
+        if (PendingCommands.contains(name))
+            action->setEnabled(false);
+        return action;
+    };
+    auto addMenu = [&](const QString &text, const QString &name) {
+        QMenu *menu = bar->addMenu(text);
+        menu->setObjectName(name);
+        return menu;
+    };
+
+    QMenu *system = addMenu(u"&S.系统管理"_s, u"menuSystem"_s);
+    add(system, u"&R.切换帐号"_s, u"actionSwitchAccount"_s);
+    add(system, u"&L.锁定软件"_s, u"actionLock"_s);
+    system->addSeparator();
+    add(system, u"&S.系统设置"_s, u"actionSettings"_s);
+    system->addSeparator();
+    add(system, u"&E.退出"_s, u"actionExit"_s);
+
+    QMenu *orders = addMenu(u"&O.订单操作"_s, u"menuOrders"_s);
+    add(orders, u"&N.新订单..."_s, u"actionNewOrder"_s);
+    orders->addSeparator();
+    add(orders, u"&O.订单录入和修改"_s, u"actionOrderEntry"_s);
+    add(orders, u"&S.订单查询"_s, u"actionOrderSearch"_s);
+    add(orders, u"&D.删除订单查询"_s, u"actionDeletedSearch"_s);
+    orders->addSeparator();
+    add(orders, u"&D.删除订单"_s, u"actionSoftDelete"_s);
+    add(orders, u"&F.恢复被删除的订单"_s, u"actionRestore"_s);
+    orders->addSeparator();
+    add(orders, u"&G.永久性删除订单"_s, u"actionPermanentDelete"_s);
+
+    QMenu *requisitions = addMenu(u"&G.领料单操作"_s, u"menuRequisitions"_s);
+    add(requisitions, u"&N.领料单录入和修改"_s, u"actionRequisitionEntry"_s);
+    add(requisitions, u"&S.领料单查询"_s, u"actionRequisitionSearch"_s);
+    requisitions->addSeparator();
+    add(requisitions, u"&D.删除领料单"_s, u"actionDeleteRequisition"_s);
+
+    QMenu *stock = addMenu(u"&I.库存查询"_s, u"menuStock"_s);
+    add(stock, u"&S.查询库存物料"_s, u"actionStockQuery"_s);
+
+    QMenu *extras = addMenu(u"&F.附加功能"_s, u"menuExtras"_s);
+    add(extras, u"&M.留言板"_s, u"actionMessageBoard"_s);
+
+    QMenu *skins = addMenu(u"&W.窗口主题"_s, u"menuSkins"_s);
+    add(skins, u"关闭皮肤"_s, u"actionSkinOff"_s);
+    skins->addSeparator();
+    m_skinGroup = new QActionGroup(this);
+    for (const SkinMenuItem &item : SkinMenuItems()) {
+        if (item.skinId == 0) {
+            // "科技风2" has never had a look of its own: it does nothing.
+            add(skins, item.text, u"actionSkinTech2"_s);
+            continue;
+        }
+        QAction *action = add(skins, item.text, u"actionSkin"_s + QString::number(item.skinId));
+        action->setCheckable(true);
+        action->setData(item.skinId);
+        m_skinGroup->addAction(action);
+    }
+
+    QMenu *help = addMenu(u"&H.帮助"_s, u"menuHelp"_s);
+    add(help, u"&C.赞助作者"_s, u"actionSponsor"_s);
+    help->addSeparator();
+    add(help, u"&U.检查更新"_s, u"actionCheckUpdate"_s);
+    help->addSeparator();
+    add(help, u"&H.帮助"_s, u"actionHelp"_s);
+    add(help, u"&A.关于..."_s, u"actionAbout"_s);
+}
+
+void MainWindow::buildStatusBar()
+{
+    static const int stretch[3] = {3, 4, 3};
+    for (int part = 0; part < 3; ++part) {
+        auto *label = new QLabel(this);
+        label->setObjectName(u"statusPart"_s + QString::number(part));
+        statusBar()->addWidget(label, stretch[part]);
+        m_statusParts[size_t(part)] = label;
+    }
+}
+
+QAction *MainWindow::action(const QString &objectName) const
+{
+    return findChild<QAction *>(objectName);
+}
+
+void MainWindow::connectCommands()
+{
+    auto on = [this](const QString &name, auto slot) { connect(action(name), &QAction::triggered, this, slot); };
+    on(u"actionSwitchAccount"_s, [this] { switchAccount(); });
+    on(u"actionLock"_s, [this] { lockSoftware(); });
+    on(u"actionSettings"_s, [this] { openSettings(); });
+    on(u"actionExit"_s, [this] { requestExit(); });
+    on(u"actionOrderEntry"_s, [this] { showPage(OrderEntryPage); });
+    on(u"actionOrderSearch"_s, [this] { showPage(OrderSearchTab); });
+    on(u"actionDeletedSearch"_s, [this] { showPage(DeletedSearchTab); });
+    on(u"actionRequisitionEntry"_s, [this] { showPage(RequisitionTab); });
+    // "&S.领料单查询" has no command.
+    on(u"actionStockQuery"_s, [this] { showPage(StockTab); });
+    on(u"actionMessageBoard"_s, [this] { showPage(MessageBoardTab); });
+    on(u"actionSkinOff"_s, [this] {
+        SkinH_Detach();
+        if (QAction *checked = m_skinGroup->checkedAction())
+            checked->setChecked(false);
+        WriteSkinId(m_context.programDir, 0);
+    });
+    for (QAction *skin : m_skinGroup->actions())
+        connect(skin, &QAction::triggered, this, [this, skin] { chooseSkin(skin->data().toInt()); });
+}
+
+void MainWindow::chooseSkin(int skinId)
+{
+    ApplySkin(skinId);
+    WriteSkinId(m_context.programDir, skinId);
+}
+
+void MainWindow::showPage(int index)
+{
+    if (index >= 0 && index < m_tabs->count())
+        m_tabs->setCurrentIndex(index);
+}
+
+bool MainWindow::startUp()
+{
+    const int skinId = ReadSkinId(m_context.programDir);
+    ApplySkinAtStart(skinId);
+    for (QAction *skin : m_skinGroup->actions())
+        skin->setChecked(skin->data().toInt() == skinId);
+    m_context.config = LoadAppConfig(m_context.programDir);
+    setWindowTitle(BaseCaption);
+
+    // The screen's top-left corner, its full width, its height less 50 pixels.
+    if (QScreen *s = screen()) {
+        const QRect area = s->geometry();
+        move(area.topLeft());
+        resize(area.width(), area.height() - 50);
+    }
+    QApplication::processEvents();
+    show();
+
+    OpenProgressBoxAtStart(this, u"正在连接服务器..."_s);
+    const bool connected = connectDatabase();
+    HideProgressBox(this);
+    activateWindow();
+    if (!connected) {
+        const int answer = ShowMessageBox(
+            this, u"无法连接数据库服务器,是否对参数进行设置？\r\n*提示：设置完成后需要重启程序生效。"_s,
+            MsgStyle::StopYesNo);
+        if (answer == MsgAnswer::Yes) {
+            SettingsWindow settings(m_context, SettingsWindow::Opening::FromStartPrompt, this);
+            RunModalDialog(settings);
+        }
+        endProgram();
+        return false;
+    }
+    return openLogin();
+}
+
+bool MainWindow::connectDatabase()
+{
+    const AppConfig &c = m_context.config;
+    if (!m_db.Connect(c.MySQLAddr, c.MySQLUser, c.MySQLPwd, c.MySQLDBName, c.MySQLPort))
+        return false;
+    QString server, client;
+    m_db.ServerVersion(server);
+    DbSession::ClientVersion(client);
+    m_context.statusText(1, u"数据库服务器版本:"_s + server + u"  客户端版本:"_s + client);
+    // The connection already speaks utf8mb4; the statement still decides the caption's text.
+    const bool namesSet = m_db.Execute(u"set names 'utf8mb4'"_s);
+    m_context.serverStatusText = u"   已连接到数据库服务器:"_s + c.MySQLAddr
+                                 + (namesSet ? u"  设置编码成功"_s : u"  设置编码失败"_s);
+    setWindowTitle(BaseCaption + m_context.serverStatusText);
+    return true;
+}
+
+bool MainWindow::openLogin()
+{
+    LoginWindow login(m_context, this);
+    RunModalDialog(login);
+    if (login.ending() != LoginWindow::Ending::LoggedIn) {
+        endProgram();
+        return false;
+    }
+    afterLogin();
+    return true;
+}
+
+void MainWindow::afterLogin()
+{
+    const CurrentUser &user = m_context.user;
+    applyGating(user.Level);
+    const QString who = user.Name.isEmpty() ? user.AccountId : user.AccountId + u"["_s + user.Name + u"]"_s;
+    setWindowTitle(BaseCaption + m_context.serverStatusText + u" 当前登录:"_s + who + u" Lev:"_s
+                   + QString::number(user.Level));
+    showPage(OrderEntryPage);
+    QApplication::processEvents();
+    m_orderPage->showAfterLogin();
+    emit loggedIn();
+}
+
+void MainWindow::setOrderButtonsEnabled(const QStringList &texts, bool enabled)
+{
+    for (QAbstractButton *button : m_orderPage->findChildren<QAbstractButton *>()) {
+        if (texts.contains(button->text()))
+            button->setEnabled(enabled);
+    }
+}
+
+void MainWindow::setCommandEnabled(QAction *command, bool enabled)
+{
+    command->setEnabled(enabled && !PendingCommands.contains(command->objectName()));
+}
+
+void MainWindow::applyGating(int level)
+{
+    const LoginGating gating = GatingForLevel(level);
+    setOrderButtonsEnabled({SubmitLines, PrintOrder, StoreHeader, ModifyLines, ModifyHeader}, gating.orderButtons);
+    setCommandEnabled(action(u"actionSoftDelete"_s), gating.softDeleteMenus);
+    setCommandEnabled(action(u"actionRestore"_s), gating.softDeleteMenus);
+    setCommandEnabled(action(u"actionPermanentDelete"_s), gating.permanentDelete);
+}
+
+void MainWindow::switchAccount()
+{
+    if (ShowMessageBox(this, u"是否要切换帐号登录！"_s, MsgStyle::QuestionYesNo) != MsgAnswer::Yes)
+        return;
+    setOrderButtonsEnabled({SubmitLines, PrintOrder, StoreHeader, ModifyLines}, false);
+    for (const QString &name : {u"actionSoftDelete"_s, u"actionRestore"_s, u"actionPermanentDelete"_s})
+        action(name)->setEnabled(false);
+    m_context.switchingAccount = true;
+    setWindowTitle(BaseCaption);
+    openLogin();
+}
+
+void MainWindow::lockSoftware()
+{
+    UnlockWindow unlock(m_context, this);
+    RunModalDialog(unlock);
+    if (unlock.exitRequested())
+        endProgram();
+}
+
+void MainWindow::openSettings()
+{
+    SettingsWindow settings(m_context, SettingsWindow::Opening::FromMenu, this);
+    RunModalDialog(settings);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_ended) {
+        event->accept();
+        return;
+    }
+    activateWindow();
+    if (ShowMessageBox(this, u"是否要退出系统？"_s, MsgStyle::ExclamationYesNo) != MsgAnswer::Yes) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    endProgram();
+}
+
+void MainWindow::endProgram()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_db.Close();
+    if (m_ender)
+        m_ender();
+}

@@ -1,0 +1,253 @@
+#include "settingswindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "accounts/accountcheck.h"
+#include "app/appconfig.h"
+#include "app/appcontext.h"
+#include "app/inifile.h"
+#include "app/scramble.h"
+#include "db/dbsession.h"
+#include "db/query.h"
+#include "db/sql.h"
+#include "db/texthelpers.h"
+#include "ui/messagebox.h"
+#include "ui/sound.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLineEdit *makeEdit(const QString &name, const QString &label, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setAccessibleName(QString(label).remove(u'：').remove(u':'));
+    return edit;
+}
+
+QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *owner)
+    : QDialog(owner)
+    , m_context(context)
+{
+    setObjectName(u"SettingsWindow"_s);
+    setWindowTitle(u"系统参数设置"_s);
+    resize(575, 386);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *tabs = new QTabWidget(this);
+    tabs->setObjectName(u"settingsTabs"_s);
+    layout->addWidget(tabs, 1);
+
+    // "消息提醒"
+    auto *reminders = new QWidget(tabs);
+    auto *reminderLayout = new QGridLayout(reminders);
+    m_hideReminders = new QCheckBox(u"登录后不显示右下角小窗口提示(重启软件生效)"_s, reminders);
+    m_hideReminders->setObjectName(u"hideRemindersCheck"_s);
+    reminderLayout->addWidget(m_hideReminders, 0, 0, 1, 3);
+    auto *soundLabel = new QLabel(u"新消息提示音："_s, reminders);
+    m_sound = new QComboBox(reminders);
+    m_sound->setObjectName(u"soundList"_s);
+    m_sound->setAccessibleName(u"新消息提示音"_s);
+    soundLabel->setBuddy(m_sound);
+    m_testSound = makeButton(u"测试(&T)"_s, u"testSoundButton"_s, reminders);
+    reminderLayout->addWidget(soundLabel, 1, 0);
+    reminderLayout->addWidget(m_sound, 1, 1);
+    reminderLayout->addWidget(m_testSound, 1, 2);
+    reminderLayout->setColumnStretch(1, 1);
+    reminderLayout->setRowStretch(2, 1);
+    tabs->addTab(reminders, u"消息提醒"_s);
+
+    // "订单安全"
+    auto *safety = new QWidget(tabs);
+    auto *safetyLayout = new QGridLayout(safety);
+    auto *numberLabel = new QLabel(u"初始订单号数字:"_s, safety);
+    m_initialNumber = makeEdit(u"initialNumberEdit"_s, u"初始订单号数字"_s, safety);
+    numberLabel->setBuddy(m_initialNumber);
+    m_resetNumber = makeButton(u"修改(&E)"_s, u"resetNumberButton"_s, safety);
+    auto *notice = new QLabel(u"【重要提示】此操作将会重置订单初始值，例如设置100，那新建订单号自动从100自动递增上去，"
+                              u"此操作建议在首次使用软件时候修改，如无必要，请勿修改，以免出现录入订单重复编号影响使用体验。"_s,
+                              safety);
+    notice->setWordWrap(true);
+    notice->setObjectName(u"resetNotice"_s);
+    safetyLayout->addWidget(numberLabel, 0, 0);
+    safetyLayout->addWidget(m_initialNumber, 0, 1);
+    safetyLayout->addWidget(m_resetNumber, 0, 2);
+    safetyLayout->addWidget(notice, 1, 0, 1, 3);
+    safetyLayout->setColumnStretch(1, 1);
+    safetyLayout->setRowStretch(2, 1);
+    tabs->addTab(safety, u"订单安全"_s);
+
+    // "参数配置"
+    auto *server = new QWidget(tabs);
+    auto *form = new QFormLayout(server);
+    auto addRow = [&](const QString &label, QWidget *field) {
+        auto *caption = new QLabel(label, server);
+        caption->setBuddy(field);
+        form->addRow(caption, field);
+    };
+    m_address = makeEdit(u"addressEdit"_s, u"数据库地址："_s, server);
+    m_port = makeEdit(u"portEdit"_s, u"端口："_s, server);
+    m_user = makeEdit(u"userEdit"_s, u"用户名："_s, server);
+    m_password = makeEdit(u"passwordEdit"_s, u"密码："_s, server);
+    m_database = makeEdit(u"databaseEdit"_s, u"数据库名称："_s, server);
+    m_testConnection = makeButton(u"测试连接(&T)"_s, u"testConnectionButton"_s, server);
+    m_connectTimes = makeEdit(u"connectTimesEdit"_s, u"保持连接时间（秒）："_s, server);
+    addRow(u"数据库地址："_s, m_address);
+    addRow(u"端口："_s, m_port);
+    addRow(u"用户名："_s, m_user);
+    addRow(u"密码："_s, m_password);
+    addRow(u"数据库名称："_s, m_database);
+    form->addRow(QString(), m_testConnection);
+    auto *keepAlive = new QHBoxLayout;
+    keepAlive->addWidget(m_connectTimes, 1);
+    keepAlive->addWidget(new QLabel(u"0为不保持连接时间"_s, server), 2);
+    auto *keepAliveLabel = new QLabel(u"保持连接时间（秒）："_s, server);
+    keepAliveLabel->setBuddy(m_connectTimes);
+    form->addRow(keepAliveLabel, keepAlive);
+    tabs->addTab(server, u"参数配置"_s);
+
+    auto *buttons = new QHBoxLayout;
+    auto *save = makeButton(u"保存配置(&S)"_s, u"saveButton"_s, this);
+    auto *close = makeButton(u"关闭(&C)"_s, u"closeButton"_s, this);
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+
+    // Rights: below level 9 the initial number is locked; the server fields too once restricted.
+    if (opening == Opening::FromMenu)
+        m_context.settingsRestricted = true;
+    if (m_context.user.Level < RequiredLevel(Operation::UnrestrictedSettings)) {
+        m_resetNumber->setEnabled(false);
+        m_initialNumber->setEnabled(false);
+        if (m_context.settingsRestricted) {
+            for (QWidget *w : {static_cast<QWidget *>(m_testConnection), static_cast<QWidget *>(m_address),
+                               static_cast<QWidget *>(m_port), static_cast<QWidget *>(m_user),
+                               static_cast<QWidget *>(m_password)})
+                w->setEnabled(false);
+        }
+        m_context.settingsRestricted = true;
+    }
+
+    const QString dir = m_context.programDir;
+    m_hideReminders->setChecked(!ReadShowReminders(dir));
+
+    const QStringList sounds = QDir(dir + u"/Sound"_s)
+                                   .entryList({u"*.wav"_s}, QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    m_sound->addItems(sounds);
+    QString stored = ReadReminderSound(dir);
+    stored = stored.mid(std::max(stored.lastIndexOf(u'\\'), stored.lastIndexOf(u'/')) + 1);
+    const int storedIndex = stored.isEmpty() ? -1 : sounds.indexOf(stored);
+    m_sound->setCurrentIndex(storedIndex);
+    m_testSound->setEnabled(storedIndex >= 0 && QFileInfo::exists(soundPath(stored)));
+
+    const IniFile ini(ConfigFiles::sysConfigPath(dir));
+    const QString section = u"Config"_s;
+    m_address->setText(ini.value(section, u"MySQLAddr"_s, u"127.0.0.1"_s));
+    m_port->setText(ini.value(section, u"MySQLPort"_s, u"3306"_s));
+    m_user->setText(ini.value(section, u"MySQLUser"_s, u"root"_s));
+    m_password->setText(UnscramblePassword(ini.value(section, u"MySQLPwd"_s, QString())));
+    m_database->setText(ini.value(section, u"MySQLDBName"_s, QString()));
+    m_connectTimes->setText(ini.value(section, u"ConnectTimes"_s, u"30"_s));
+
+    connect(m_hideReminders, &QCheckBox::toggled, this,
+            [this](bool hide) { WriteShowReminders(m_context.programDir, !hide); });
+    connect(m_sound, &QComboBox::currentIndexChanged, this, &SettingsWindow::soundChosen);
+    connect(m_testSound, &QPushButton::clicked, this, &SettingsWindow::testSound);
+    connect(m_resetNumber, &QPushButton::clicked, this, &SettingsWindow::resetInitialOrderNumber);
+    connect(m_testConnection, &QPushButton::clicked, this, &SettingsWindow::testConnection);
+    connect(save, &QPushButton::clicked, this, &SettingsWindow::saveSettings);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+QString SettingsWindow::soundPath(const QString &fileName) const
+{
+    return m_context.programDir + u"/Sound/"_s + fileName;
+}
+
+void SettingsWindow::soundChosen(int index)
+{
+    if (index < 0) {
+        m_testSound->setEnabled(false);
+        return;
+    }
+    const QString path = soundPath(m_sound->itemText(index));
+    if (!QFileInfo(path).isFile()) {
+        m_testSound->setEnabled(false);
+        return;
+    }
+    m_testSound->setEnabled(true);
+    WriteReminderSound(m_context.programDir, path);
+}
+
+void SettingsWindow::testSound()
+{
+    if (m_sound->currentIndex() >= 0)
+        PlaySoundFile(soundPath(m_sound->currentText()));
+}
+
+void SettingsWindow::resetInitialOrderNumber()
+{
+    const qint64 value = ReadLeadingInt(m_initialNumber->text());
+    if (value < 0) {
+        ShowMessageBox(this, u"请输入自动递增初始值！"_s, MsgStyle::ExclamationOk);
+        return;
+    }
+    if (ShowMessageBox(this, u"是否要修改自动递增初始值，如无必要，请勿修改！"_s, MsgStyle::ExclamationYesNo)
+        != MsgAnswer::Yes)
+        return;
+    if (!VerifyCurrentAccount(m_context, this, Operation::ResetInitialOrderNumber))
+        return;
+    DbSession &db = *m_context.db;
+    if (!RunQuery(db, this, Sql(db, u"ALTER TABLE House_TblOrderId AUTO_INCREMENT=%1;"_s, {value}),
+                  u"修改失败！\r\n"_s))
+        return;
+    ShowMessageBox(this, u"修改成功！"_s, MsgStyle::InformationOk);
+}
+
+void SettingsWindow::testConnection()
+{
+    m_testConnection->setEnabled(false);
+    QApplication::processEvents();
+    DbSession probe;
+    if (probe.Connect(m_address->text(), m_user->text(), m_password->text(), QString(),
+                      static_cast<int>(ReadLeadingInt(m_port->text())))) {
+        probe.Close();
+        ShowMessageBox(this, u"连接成功！"_s, MsgStyle::InformationOk);
+    } else {
+        ShowMessageBox(this, u"连接失败！"_s, MsgStyle::ExclamationOk);
+    }
+    m_testConnection->setEnabled(true);
+}
+
+void SettingsWindow::saveSettings()
+{
+    SaveServerSettings(m_context.programDir, m_address->text(), m_port->text(), m_user->text(), m_password->text(),
+                       m_database->text(), m_connectTimes->text());
+    ShowMessageBox(this, u"保存成功！"_s, MsgStyle::InformationOk);
+}
