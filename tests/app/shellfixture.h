@@ -1,0 +1,93 @@
+#pragma once
+
+// A program directory pointing at a fresh test database, accounts made the way registration
+// makes them, and a driver for the shell's modal windows.
+
+#include <deque>
+#include <functional>
+
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "accounts/passwordhash.h"
+#include "app/appconfig.h"
+#include "app/modal.h"
+#include "db/sql.h"
+#include "support/testdatabase.h"
+
+using namespace Qt::StringLiterals;
+
+/// A program directory whose SysConfig.ini points at the test database (keep-alive off).
+struct ShellFixture
+{
+    TestDatabase db;
+    QTemporaryDir dir;
+
+    ShellFixture()
+    {
+        if (db.isReady())
+            writeServerSettings(db.server().password);
+    }
+
+    QString programDir() const { return dir.path(); }
+
+    void writeServerSettings(const QString &password)
+    {
+        const TestServer &s = db.server();
+        SaveServerSettings(programDir(), s.host, QString::number(s.port), s.user, password, db.name(), u"0"_s);
+    }
+
+    /// An account as registration stores it, with the level and state an administrator gave it.
+    void addAccount(const QString &id, const QString &password, const QString &name, int level, int status = 1)
+    {
+        db.exec(Sql(db.session(),
+                    u"INSERT INTO House_TblAccount (cAccId, cPwd, cName, c2ndPwd, cDateReg, cLev, cStatus) "
+                    u"VALUES (%1,%2,%3,%4,%5,%6,%7);"_s,
+                    {id, HashPassword(password), name, HashPassword(u"123456"_s), u"2026-01-01 08:00:00:000"_s,
+                     level, status}));
+    }
+};
+
+/// Answers the shell's modal windows in order: each queued step gets the dialog and returns its
+/// result. A window nobody expected is rejected and counted.
+class ModalDriver final
+{
+public:
+    using Step = std::function<int(QDialog &)>;
+
+    ModalDriver()
+    {
+        SetModalDialogResponder([this](QDialog &dialog) {
+            opened.append(dialog.objectName());
+            if (m_steps.empty()) {
+                ++unexpected;
+                return int(QDialog::Rejected);
+            }
+            Step step = std::move(m_steps.front());
+            m_steps.pop_front();
+            return step(dialog);
+        });
+    }
+    ~ModalDriver() { SetModalDialogResponder({}); }
+    ModalDriver(const ModalDriver &) = delete;
+    ModalDriver &operator=(const ModalDriver &) = delete;
+
+    void then(Step step) { m_steps.push_back(std::move(step)); }
+    bool allUsed() const { return m_steps.empty(); }
+
+    QStringList opened;
+    int unexpected = 0;
+
+private:
+    std::deque<Step> m_steps;
+};
+
+template <typename T>
+T *child(QObject *parent, const QString &name)
+{
+    T *found = parent->findChild<T *>(name);
+    if (!found)
+        qWarning("no child named %s", qPrintable(name));
+    return found;
+}
