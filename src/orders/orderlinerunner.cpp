@@ -1,7 +1,5 @@
 #include "orderlinerunner.h"
 
-#include <QPushButton>
-
 #include "app/appcontext.h"
 #include "app/progressbox.h"
 #include "db/query.h"
@@ -62,7 +60,6 @@ void OrderLineRunner::detailButtonClicked()
         return;
     CellGrid *grid = m_page.grid;
     CellGridModel &cells = grid->cells();
-    QPushButton *button = m_page.detailButton;
     if (cells.rows() < 2 || cells.columns() < 2 || cells.text(1, 1) == NoLinesPlaceholder) {
         // An order without lines: start from ten empty rows under the title row.
         for (int r = cells.rows() - 1; r >= 1; --r)
@@ -70,16 +67,14 @@ void OrderLineRunner::detailButtonClicked()
         cells.setRowCount(1);
         cells.setRowCount(11);
         grid->setEditable(true);
-        button->setText(ConfirmModifyCaption);
+        m_page.setModifyMode(true);
         return;
     }
-    if (button->text() == ModifyCaption) {
+    if (!m_page.isModifyMode()) {
         grid->setEditable(true);
-        button->setText(ConfirmModifyCaption);
+        m_page.setModifyMode(true);
         return;
     }
-    if (button->text() != ConfirmModifyCaption)
-        return;
     if (ShowMessageBox(m_owner, u"确认修改表单吗？"_s, MsgStyle::ExclamationOkCancel) != MsgAnswer::Ok)
         return;
     if (m_context.user.Level < 4)
@@ -190,7 +185,7 @@ void OrderLineRunner::onSubmitFinished(const LineRunSummary &summary)
 void OrderLineRunner::leaveModifyMode()
 {
     removeStatusColumn();
-    m_page.detailButton->setText(ModifyCaption);
+    m_page.setModifyMode(false);
     paintRows(1, m_page.grid->rowCount() - 1, OrderRowColor::Plain);
     m_page.grid->setEditable(false);
 }

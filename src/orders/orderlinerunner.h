@@ -12,7 +12,6 @@
 
 struct AppContext;
 class CellGrid;
-class QPushButton;
 class QWidget;
 
 /// What a run of order lines needs of the order page.
@@ -28,12 +27,10 @@ struct OrderLinePageAccess
     /// The buttons a run disables while it goes ("提交录入(&S)", "打印(&P)", and for a
     /// modification also "录入订单主体信息(&S)" and the detail button); the grid is handled here.
     std::function<void(bool enabled)> setRunControlsEnabled;
-    /// The detail button below the grid ("修改表单(&E)" / "确定修改(&O)").
-    QPushButton *detailButton = nullptr;
+    /// Modify mode: the detail button below the grid reads "确定修改(&O)" instead of "修改表单(&E)".
+    std::function<bool()> isModifyMode;
+    std::function<void(bool on)> setModifyMode;
 };
-
-inline const QString ModifyCaption = QStringLiteral("修改表单(&E)");
-inline const QString ConfirmModifyCaption = QStringLiteral("确定修改(&O)");
 
 /// Runs the submission ("提交录入(&S)") and the modification (the detail button) of an order's
 /// grid lines: asks, shows ProgressBox, starts the worker on its own thread and, on the

@@ -1,0 +1,310 @@
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "accounts/passwordhash.h"
+#include "app/appcontext.h"
+#include "db/dbsession.h"
+#include "db/sql.h"
+#include "orders/ordergridrules.h"
+#include "orders/orderlinerunner.h"
+#include "orders/orderoperations.h"
+#include "orders/orderpage.h"
+#include "ui/cellgrid.h"
+#include "support/messagerecorder.h"
+#include "support/testdatabase.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// A logged-in order page over a fresh database, with the order operations connected.
+struct Fixture
+{
+    TestDatabase db;
+    AppContext ctx;
+    std::unique_ptr<OrderPage> page;
+    OrderOperations *ops = nullptr;
+    QStringList statusTexts;
+
+    explicit Fixture(int level = 2)
+    {
+        if (!db.isReady())
+            return;
+        ctx.db = &db.session();
+        ctx.clock = [] { return QDateTime(QDate(2026, 3, 4), QTime(9, 30, 15, 250)); };
+        ctx.statusText = [this](int part, const QString &text) {
+            if (part == 0)
+                statusTexts << text;
+        };
+        ctx.user.AccountId = u"clerk"_s;
+        ctx.user.Password = u"pw-1"_s;
+        ctx.user.PasswordHash = HashPassword(ctx.user.Password);
+        ctx.user.Name = u"王芳"_s;
+        ctx.user.Level = level;
+        db.exec(Sql(db.session(), u"INSERT INTO House_TblAccount (cAccId,cPwd,cName,cLev,cStatus) VALUES (%1,%2,%3,%4,1);"_s,
+                    {ctx.user.AccountId, ctx.user.PasswordHash, ctx.user.Name, level}));
+        page = std::make_unique<OrderPage>(ctx);
+        ops = new OrderOperations(ctx, *page);
+        page->resize(1400, 700);
+    }
+
+    void addOrder(const QString &number, int reviewState = 0, int deleted = 0)
+    {
+        db.exec(Sql(db.session(),
+                    u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cNew,cDeleteStatus) "
+                    "VALUES (%1,'阳光花园','门窗',%2,%3);"_s,
+                    {number, reviewState, deleted}));
+    }
+
+    /// A new profile order's grid: title row, the given line rows, the summary row.
+    void newGrid(const QString &number, const QList<QStringList> &lines)
+    {
+        page->buildEmptyGrid(0);
+        CellGridModel &cells = page->grid()->cells();
+        cells.setRowCount(int(lines.size()) + 2);
+        for (int i = 0; i < lines.size(); ++i) {
+            const int row = i + 1;
+            cells.setRowTexts(row, lines[i], 1);
+            const ComputedCells computed =
+                ComputeRowCells([&](int column) { return cells.text(row, column); }, false);
+            cells.setText(row, OrderColumn::TotalNum, computed.totalNum);
+            cells.setText(row, OrderColumn::TotalWeight, computed.totalWeight);
+            cells.setText(row, OrderColumn::OpenNum, computed.openNum);
+            cells.setText(row, OrderColumn::OpenWeight, computed.openWeight);
+        }
+        cells.setText(cells.rows() - 1, 0, u"汇总"_s);
+        page->recomputeSummary();
+        page->grid()->setEditable(true);
+        page->setOrderNumberText(number);
+    }
+
+    bool submit()
+    {
+        QSignalSpy ended(&ops->lineRunner(), &OrderLineRunner::runEnded);
+        page->submitButton()->click();
+        return ended.count() > 0 || ended.wait(20000);
+    }
+
+    int lineCount() { return db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo"_s).toInt(); }
+};
+
+/// The texts of a column, rows 1 .. last.
+QStringList columnTexts(const CellGrid &grid, int column)
+{
+    QStringList texts;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        texts << grid.text(r, column);
+    return texts;
+}
+
+const QString HostileNote = u"它's \"引号\" \\ 反斜杠\r\n第二行 😀"_s;
+
+} // namespace
+
+class OrderSubmitTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameGridTwiceStoresOnce();
+    void refusalsTouchNothing_data();
+    void refusalsTouchNothing();
+    void failingInsertIsCountedAndRunGoesOn();
+};
+
+void OrderSubmitTest::sameGridTwiceStoresOnce()
+{
+    Fixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.addOrder(u"SD-YG-1"_s);
+    OrderHeader header;
+    header.ProjectName = u"阳光花园"_s;
+    header.ProductName = u"门窗型材"_s;
+    header.MakePeople = u"王芳"_s;
+    header.Manufactor = u"华南铝业"_s;
+    header.DateReg = u"2026-03-04"_s;
+    header.Handle = u"阳极氧化"_s;
+    f.page->showHeader(header);
+    f.newGrid(u"SD-YG-1"_s, {
+        {u"窗框"_s, u"GR-60"_s, u"1.4"_s, u"6"_s, u"10"_s, u"2"_s, u""_s, u"1.5"_s, u""_s, HostileNote},
+        {u"中梃"_s, u"GR-61"_s, u""_s, u""_s, u"4"_s, u""_s, u""_s, u"0.9"_s, u""_s, u""_s}, // empty size
+        {u""_s, u"无名行"_s, u""_s, u"5"_s, u"1"_s},                                          // no name: skipped
+        {u"角码"_s, u"JM-1"_s, u"abc"_s, u"5.8kg"_s, u"3件"_s, u"x"_s, u""_s, u"2"_s, u""_s, u"O'Brien"_s},
+    });
+
+    // Record what the grid shows while the closing summary is open, and keep a picture of it.
+    QStringList statusWhileOpen;
+    QList<int> coloursWhileOpen;
+    QStringList boxes;
+    bool shotTaken = false;
+    SetMessageBoxResponder([&](const MessageBoxRequest &box) {
+        boxes << box.text;
+        if (box.text.startsWith(u"录入结束"_s)) {
+            const CellGrid &grid = *f.page->grid();
+            statusWhileOpen = columnTexts(grid, grid.columnCount() - 1);
+            statusWhileOpen.prepend(grid.text(0, grid.columnCount() - 1));
+            coloursWhileOpen.clear();
+            for (int r = 1; r < grid.rowCount(); ++r)
+                coloursWhileOpen << grid.cells().backColor(r, 1);
+            if (shotTaken)
+                return MsgAnswer::Ok;
+            shotTaken = true;
+            if (!QDir(SourcePath(u"docs"_s)).exists())
+                QDir().mkpath(SourcePath(u"docs"_s));
+            f.page->grid()->scrollTo(grid.cells().index(1, grid.columnCount() - 1));
+            QImage shot = f.page->grab().toImage();
+            QMessageBox summary(QMessageBox::Information, u"信息："_s,
+                                QString(box.text).replace(u"\r\n"_s, u"\n"_s), QMessageBox::Ok);
+            summary.adjustSize();
+            const QImage boxImage = summary.grab().toImage();
+            QPainter painter(&shot);
+            const QPoint at((shot.width() - boxImage.width()) / 2, (shot.height() - boxImage.height()) / 2);
+            painter.fillRect(QRect(at, boxImage.size()).adjusted(-1, -1, 1, 1), Qt::darkGray);
+            painter.drawImage(at, boxImage);
+            painter.end();
+            shot.save(SourcePath(u"docs/order-submit-summary.png"_s));
+        }
+        return box.style == MsgStyle::ExclamationYesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+    });
+    auto restore = qScopeGuard([] { SetMessageBoxResponder({}); });
+
+    QVERIFY(f.submit());
+    QCOMPARE(boxes, QStringList({u"是否确定录入信息？"_s, u"录入结束！\r\n成功：3\r\n失败：0\r\n已存在：0"_s}));
+    QCOMPARE(statusWhileOpen, QStringList({u"录入状态"_s, u"<成功>"_s, u"<成功>"_s, u""_s, u"<成功>"_s, u""_s}));
+    QCOMPARE(coloursWhileOpen, QList<int>({OrderRowColor::Stored, OrderRowColor::Stored, OrderRowColor::Plain,
+                                           OrderRowColor::Stored, OrderRowColor::Plain}));
+    QVERIFY(f.statusTexts.contains(u"正在录入:窗框...成功!"_s));
+    QCOMPARE(f.statusTexts.last(), u"录入过程完成！成功:3 失败:0"_s);
+
+    // After the summary: the status column is gone and the line rows are white again.
+    QCOMPARE(f.page->grid()->columnCount(), 14);
+    QCOMPARE(f.page->grid()->cells().backColor(1, 1), OrderRowColor::Plain);
+    QVERIFY(f.page->submitButton()->isEnabled());
+    QVERIFY(f.page->grid()->isEnabled());
+
+    // Stored exactly: texts as typed, numbers read from the cells' leading digits, empty size 0.
+    ResultSet rs;
+    QVERIFY(f.db.session().Query(u"SELECT * FROM House_TblOrderInfo ORDER BY cNo"_s, &rs));
+    QCOMPARE(rs.RowCount(), quint64(3));
+    QCOMPARE(rs.text(u"cText"_s), HostileNote);
+    QCOMPARE(rs.text(u"cThickness"_s), u"1.4"_s);
+    QCOMPARE(rs.text(u"cWeight"_s), u"1.5"_s);
+    QCOMPARE(rs.integer(u"cToNum"_s), 0);
+    rs.NextRow();
+    QCOMPARE(rs.text(u"cItemName"_s), u"中梃"_s);
+    QCOMPARE(rs.text(u"cSize"_s), u"0"_s);
+    QCOMPARE(rs.text(u"cAttachNum"_s), u"0"_s);
+    rs.NextRow();
+    QCOMPARE(rs.text(u"cSize"_s), u"5.8"_s);
+    QCOMPARE(rs.text(u"cItemNum"_s), u"3"_s);
+    QCOMPARE(rs.text(u"cThickness"_s), u"0"_s);
+    QCOMPARE(rs.text(u"cText"_s), u"O'Brien"_s);
+
+    // The rows now stand for the stored lines, so a later modification updates them.
+    QVERIFY(f.page->storedLineNo(1).has_value());
+    QVERIFY(!f.page->storedLineNo(3).has_value());
+
+    // The same grid again: every line is recognised, nothing is stored twice.
+    boxes.clear();
+    QVERIFY(f.submit());
+    QCOMPARE(boxes.last(), u"录入结束！\r\n成功：0\r\n失败：0\r\n已存在：3"_s);
+    QCOMPARE(statusWhileOpen, QStringList({u"录入状态"_s, u"<已存在>"_s, u"<已存在>"_s, u""_s, u"<已存在>"_s, u""_s}));
+    QCOMPARE(coloursWhileOpen.first(), OrderRowColor::AlreadyStored);
+    QCOMPARE(f.lineCount(), 3);
+
+    // A note that differs from a stored one only by another emoji is a different line.
+    f.page->grid()->setText(1, 10, u"它's \"引号\" \\ 反斜杠\r\n第二行 🙂"_s);
+    QVERIFY(f.submit());
+    QCOMPARE(boxes.last(), u"录入结束！\r\n成功：1\r\n失败：0\r\n已存在：2"_s);
+    QCOMPARE(f.lineCount(), 4);
+}
+
+void OrderSubmitTest::refusalsTouchNothing_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("reviewState");
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<bool>("titleRowOnly");
+    QTest::addColumn<QString>("message");
+
+    const QString order = u"SD-YG-7"_s;
+    QTest::newRow("deleted mark in the number field")
+        << order + DeletedMark << 2 << 0 << 0 << false << u"此订单已被删除，无法录入新数据！"_s;
+    QTest::newRow("soft-deleted order") << order << 2 << 0 << 1 << false << u"此订单已被删除，无法录入新数据！"_s;
+    QTest::newRow("completed order") << order << 2 << 5 << 0 << false << u"此订单已完成，无法录入新数据！"_s;
+    QTest::newRow("order not stored") << u"SD-NONE-1"_s << 2 << 0 << 0 << false
+                                      << u"订单编号不存在或存在多个相同订单编号！"_s;
+    QTest::newRow("empty number") << u""_s << 2 << 0 << 0 << false << u"请输入订单编号！"_s;
+    QTest::newRow("level 1 account") << order << 1 << 0 << 0 << false << u"帐号权限不足！"_s;
+    QTest::newRow("title row only") << order << 2 << 0 << 0 << true << u"没有要录入的数据。"_s;
+}
+
+void OrderSubmitTest::refusalsTouchNothing()
+{
+    QFETCH(QString, number);
+    QFETCH(int, level);
+    QFETCH(int, reviewState);
+    QFETCH(int, deleted);
+    QFETCH(bool, titleRowOnly);
+    QFETCH(QString, message);
+
+    Fixture f(level);
+    REQUIRE_TEST_DB(f.db);
+    f.addOrder(u"SD-YG-7"_s, reviewState, deleted);
+    f.newGrid(number, {{u"窗框"_s, u"GR-60"_s, u""_s, u"6"_s, u"10"_s}});
+    if (titleRowOnly)
+        f.page->buildEmptyGrid(0);
+
+    MessageRecorder rec;
+    if (titleRowOnly) {
+        f.page->submitButton()->click();
+    } else {
+        QVERIFY(f.submit());
+    }
+    QCOMPARE(rec.lastText(), message);
+    QCOMPARE(f.lineCount(), 0);
+    QCOMPARE(f.page->grid()->columnCount(), 14); // no status column was added
+    QVERIFY(f.page->submitButton()->isEnabled());
+}
+
+void OrderSubmitTest::failingInsertIsCountedAndRunGoesOn()
+{
+    Fixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.addOrder(u"SD-YG-2"_s);
+    // A name longer than its column holds is refused by the server (strict mode).
+    f.newGrid(u"SD-YG-2"_s, {
+        {u"窗框"_s, u"GR-60"_s, u""_s, u"6"_s, u"10"_s},
+        {QString(70000, u'长'), u"GR-X"_s, u""_s, u"6"_s, u"1"_s},
+        {u"中梃"_s, u"GR-61"_s, u""_s, u"6"_s, u"4"_s},
+    });
+    QStringList statusWhileOpen;
+    QList<int> coloursWhileOpen;
+    SetMessageBoxResponder([&](const MessageBoxRequest &box) {
+        if (box.text.startsWith(u"录入结束"_s)) {
+            const CellGrid &grid = *f.page->grid();
+            statusWhileOpen = columnTexts(grid, grid.columnCount() - 1);
+            for (int r = 1; r <= 3; ++r)
+                coloursWhileOpen << grid.cells().backColor(r, 1);
+        }
+        return box.style == MsgStyle::ExclamationYesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+    });
+    auto restore = qScopeGuard([] { SetMessageBoxResponder({}); });
+    QVERIFY(f.submit());
+    QCOMPARE(statusWhileOpen.mid(0, 3), QStringList({u"<成功>"_s, u"<失败>"_s, u"<成功>"_s}));
+    QCOMPARE(coloursWhileOpen, QList<int>({OrderRowColor::Stored, OrderRowColor::Failed, OrderRowColor::Stored}));
+    QCOMPARE(f.lineCount(), 2);
+    QVERIFY(!f.page->storedLineNo(2).has_value());
+    QVERIFY(f.statusTexts.contains(u"录入过程完成！成功:2 失败:1"_s));
+}
+
+QTEST_MAIN(OrderSubmitTest)
+#include "tst_ordersubmit.moc"
