@@ -5,6 +5,7 @@
 #include "db/query.h"
 #include "db/sql.h"
 #include "orders/edithistory.h"
+#include "orders/orderqueries.h"
 #include "orders/ordertypes.h"
 #include "ui/messagebox.h"
 
@@ -180,10 +181,8 @@ bool ModifyOrderHeader(AppContext &context, QWidget *owner, const QString &numbe
         ShowMessageBox(owner, u"此订单已完成，无法修改主体信息。"_s, MsgStyle::ExclamationOk);
         return false;
     }
-    QString address = header.Address;
-    address.remove(u"<br/>"_s);
-    QString note = header.Text;
-    note.replace(u"\r\n"_s, u"<br/>"_s).replace(u'\n', u"<br/>"_s);
+    const QString address = AddressForStorage(header.Address);
+    const QString note = NoteForStorage(header.Text);
     const QString update = Sql(
         db,
         u"UPDATE House_TblOrderId SET cProjectName=%1, cProductName=%2, cManufactor=%3, cDateReg=%4, cStatus=%5, "
