@@ -149,6 +149,7 @@ void OrderPage::buildHeaderGroup(QGroupBox *group)
         auto *model = new QStringListModel(combo);
         combo->setModel(model);
         m_listModels[size_t(spec.which)] = model;
+        combo->installEventFilter(this);
         combo->lineEdit()->installEventFilter(this);
     }
     field(Field::Review)->setCurrentIndex(-1);
@@ -278,22 +279,24 @@ void OrderPage::showAfterLogin()
 
 bool OrderPage::eventFilter(QObject *watched, QEvent *event)
 {
+    // Focus and keys reach the combo box itself (its line edit gets them forwarded), mouse
+    // clicks reach the line edit.
+    const auto isField = [&](Field which) { return watched == field(which); };
     const auto isEditOf = [&](Field which) {
         QComboBox *combo = field(which);
-        return combo && combo->isEditable() && watched == combo->lineEdit();
+        return combo->isEditable() && watched == combo->lineEdit();
     };
     switch (event->type()) {
     case QEvent::FocusOut:
-        if (isEditOf(Field::ProjectName)
-            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+        if (isField(Field::ProjectName) && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             suggestOrderNumber();
         break;
     case QEvent::KeyPress:
-        if (isEditOf(Field::OrderId) && IsEnterKey(event))
+        if (isField(Field::OrderId) && IsEnterKey(event))
             m_numberEnterDown = true;
         break;
     case QEvent::KeyRelease:
-        if (isEditOf(Field::OrderId) && IsEnterKey(event)
+        if (isField(Field::OrderId) && IsEnterKey(event)
             && !static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
             m_numberEnterDown = false;
             findOrders(field(Field::OrderId)->currentText());
