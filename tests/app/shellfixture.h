@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <QDialog>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,8 +45,18 @@ struct ShellFixture
         db.exec(Sql(db.session(),
                     u"INSERT INTO House_TblAccount (cAccId, cPwd, cName, c2ndPwd, cDateReg, cLev, cStatus) "
                     u"VALUES (%1,%2,%3,%4,%5,%6,%7);"_s,
-                    {id, HashPassword(password), name, HashPassword(u"123456"_s), u"2026-01-01 08:00:00:000"_s,
-                     level, status}));
+                    {id, hashOf(password), name, hashOf(u"123456"_s), u"2026-01-01 08:00:00:000"_s, level,
+                     status}));
+    }
+
+    /// Hashing is slow on purpose; a test program reuses one hash per password.
+    static QString hashOf(const QString &password)
+    {
+        static QHash<QString, QString> hashes;
+        auto it = hashes.find(password);
+        if (it == hashes.end())
+            it = hashes.insert(password, HashPassword(password));
+        return *it;
     }
 };
 
