@@ -1,0 +1,252 @@
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/modal.h"
+#include "db/texthelpers.h"
+#include "orderopsfixture.h"
+#include "orders/neworderwindow.h"
+#include "orders/ordertemplates.h"
+#include "support/messagerecorder.h"
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+/// A program directory whose Template folder holds a duplicate name, an empty and a damaged
+/// file, a hardware template and a template without room for line rows.
+void writeTemplates(const QString &programDir)
+{
+    QVERIFY(QDir().mkpath(programDir + u"/Template"_s));
+    const QString dir = programDir + u"/Template/"_s;
+    writeFile(dir + u"a-profile.ordtpl"_s,
+              ToGbk(u"[Config]\r\nTemplateName=铝材订单\r\nICON=1\r\nProjectName=阳光花园\r\nProductName=门窗\r\n"
+                    "OrderId=ABC-\r\nMakeOrderRole=王芳\r\nManufactor=华南铝业\r\nDateReg=2026-03-04\r\nStatus=2\r\n"
+                    "OrderStatus=待订货\r\nContacts=李工\r\nHandle=氧化\r\nColor=银白\r\nAddress=广州\r\n"
+                    "RecordText=加急\r\nLineNum=5\r\nClass=0\r\n"_s));
+    writeFile(dir + u"b-duplicate.ordtpl"_s,
+              ToGbk(u"[Config]\r\nTemplateName=铝材订单\r\nOrderId=DUP-\r\nLineNum=9\r\n"_s));
+    writeFile(dir + u"c-empty.ordtpl"_s, {});
+    writeFile(dir + u"d-damaged.ordtpl"_s, QByteArray("\x00\xff\xfe[Conf\x81\r\n=\r\nLineNum==\x90", 20));
+    writeFile(dir + u"e-hardware.ordtpl"_s,
+              ToGbk(u"[Config]\r\nTemplateName=五金订单\r\nICON=7\r\nOrderId=WJ-\r\nLineNum=2\r\nClass=1\r\n"_s));
+    writeFile(dir + u"f-tiny.ordtpl"_s, ToGbk(u"[config]\r\ntemplatename=无行订单\r\nLineNum=-3\r\nClass=9\r\n"_s));
+    writeFile(dir + u"readme.txt"_s, ToGbk(u"[Config]\r\nTemplateName=不是模版\r\n"_s));
+}
+
+QStringList listTexts(const QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+class OrderTemplatesTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listsEachNameOnceAndSurvivesBadFiles();
+    void windowChoosesOnlyASelectedEntry();
+    void newOrderNumber_data();
+    void newOrderNumber();
+    void newOrderPreparesThePage();
+    void gridRowsAndLayout_data();
+    void gridRowsAndLayout();
+    void shippedSamples();
+};
+
+void OrderTemplatesTest::listsEachNameOnceAndSurvivesBadFiles()
+{
+    QTemporaryDir dir;
+    writeTemplates(dir.path());
+    const QList<OrderTemplateEntry> entries = ListOrderTemplates(dir.path());
+    QStringList names;
+    for (const OrderTemplateEntry &e : entries)
+        names << e.name + u"/"_s + QString::number(e.icon);
+    QCOMPARE(names, QStringList({u"铝材订单/1"_s, u"五金订单/7"_s, u"无行订单/0"_s}));
+
+    // The first file enumerated wins the name.
+    QCOMPARE(FindOrderTemplate(dir.path(), u"铝材订单"_s).OrderId, u"ABC-"_s);
+    // An unknown name gives empty texts and zeros.
+    const OrderTemplate none = FindOrderTemplate(dir.path(), u"不存在"_s);
+    QVERIFY(none.OrderId.isEmpty() && none.LineNum == 0 && none.Class == 0);
+    // No folder at all lists nothing.
+    QVERIFY(ListOrderTemplates(dir.path() + u"/missing"_s).isEmpty());
+}
+
+void OrderTemplatesTest::windowChoosesOnlyASelectedEntry()
+{
+    QTemporaryDir dir;
+    writeTemplates(dir.path());
+    NewOrderWindow window(dir.path());
+    QCOMPARE(window.windowTitle(), u"新建..."_s);
+    QCOMPARE(listTexts(window.templateList()), QStringList({u"铝材订单"_s, u"五金订单"_s, u"无行订单"_s}));
+
+    window.newButton()->click();
+    QCOMPARE(window.result(), int(QDialog::Rejected));
+    QVERIFY(window.chosenTemplate().isEmpty());
+
+    window.templateList()->setCurrentRow(1);
+    window.newButton()->click();
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+    QCOMPARE(window.chosenTemplate(), u"五金订单"_s);
+
+    NewOrderWindow again(dir.path());
+    again.templateList()->setCurrentRow(0);
+    emit again.templateList()->itemDoubleClicked(again.templateList()->item(0));
+    QCOMPARE(again.chosenTemplate(), u"铝材订单"_s);
+
+    NewOrderWindow cancelled(dir.path());
+    cancelled.templateList()->setCurrentRow(0);
+    cancelled.cancelButton()->click();
+    QCOMPARE(cancelled.result(), int(QDialog::Rejected));
+    QVERIFY(cancelled.chosenTemplate().isEmpty());
+}
+
+void OrderTemplatesTest::newOrderNumber_data()
+{
+    QTest::addColumn<int>("newestNo");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("newest cNo 41") << 41 << u"ABC-42"_s << QStringList();
+    QTest::newRow("empty order table")
+        << 0 << u"ABC-"_s
+        << QStringList({u"新建订单时发生异常，可能导致后续无法顺利自动生成创建新订单号序号。"_s});
+}
+
+void OrderTemplatesTest::newOrderNumber()
+{
+    QFETCH(int, newestNo);
+    QFETCH(QString, number);
+    QFETCH(QStringList, boxes);
+
+    Fixture f;
+    REQUIRE_TEST_DB(f.db);
+    QTemporaryDir dir;
+    writeTemplates(dir.path());
+    f.ctx.programDir = dir.path();
+    if (newestNo > 0)
+        QVERIFY(f.db.exec(u"INSERT INTO House_TblOrderId (cNo, cOrderId) VALUES (%1, 'SD-OLD-1')"_s.arg(newestNo)));
+    MessageRecorder rec;
+    f.ops->startNewOrder(u"铝材订单"_s);
+    QCOMPARE(rec.texts(), boxes);
+    QCOMPARE(f.page->field(OrderPage::Field::OrderId)->currentText(), number);
+}
+
+void OrderTemplatesTest::newOrderPreparesThePage()
+{
+    Fixture f;
+    REQUIRE_TEST_DB(f.db);
+    QTemporaryDir dir;
+    writeTemplates(dir.path());
+    f.ctx.programDir = dir.path();
+    f.addOrder(u"SD-OLD-7"_s, 3);
+    QVERIFY(f.open(u"SD-OLD-7"_s));
+    QCOMPARE(f.page->stamp(), 3);
+
+    // Chosen in the window opened by the menu, as a user does it.
+    SetModalDialogResponder([](QDialog &dialog) {
+        auto &window = static_cast<NewOrderWindow &>(dialog);
+        window.templateList()->setCurrentRow(0);
+        window.newButton()->click();
+        return dialog.result();
+    });
+    auto restore = qScopeGuard([] { SetModalDialogResponder({}); });
+    MessageRecorder rec;
+    f.ops->openNewOrderWindow();
+    QVERIFY(rec.boxes().isEmpty());
+
+    auto text = [&](OrderPage::Field field) { return f.page->field(field)->currentText(); };
+    QCOMPARE(text(OrderPage::Field::ProjectName), u"阳光花园"_s);
+    QCOMPARE(text(OrderPage::Field::ProductName), u"门窗"_s);
+    QCOMPARE(text(OrderPage::Field::OrderId), u"ABC-2"_s);
+    QCOMPARE(text(OrderPage::Field::MakePeople), u"王芳"_s);
+    QCOMPARE(text(OrderPage::Field::Manufactor), u"华南铝业"_s);
+    QCOMPARE(text(OrderPage::Field::DateReg), u"2026-03-04"_s);
+    QCOMPARE(text(OrderPage::Field::Status), u"待订货"_s);
+    QCOMPARE(text(OrderPage::Field::Contacts), u"李工"_s);
+    QCOMPARE(text(OrderPage::Field::Handle), u"氧化"_s);
+    QCOMPARE(text(OrderPage::Field::Color), u"银白"_s);
+    QCOMPARE(text(OrderPage::Field::Address), u"广州"_s);
+    QCOMPARE(text(OrderPage::Field::Text), u"加急"_s);
+    QCOMPARE(f.page->field(OrderPage::Field::OrderStatus)->currentIndex(), 2);
+    QCOMPARE(f.page->field(OrderPage::Field::Class)->currentIndex(), 0);
+    QCOMPARE(f.page->stamp(), -1);
+    QVERIFY(f.page->grid()->isEditable());
+    QCOMPARE(f.page->grid()->rowCount(), 5);
+    QCOMPARE(f.page->grid()->text(4, 0), u"汇总"_s);
+    QCOMPARE(f.page->grid()->cells().mergedRange(4, 1), CellRange(4, 1, 4, 3));
+    for (int r = 1; r < 4; ++r)
+        QVERIFY(!f.page->storedLineNo(r).has_value());
+    QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM House_TblOrderId"_s), u"1"_s); // nothing stored yet
+}
+
+void OrderTemplatesTest::gridRowsAndLayout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("kindIndex");
+    QTest::newRow("LineNum 2, Class 1") << u"五金订单"_s << 2 << 13 << 1;
+    QTest::newRow("LineNum below 2, Class out of range") << u"无行订单"_s << 2 << 14 << 3;
+}
+
+void OrderTemplatesTest::gridRowsAndLayout()
+{
+    QFETCH(QString, name);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(int, kindIndex);
+
+    Fixture f;
+    REQUIRE_TEST_DB(f.db);
+    QTemporaryDir dir;
+    writeTemplates(dir.path());
+    f.ctx.programDir = dir.path();
+    MessageRecorder rec;
+    f.ops->startNewOrder(name);
+    const CellGrid &grid = *f.page->grid();
+    QCOMPARE(grid.rowCount(), rows);
+    QCOMPARE(grid.columnCount(), columns);
+    QCOMPARE(grid.text(0, 0), u"标识"_s);
+    QCOMPARE(grid.text(rows - 1, 0), u"汇总"_s);
+    QCOMPARE(f.page->field(OrderPage::Field::Class)->currentIndex(), kindIndex);
+    if (kindIndex == OrderKind::Hardware) {
+        QCOMPARE(grid.text(0, 8), u"单价"_s);
+        QCOMPARE(grid.text(0, 9), u"合计总价"_s);
+        QVERIFY(f.page->isHardwareOrder());
+    }
+}
+
+void OrderTemplatesTest::shippedSamples()
+{
+    const QString programDir = SourcePath(u"resources/programdir"_s);
+    QStringList names;
+    for (const OrderTemplateEntry &e : ListOrderTemplates(programDir))
+        names << e.name;
+    QCOMPARE(names, QStringList({u"铝合金型材订单"_s, u"五金配件订单"_s, u"塑钢型材订单"_s}));
+    QCOMPARE(FindOrderTemplate(programDir, u"五金配件订单"_s).Class, 1);
+    QCOMPARE(FindOrderTemplate(programDir, u"塑钢型材订单"_s).Class, 2);
+
+    NewOrderWindow window(programDir);
+    window.templateList()->setCurrentRow(0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QDir().mkpath(SourcePath(u"docs"_s)));
+    QVERIFY(window.grab().save(SourcePath(u"docs/new-order-window.png"_s)));
+}
+
+QTEST_MAIN(OrderTemplatesTest)
+#include "tst_ordertemplates.moc"
