@@ -1,0 +1,299 @@
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+
+#include "orders/ordergridrules.h"
+#include "orderpagefixture.h"
+#include "support/messagerecorder.h"
+
+using namespace Qt::StringLiterals;
+using Field = OrderPage::Field;
+
+namespace {
+
+QStringList listOf(QComboBox *combo)
+{
+    QStringList entries;
+    for (int i = 0; i < combo->count(); ++i)
+        entries << combo->itemText(i);
+    return entries;
+}
+
+/// A profile order with three lines, one of them over-arrived, and a hardware order.
+void seedOrders(OrderPageFixture &f)
+{
+    f.addOrder(u"SD-YGHY-1"_s, OrderKind::Aluminium);
+    f.addLine(u"SD-YGHY-1"_s, u"平开窗框"_s, u"KC-60"_s, 5.8, 10, 0, 2, 0, u"白色"_s);
+    f.addLine(u"SD-YGHY-1"_s, u"中梃"_s, u"KC-61"_s, 6, 10, 2, 1.5, 15);
+    f.addLine(u"SD-YGHY-1"_s, u"压线"_s, u"KC-62"_s, 6, 10, 0, 1, 13);
+    f.addOrder(u"sd-wj-2"_s, OrderKind::Hardware, 0, u"五金工程"_s);
+    f.addLine(u"sd-wj-2"_s, u"执手"_s, u"ZS-1"_s, 5.8, 10, 0, 2, 4);
+    f.addOrder(u"SD-ABC-3"_s, OrderKind::Pvc, 1, u"阳光花园"_s);
+}
+
+} // namespace
+
+class TestOrderLoading final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findOrdersFillsListsAndLoadsNewest();
+    void searchIsCaseInsensitive();
+    void emptyTableKeepsThePage();
+    void profileOrderLinesAndTotals();
+    void hardwareOrderLayout();
+    void orderWithoutLinesShowsPlaceholder();
+    void missingOrderKeepsPage();
+    void listChoiceAndEnterInNumberField();
+    void refreshAsksBeforeDroppingChanges();
+    void screenshots();
+};
+
+void TestOrderLoading::findOrdersFillsListsAndLoadsNewest()
+{
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    seedOrders(f);
+    f.field(Field::Color)->setEditText(u"typed"_s);
+
+    MessageRecorder rec;
+    f.page->showAfterLogin();
+    QVERIFY(rec.texts().isEmpty());
+    // Newest first, upper case, the deleted one marked.
+    QCOMPARE(listOf(f.field(Field::OrderId)),
+             (QStringList{u"SD-ABC-3"_s + DeletedMark, u"SD-WJ-2"_s, u"SD-YGHY-1"_s}));
+    // Distinct values in order of first appearance.
+    QCOMPARE(listOf(f.field(Field::ProjectName)), (QStringList{u"阳光花园"_s, u"五金工程"_s}));
+    QCOMPARE(listOf(f.field(Field::Manufactor)), QStringList{u"坚美"_s});
+    QCOMPARE(listOf(f.field(Field::Status)), QStringList{QString()});
+    // The fixed lists stay as they are.
+    QCOMPARE(f.field(Field::Class)->count(), 4);
+    QCOMPARE(f.field(Field::Review)->count(), 6);
+
+    // The newest order, a deleted one, is loaded: its mark is removed before the number is used.
+    QCOMPARE(f.field(Field::OrderId)->currentText(), u"SD-ABC-3"_s + DeletedMark);
+    QCOMPARE(f.field(Field::Class)->currentIndex(), int(OrderKind::Pvc));
+    QCOMPARE(f.field(Field::Review)->currentIndex(), 1);
+    QCOMPARE(f.page->stamp(), 1);
+    QCOMPARE(f.grid()->text(1, 1), NoLinesPlaceholder);
+    // A loaded field shows the order's value; a list refill alone never changes typed text.
+    QCOMPARE(f.field(Field::Color)->currentText(), QString());
+}
+
+void TestOrderLoading::searchIsCaseInsensitive()
+{
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    seedOrders(f);
+    MessageRecorder rec;
+    QVERIFY(f.page->findOrders(u"sd-yghy"_s));
+    QCOMPARE(listOf(f.field(Field::OrderId)), QStringList{u"SD-YGHY-1"_s});
+    QCOMPARE(f.grid()->text(1, OrderColumn::ItemName), u"平开窗框"_s);
+
+    // "%" and "_" stay wildcards of the search; quotes are only text.
+    QVERIFY(f.page->findOrders(u"sd_wj"_s));
+    QCOMPARE(listOf(f.field(Field::OrderId)), QStringList{u"SD-WJ-2"_s});
+    QVERIFY(!f.page->findOrders(u"x' OR '1'='1"_s));
+    QCOMPARE(rec.lastText(), u"找不到相关订单数据！"_s);
+    QVERIFY(listOf(f.field(Field::OrderId)).isEmpty());
+}
+
+void TestOrderLoading::emptyTableKeepsThePage()
+{
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    MessageRecorder rec;
+    f.page->showAfterLogin();
+    QCOMPARE(rec.texts(), QStringList{u"找不到相关订单数据！"_s});
+    QCOMPARE(rec.lastStyle(), int(MsgStyle::ExclamationOk));
+    QCOMPARE(f.field(Field::OrderId)->currentText(), QString());
+    QCOMPARE(f.grid()->rowCount(), 1);
+    QCOMPARE(f.grid()->columnCount(), 14);
+    QCOMPARE(f.grid()->text(0, 0), u"标识"_s);
+}
+
+void TestOrderLoading::profileOrderLinesAndTotals()
+{
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    seedOrders(f);
+    const qint64 first = f.db.scalar(u"SELECT MIN(cNo) FROM House_TblOrderInfo;"_s).toLongLong();
+    QVERIFY(f.load(u"SD-YGHY-1"_s));
+
+    CellGrid *g = f.grid();
+    QCOMPARE(g->rowCount(), 5);
+    QCOMPARE(g->columnCount(), 14);
+    QCOMPARE(f.rowTexts(0).mid(1, 3), (QStringList{u"型材名称"_s, u"型材编号"_s, u"壁厚要求(mm)"_s}));
+    QCOMPARE(f.rowTexts(1),
+             (QStringList{QString::number(first), u"平开窗框"_s, u"KC-60"_s, u"1.4"_s, u"5.8"_s, u"10"_s, u"0"_s,
+                          u"10"_s, u"2"_s, u"116"_s, u"白色"_s, u"0"_s, u"10"_s, u"116"_s}));
+    QCOMPARE(f.rowTexts(2).mid(7), (QStringList{u"12"_s, u"1.5"_s, u"108"_s, QString(), u"15"_s, u" 多 3"_s, u"-27"_s}));
+    QCOMPARE(g->text(3, OrderColumn::OpenNum), u" 多 3"_s);
+    // Summary: column 12 counts over-arrival as negative.
+    QCOMPARE(f.rowTexts(4), (QStringList{u"汇总"_s, QString(), QString(), QString(), QString(), u"30"_s, u"2"_s,
+                                         u"32"_s, QString(), u"284"_s, QString(), u"28"_s, u"4"_s, u"71"_s}));
+    QCOMPARE(g->cells().mergedRange(4, 2), CellRange(4, 1, 4, 4));
+    QCOMPARE(g->cells().backColor(4, 5), OrderRowColor::Summary);
+    QCOMPARE(g->cells().textColor(4, 5), OrderRowColor::BlueText);
+    QVERIFY(g->cells().format(4, 13).fontStyle & CellFontStyle::Bold);
+    QCOMPARE(g->cells().textColor(1, OrderColumn::ToNum), OrderRowColor::BlueText);
+    QCOMPARE(g->cells().textColor(1, OrderColumn::OpenNum), OrderRowColor::RedText);
+    QVERIFY(!g->isEditable());
+    QCOMPARE(f.page->modifyLinesButton()->text(), u"修改表单(&E)"_s);
+    // Loaded rows are tied to their lines; the title and summary rows are not.
+    QCOMPARE(f.page->storedLineNo(1), std::optional<qint64>(first));
+    QCOMPARE(f.page->storedLineNo(3), std::optional<qint64>(first + 2));
+    QVERIFY(!f.page->storedLineNo(4));
+    QVERIFY(!f.page->storedLineNo(0));
+}
+
+void TestOrderLoading::hardwareOrderLayout()
+{
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    seedOrders(f);
+    QVERIFY(f.load(u"SD-WJ-2"_s));
+    CellGrid *g = f.grid();
+    QCOMPARE(g->columnCount(), 13);
+    QCOMPARE(g->text(0, 8), u"单价"_s);
+    QCOMPARE(g->text(0, 9), u"合计总价"_s);
+    QCOMPARE(g->cells().columnWidth(3), 0);
+    QCOMPARE(f.rowTexts(1).mid(7), (QStringList{u"10"_s, u"2"_s, u"20"_s, QString(), u"4"_s, u"6"_s}));
+    QCOMPARE(f.rowTexts(2).mid(5), (QStringList{u"10"_s, u"0"_s, u"10"_s, QString(), u"20"_s, QString(), u"4"_s, u"6"_s}));
+    QCOMPARE(f.field(Field::Class)->currentIndex(), 1);
+}
+
+void TestOrderLoading::orderWithoutLinesShowsPlaceholder()
+{
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.addOrder(u"SD-EMPTY-1"_s);
+    f.page->setModifyMode(true);
+    QVERIFY(f.load(u"SD-EMPTY-1"_s));
+    CellGrid *g = f.grid();
+    QCOMPARE(g->rowCount(), 11);
+    QCOMPARE(g->text(1, 1), u"<此订单没有详细信息>"_s);
+    QCOMPARE(g->cells().mergedRange(1, 1), CellRange(1, 1, 10, 13));
+    QCOMPARE(g->cells().textColor(1, 1), OrderRowColor::RedText);
+    QCOMPARE(g->cells().format(1, 1).alignment, int(CellAlign::Center));
+    QVERIFY(!f.page->hasLineRows());
+    QVERIFY(!g->isEditable());
+    // The detail button keeps its caption: its next press starts from ten empty rows.
+    QVERIFY(f.page->isModifyMode());
+    // Nothing to total and nothing to delete.
+    MessageRecorder rec;
+    g->setSelectedRange(CellRange(1, 1, 3, 1));
+    f.page->deleteSelectedLines();
+    QVERIFY(rec.texts().isEmpty());
+    QCOMPARE(g->rowCount(), 11);
+}
+
+void TestOrderLoading::missingOrderKeepsPage()
+{
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    seedOrders(f);
+    QVERIFY(f.load(u"SD-YGHY-1"_s));
+    MessageRecorder rec;
+    QVERIFY(!f.load(u"SD-NONE-9"_s));
+    QCOMPARE(rec.texts(), QStringList{u"找不到相关订单信息！"_s});
+    QCOMPARE(f.grid()->text(1, 1), u"平开窗框"_s);
+    QCOMPARE(f.field(Field::ProjectName)->currentText(), u"阳光花园"_s);
+}
+
+void TestOrderLoading::listChoiceAndEnterInNumberField()
+{
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    seedOrders(f);
+    f.page->showAfterLogin();
+    f.page->show();
+    QApplication::setActiveWindow(f.page.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
+    QComboBox *number = f.field(Field::OrderId);
+
+    // Choosing the hardware order from the list loads it.
+    MessageRecorder rec;
+    number->showPopup();
+    QAbstractItemView *view = number->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect item = view->visualRect(view->model()->index(1, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_COMPARE(f.grid()->columnCount(), 13);
+    QCOMPARE(number->currentText(), u"SD-WJ-2"_s);
+
+    // Enter in the number field searches by its text and loads the newest match.
+    QApplication::setActiveWindow(f.page.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
+    number->setFocus();
+    number->setEditText(u"yghy"_s);
+    QTest::keyClick(number, Qt::Key_Return);
+    QTRY_COMPARE(number->currentText(), u"SD-YGHY-1"_s);
+    QCOMPARE(listOf(number), QStringList{u"SD-YGHY-1"_s});
+    QCOMPARE(f.grid()->columnCount(), 14);
+    QVERIFY(rec.texts().isEmpty());
+}
+
+void TestOrderLoading::refreshAsksBeforeDroppingChanges()
+{
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    seedOrders(f);
+    QVERIFY(f.page->findOrders(u"SD-ABC"_s));
+    // Refresh while a deleted order is shown finds and reloads it.
+    f.db.exec(u"UPDATE House_TblOrderId SET cProjectName='改过' WHERE cOrderId='SD-ABC-3';"_s);
+    MessageRecorder rec;
+    f.page->refreshAction()->trigger();
+    QVERIFY(rec.texts().isEmpty());
+    QCOMPARE(f.field(Field::ProjectName)->currentText(), u"改过"_s);
+
+    QVERIFY(f.page->findOrders(u"SD-YGHY-1"_s));
+    f.page->paintRow(2, OrderRowColor::Changed);
+    f.grid()->setText(2, 1, u"未保存"_s);
+    rec.answer({MsgAnswer::No});
+    f.page->refreshAction()->trigger();
+    QCOMPARE(rec.texts(), QStringList{u"当前表单数据已经修改，是否不保存继续刷新？"_s});
+    QCOMPARE(rec.lastStyle(), int(MsgStyle::ExclamationYesNo));
+    QCOMPARE(f.grid()->text(2, 1), u"未保存"_s);
+
+    rec.clear();
+    f.page->refreshAction()->trigger();
+    QCOMPARE(rec.texts(), QStringList{u"当前表单数据已经修改，是否不保存继续刷新？"_s});
+    QCOMPARE(f.grid()->text(2, 1), u"中梃"_s);
+    QVERIFY(!f.page->isRowChanged(2));
+}
+
+void TestOrderLoading::screenshots()
+{
+    // Kept in docs/ when FENESTRIX_SCREENSHOT_DIR names a folder.
+    const QString dir = qEnvironmentVariable("FENESTRIX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("FENESTRIX_SCREENSHOT_DIR not set");
+    // The face the program sets at start.
+    QFont font = QApplication::font();
+    font.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Sans"_s, font.family()});
+    QApplication::setFont(font);
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    seedOrders(f);
+    f.db.exec(u"UPDATE House_TblOrderId SET cStatus='已下单', cContacts='王师傅 138-0000-1234', cHandle='氟碳喷涂',"
+              " cColor='RAL9016', cAddress='广州市天河区<br/>体育西路 88 号', cText='先送窗框<br/>五金随后', cNew=2;"_s);
+    for (int i = 0; i < 8; ++i)
+        f.addLine(u"SD-YGHY-1"_s, u"推拉扇料 "_s + QString::number(i + 1), u"TL-9"_s + QString::number(i), 6,
+                  20 + i, i % 3, 0.95 + i * 0.1, i * 3);
+    f.page->show();
+    QVERIFY(f.page->findOrders(u"SD-YGHY-1"_s));
+    f.grid()->setCurrentCell(3, 2);
+    QTest::qWait(50);
+    QVERIFY(f.page->grab().save(QDir(dir).filePath(u"order-page-profile.png"_s)));
+    QVERIFY(f.page->findOrders(u"SD-WJ-2"_s));
+    f.grid()->setCurrentCell(1, 1);
+    QTest::qWait(50);
+    QVERIFY(f.page->grab().save(QDir(dir).filePath(u"order-page-hardware.png"_s)));
+}
+
+QTEST_MAIN(TestOrderLoading)
+#include "tst_orderloading.moc"
