@@ -21,6 +21,7 @@
 #include "app/skins.h"
 #include "background/messageboardpage.h"
 #include "background/settingswindow.h"
+#include "orders/orderoperations.h"
 #include "orders/orderpage.h"
 #include "requisitions/requisitionpage.h"
 #include "search/deletedsearchpage.h"
@@ -34,7 +35,7 @@ namespace {
 
 // Commands present in the menus whose features are not built yet: kept disabled.
 const QStringList PendingCommands = {
-    u"actionNewOrder"_s,       u"actionSoftDelete"_s,  u"actionRestore"_s, u"actionPermanentDelete"_s,
+    u"actionSoftDelete"_s,  u"actionRestore"_s, u"actionPermanentDelete"_s,
     u"actionDeleteRequisition"_s, u"actionSponsor"_s,  u"actionCheckUpdate"_s, u"actionHelp"_s,
     u"actionAbout"_s,
 };
@@ -87,6 +88,7 @@ void MainWindow::buildPages()
     setCentralWidget(central);
 
     m_orderPage = new OrderPage(m_context, m_tabs);
+    m_orderOperations = new OrderOperations(m_context, *m_orderPage);
     m_orderSearchPage = new OrderSearchPage(m_context, m_tabs);
     m_deletedSearchPage = new DeletedSearchPage(m_context, m_tabs);
     m_stockPage = new StockPage(m_context, m_tabs);
@@ -196,6 +198,7 @@ void MainWindow::connectCommands()
     on(u"actionLock"_s, [this] { lockSoftware(); });
     on(u"actionSettings"_s, [this] { openSettings(); });
     on(u"actionExit"_s, [this] { requestExit(); });
+    on(u"actionNewOrder"_s, [this] { m_orderOperations->openNewOrderWindow(); });
     on(u"actionOrderEntry"_s, [this] { showPage(OrderEntryPage); });
     on(u"actionOrderSearch"_s, [this] { showPage(OrderSearchTab); });
     on(u"actionDeletedSearch"_s, [this] { showPage(DeletedSearchTab); });

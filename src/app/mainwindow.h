@@ -10,6 +10,7 @@
 
 class DeletedSearchPage;
 class MessageBoardPage;
+class OrderOperations;
 class OrderPage;
 class OrderSearchPage;
 class QAction;
@@ -66,6 +67,7 @@ public:
     void showPage(int index);
     QTabWidget *tabs() const { return m_tabs; }
     OrderPage *orderPage() const { return m_orderPage; }
+    OrderOperations *orderOperations() const { return m_orderOperations; }
     OrderSearchPage *orderSearchPage() const { return m_orderSearchPage; }
     DeletedSearchPage *deletedSearchPage() const { return m_deletedSearchPage; }
     StockPage *stockPage() const { return m_stockPage; }
@@ -105,6 +107,7 @@ private:
     DbSession m_db;
     QTabWidget *m_tabs = nullptr;
     OrderPage *m_orderPage = nullptr;
+    OrderOperations *m_orderOperations = nullptr; ///< submission, modification, review, templates
     OrderSearchPage *m_orderSearchPage = nullptr;
     DeletedSearchPage *m_deletedSearchPage = nullptr;
     StockPage *m_stockPage = nullptr;

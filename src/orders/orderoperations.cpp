@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -27,15 +28,27 @@ OrderOperations::OrderOperations(AppContext &context, OrderPage &page)
     access.numberText = [&page] { return page.field(OrderPage::Field::OrderId)->currentText(); };
     access.storedNo = [&page](int row) { return page.storedLineNo(row); };
     access.rememberStoredNo = [&page](int row, qint64 lineNo) { page.setStoredLineNo(row, lineNo); };
-    access.setRunControlsEnabled = [&page](bool enabled) {
-        // A modification also holds the header entry and the detail button; a submission
-        // leaves them alone, but nothing can be pressed during a run (the window is disabled).
-        page.submitButton()->setEnabled(enabled);
-        page.printButton()->setEnabled(enabled);
-        if (page.isModifyMode()) {
-            page.storeHeaderButton()->setEnabled(enabled);
-            page.modifyLinesButton()->setEnabled(enabled);
+    access.setRunControlsEnabled = [&page, held = QList<QPointer<QPushButton>>()](bool enabled) mutable {
+        // A run holds the buttons that could start another change; at its end exactly those it
+        // disabled are enabled again, so that buttons barred by the account level stay barred.
+        if (!enabled) {
+            held.clear();
+            QList<QPushButton *> buttons = {page.submitButton(), page.printButton()};
+            if (page.isModifyMode())
+                buttons << page.storeHeaderButton() << page.modifyLinesButton();
+            for (QPushButton *button : buttons) {
+                if (button->isEnabled()) {
+                    button->setEnabled(false);
+                    held << button;
+                }
+            }
+            return;
         }
+        for (const QPointer<QPushButton> &button : std::as_const(held)) {
+            if (button)
+                button->setEnabled(true);
+        }
+        held.clear();
     };
     access.isModifyMode = [&page] { return page.isModifyMode(); };
     access.setModifyMode = [&page](bool on) { page.setModifyMode(on); };
