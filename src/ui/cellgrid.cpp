@@ -156,21 +156,18 @@ CellGrid::CellGrid(QWidget *parent)
 
     connect(m_model, &CellGridModel::rowHeightChanged, this, [this](int row) {
         if (row < 0)
-            syncFromModel();
+            syncRowHeights();
         else
             applyRowHeight(row);
     });
     connect(m_model, &CellGridModel::columnWidthChanged, this, [this](int column) {
         if (column < 0)
-            syncFromModel();
+            syncColumnWidths();
         else
             applyColumnWidth(column);
     });
     connect(m_model, &CellGridModel::mergesChanged, this, &CellGrid::applyMerges);
-    connect(m_model, &CellGridModel::lookChanged, this, [this] {
-        setStyleSheet(u"QTableView { gridline-color: %1; }"_s.arg(ColorFromNumber(m_model->lineColor()).name()));
-        viewport()->update();
-    });
+    connect(m_model, &CellGridModel::lookChanged, this, &CellGrid::applyLook);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         for (int row = first; row <= last; ++row)
             applyRowHeight(row);
@@ -197,7 +194,7 @@ CellGrid::CellGrid(QWidget *parent)
                 corner->update();
     });
 
-    emit m_model->lookChanged();
+    applyLook();
     syncFromModel();
 }
 
@@ -234,23 +231,37 @@ void CellGrid::applyFixedHeaders()
 
 void CellGrid::syncFromModel()
 {
-    const QSignalBlocker blockH(horizontalHeader());
-    const QSignalBlocker blockV(verticalHeader());
-    m_syncingSizes = true;
-    verticalHeader()->setDefaultSectionSize(m_model->defaultRowHeight());
-    horizontalHeader()->setDefaultSectionSize(m_model->defaultColumnWidth());
-    m_syncingSizes = false;
+    syncRowHeights();
+    syncColumnWidths();
+    applyMerges();
+    viewport()->update();
+}
+
+void CellGrid::syncRowHeights()
+{
+    {
+        const QSignalBlocker block(verticalHeader());
+        verticalHeader()->setDefaultSectionSize(m_model->defaultRowHeight());
+    }
     // Only rows that differ from the default need a call: thousands of rows stay cheap.
+    const int defaultHeight = m_model->defaultRowHeight();
     for (int row = 0; row < m_model->rows(); ++row) {
-        if (row == 0 || m_model->rowHeight(row) != m_model->defaultRowHeight() || isRowHidden(row)
-            || verticalHeader()->sectionSize(row) != m_model->defaultRowHeight())
+        if (row == 0 || m_model->rowHeight(row) != defaultHeight || isRowHidden(row)
+            || verticalHeader()->sectionSize(row) != defaultHeight)
             applyRowHeight(row);
+    }
+}
+
+void CellGrid::syncColumnWidths()
+{
+    {
+        const QSignalBlocker block(horizontalHeader());
+        horizontalHeader()->setDefaultSectionSize(m_model->defaultColumnWidth());
     }
     for (int column = 0; column < m_model->columns(); ++column)
         applyColumnWidth(column);
-    applyFixedHeaders();
-    applyMerges();
-    viewport()->update();
+    horizontalHeader()->setVisible(m_fixedRows == 1);
+    verticalHeader()->setVisible(m_fixedColumns == 1);
 }
 
 void CellGrid::applyRowHeight(int row)
@@ -291,6 +302,15 @@ void CellGrid::applyColumnWidth(int column)
             setColumnWidth(column, width);
     }
     m_syncingSizes = false;
+}
+
+void CellGrid::applyLook()
+{
+    const QString sheet = u"QTableView { gridline-color: %1; }"_s.arg(ColorFromNumber(m_model->lineColor()).name());
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+    setShowGrid(m_model->lineWidth() > 0);
+    viewport()->update();
 }
 
 void CellGrid::applyMerges()

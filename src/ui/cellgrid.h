@@ -123,6 +123,9 @@ protected:
 
 private:
     void applyFixedHeaders();
+    void applyLook();
+    void syncRowHeights();
+    void syncColumnWidths();
     void applyRowHeight(int row);
     void applyColumnWidth(int column);
     void applyMerges();

@@ -21,7 +21,9 @@ int ColorNumber(const QColor &color)
 CellGridModel::CellGridModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
-    m_defaultFont = QFont(QFont().family(), 10);
+    // The application's font (its families carry the CJK fallback), 10 points unless it has a size.
+    if (m_defaultFont.pointSize() <= 0)
+        m_defaultFont.setPointSize(10);
     m_columnCount = 1;
     m_cells.append(blankRow());
     m_rowHeights.append(-1);
@@ -332,7 +334,10 @@ void CellGridModel::endBulkUpdate()
         emit mergesChanged();
         emit rowHeightChanged(-1);
         emit columnWidthChanged(-1);
-        emit lookChanged();
+        if (m_lookChangedInBulk) {
+            m_lookChangedInBulk = false;
+            emit lookChanged();
+        }
     }
 }
 
@@ -607,6 +612,7 @@ void CellGridModel::setEditable(bool editable)
 void CellGridModel::setDefaultFont(const QFont &font)
 {
     m_defaultFont = font;
+    m_lookChangedInBulk = inBulkUpdate();
     if (!inBulkUpdate() && rows() > 0 && m_columnCount > 0) {
         emit dataChanged(index(0, 0), index(rows() - 1, m_columnCount - 1), {Qt::FontRole});
         emit lookChanged();
@@ -630,6 +636,7 @@ void CellGridModel::setDefaultBackColor(int color)
 void CellGridModel::setLineWidth(int width)
 {
     m_lineWidth = std::max(width, 0);
+    m_lookChangedInBulk = inBulkUpdate();
     if (!inBulkUpdate())
         emit lookChanged();
 }
@@ -637,6 +644,7 @@ void CellGridModel::setLineWidth(int width)
 void CellGridModel::setLineColor(int color)
 {
     m_lineColor = color < 0 ? 0 : color & 0xffffff;
+    m_lookChangedInBulk = inBulkUpdate();
     if (!inBulkUpdate())
         emit lookChanged();
 }

@@ -226,6 +226,7 @@ private:
     QList<int> m_columnWidths;   ///< -1 = default
     QList<CellRange> m_merges;
     int m_bulkDepth = 0;
+    bool m_lookChangedInBulk = false;
     bool m_editable = true;
     QFont m_defaultFont;
     int m_defaultTextColor = RgbNumber(0, 0, 0);

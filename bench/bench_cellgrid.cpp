@@ -1,0 +1,107 @@
+// Filling a CellGrid with an order of 5 000 lines, as loading does (bulk update, 13 columns plus
+// headings, a merged summary row, coloured columns), beside the bare cost of building the same
+// texts into a plain list, and beside the same fill without the bulk update.
+//
+// Run: bench_cellgrid [rows]   (headless: QT_QPA_PLATFORM=offscreen)
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include "ui/cellgrid.h"
+
+namespace {
+
+constexpr int Columns = 14;
+
+QString cellText(int row, int column)
+{
+    switch (column) {
+    case 0:
+        return QString::number(row);
+    case 1:
+        return QStringLiteral("窗框型材%1").arg(row % 97);
+    case 2:
+        return QStringLiteral("GR-%1").arg(row % 500);
+    case 10:
+        return QStringLiteral("备注 %1").arg(row);
+    default:
+        return QString::number(row * column % 1000);
+    }
+}
+
+qint64 fillPlainList(int rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QList<QStringList> table;
+    table.reserve(rows);
+    for (int row = 1; row <= rows; ++row) {
+        QStringList line;
+        line.reserve(Columns);
+        for (int column = 0; column < Columns; ++column)
+            line.append(cellText(row, column));
+        table.append(line);
+    }
+    return timer.nsecsElapsed();
+}
+
+qint64 fillGrid(CellGrid &grid, int rows, bool bulk)
+{
+    QElapsedTimer timer;
+    timer.start();
+    CellGridModel &cells = grid.cells();
+    if (bulk)
+        cells.beginBulkUpdate();
+    cells.reset(1, Columns);
+    for (int row = 1; row <= rows; ++row) {
+        cells.insertRows(row, 1, QString::number(row));
+        for (int column = 0; column < Columns; ++column)
+            cells.setText(row, column, cellText(row, column));
+        cells.setFontStyle(CellRange(row, 11, row, 12), CellFontStyle::Bold);
+        cells.setTextColor(CellRange(row, 11), RgbNumber(0, 0, 255));
+        cells.setTextColor(CellRange(row, 12), RgbNumber(255, 0, 0));
+    }
+    cells.insertRows(rows + 1, 1, QStringLiteral("汇总"));
+    cells.mergeCells(CellRange(rows + 1, 1, rows + 1, 4));
+    cells.setBackColor(CellRange(rows + 1, 1, rows + 1, Columns - 1), cells.highlightColor());
+    if (bulk)
+        cells.endBulkUpdate();
+    QCoreApplication::processEvents();
+    return timer.nsecsElapsed();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5000;
+    QTextStream out(stdout);
+
+    CellGrid grid;
+    grid.resize(1200, 700);
+    grid.show();
+    QCoreApplication::processEvents();
+
+    fillGrid(grid, rows, true);  // warm-up: fonts, allocator
+    const qint64 baseline = fillPlainList(rows);
+    const qint64 bulk = fillGrid(grid, rows, true);
+    QElapsedTimer paint;
+    paint.start();
+    grid.grab();
+    const qint64 painted = paint.nsecsElapsed();
+    const qint64 perCell = fillGrid(grid, rows, false);
+
+    const auto ms = [](qint64 ns) { return QString::number(ns / 1e6, 'f', 1); };
+    out << "rows " << rows << " x " << Columns << " columns\n";
+    out << "plain list of the texts (baseline): " << ms(baseline) << " ms\n";
+    out << "CellGrid bulk fill:                 " << ms(bulk) << " ms  ratio "
+        << QString::number(double(bulk) / double(baseline), 'f', 1) << "\n";
+    out << "first paint of the filled grid:     " << ms(painted) << " ms\n";
+    out << "CellGrid fill without bulk update:  " << ms(perCell) << " ms  ratio "
+        << QString::number(double(perCell) / double(baseline), 'f', 1) << "\n";
+    return 0;
+}
