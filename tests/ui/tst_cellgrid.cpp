@@ -523,6 +523,10 @@ void TestCellGrid::screenshotOfFilledGrid()
     grid.setAccessibleName(u"订单详细"_s);
     auto &m = grid.cells();
     const QStringList titles{u"标识"_s, u"型材名称"_s, u"型材编号"_s, u"订货规格"_s, u"订货数量"_s, u"备注"_s};
+    QFont font;
+    font.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Sans"_s});
+    font.setPointSize(10);
+    m.setDefaultFont(font);
     m.reset(6, int(titles.size()));
     m.setRowTexts(0, titles);
     const QList<int> widths{50, 120, 100, 80, 80, 160};
@@ -549,9 +553,30 @@ void TestCellGrid::screenshotOfFilledGrid()
     // The pink row is on screen where the grid says it is.
     const QPoint pinkCell = grid.viewport()->mapTo(&grid, cellCentre(grid, 2, 3));
     QCOMPARE(shot.pixelColor(pinkCell.x(), pinkCell.y() - 6).name(), QColor(255, 166, 166).name());
+
+    // The print renderer lays out the same cells, title row and heading column included.
+    m.setFontFace(CellRange(0, 1, 0, 5), u"AR PL UKai CN"_s);
+    m.setFontSize(CellRange(0, 1, 0, 5), 12);
+    m.setAlignment(CellRange(0, 0, 0, 5), CellAlign::Center);
+    m.setWordWrap(CellRange(2, 5), true);
+    m.setRowHeight(2, 40);
+    m.setLineColor(RgbNumber(0, 0, 0));
+    const QSizeF size = CellRangeSize(m, CellRange(0, 0, 5, 5));
+    QCOMPARE(size, QSizeF(50 + 120 + 100 + 80 + 80 + 160, 24 * 5 + 40));
+    QImage sheet((size * 2).toSize() + QSize(2, 2), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        painter.setRenderHint(QPainter::Antialiasing);
+        PaintCells(painter, m, CellRange(0, 0, 5, 5), QPointF(1, 1), 2.0);
+    }
+    QCOMPARE(sheet.pixelColor(2 * (50 + 120 + 50), 2 * (48 + 20)).name(), QColor(255, 166, 166).name());
+
     const QByteArray dir = qgetenv("FENESTRIX_SHOT_DIR");
-    if (!dir.isEmpty())
+    if (!dir.isEmpty()) {
         QVERIFY(shot.save(QString::fromLocal8Bit(dir) + u"/cellgrid.png"_s));
+        QVERIFY(sheet.save(QString::fromLocal8Bit(dir) + u"/cellgrid-print.png"_s));
+    }
 }
 
 QTEST_MAIN(TestCellGrid)
