@@ -69,7 +69,11 @@ private slots:
     void unlock_data();
     void unlock();
     void closingTheLock();
-    void cleanup() { QVERIFY(QApplication::topLevelWidgets().size() < 50); }
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    }
 };
 
 void TestLogin::outcomes_data()

@@ -1,0 +1,333 @@
+// The main window: start-up and its connection failure, the menus, page switching, the exit
+// question, skins, ProgressBox, and the accessible names of the shell's windows.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+
+#include "accounts/loginwindow.h"
+#include "accounts/registerwindow.h"
+#include "accounts/unlockwindow.h"
+#include "app/appcontext.h"
+#include "app/inifile.h"
+#include "app/mainwindow.h"
+#include "app/progressbox.h"
+#include "app/shellfixture.h"
+#include "app/skins.h"
+#include "background/settingswindow.h"
+#include "support/messagerecorder.h"
+
+namespace {
+
+/// The menu as text: items, "-" for separators.
+QStringList menuLines(QMenu *menu)
+{
+    QStringList lines;
+    for (QAction *a : menu->actions())
+        lines << (a->isSeparator() ? u"-"_s : a->text());
+    return lines;
+}
+
+ModalDriver::Step logInAs(const QString &id, const QString &password)
+{
+    return [=](QDialog &d) {
+        child<QComboBox>(&d, u"accountBox"_s)->setEditText(id);
+        child<QLineEdit>(&d, u"passwordBox"_s)->setText(password);
+        child<QAbstractButton>(&d, u"loginButton"_s)->click();
+        return d.result();
+    };
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void connectionFailure_data();
+    void connectionFailure();
+    void startUpAndExit();
+    void menus();
+    void pageSwitching();
+    void skins();
+    void progressBox();
+    void accessibleNames();
+};
+
+void TestMainWindow::cleanup()
+{
+    qApp->setStyleSheet(QString());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+}
+
+void TestMainWindow::connectionFailure_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("No ends the program") << int(MsgAnswer::No);
+    QTest::newRow("Yes opens the settings, then ends") << int(MsgAnswer::Yes);
+}
+
+void TestMainWindow::connectionFailure()
+{
+    QFETCH(int, answer);
+    ShellFixture fx;
+    REQUIRE_TEST_DB(fx.db);
+    fx.writeServerSettings(fx.db.server().password + u"-wrong"_s);
+    IniFile(ConfigFiles::sysConfigPath(fx.programDir())).setValue(u"Config"_s, u"MySQLUser"_s, u"nobody_here"_s);
+    MessageRecorder boxes;
+    boxes.answer({answer});
+    ModalDriver driver;
+    bool serverFieldsOpen = false;
+    driver.then([&](QDialog &d) {
+        serverFieldsOpen = child<QWidget>(&d, u"addressEdit"_s)->isEnabled();
+        return int(QDialog::Rejected);
+    });
+    bool ended = false;
+    MainWindow w(fx.programDir());
+    w.setProgramEnder([&] { ended = true; });
+    QVERIFY(!w.startUp());
+    QVERIFY(ended);
+    QCOMPARE(boxes.texts(),
+             QStringList{u"无法连接数据库服务器,是否对参数进行设置？\r\n*提示：设置完成后需要重启程序生效。"_s});
+    QCOMPARE(boxes.lastStyle(), 20);
+    QCOMPARE(boxes.boxes().first().owner, &w);
+    QVERIFY(w.isEnabled());
+    QVERIFY(!CurrentProgressBox());
+    if (answer == MsgAnswer::Yes) {
+        QCOMPARE(driver.opened, QStringList{u"SettingsWindow"_s});
+        QVERIFY(serverFieldsOpen);
+    } else {
+        QVERIFY(driver.opened.isEmpty());
+    }
+    w.hide();
+}
+
+void TestMainWindow::startUpAndExit()
+{
+    ShellFixture fx;
+    REQUIRE_TEST_DB(fx.db);
+    fx.addAccount(u"admin01"_s, u"secret9"_s, u"管理员"_s, 9);
+    MessageRecorder boxes;
+    ModalDriver driver;
+    bool progressWasUp = false;
+    bool disabledDuringLogin = true;
+    MainWindow w(fx.programDir());
+    driver.then([&](QDialog &d) {
+        progressWasUp = CurrentProgressBox() != nullptr;
+        disabledDuringLogin = !w.isEnabled();
+        return logInAs(u"admin01"_s, u"secret9"_s)(d);
+    });
+    int ended = 0;
+    w.setProgramEnder([&] { ++ended; });
+    QVERIFY(w.startUp());
+    QVERIFY(!progressWasUp);
+    QVERIFY(!disabledDuringLogin);
+    QVERIFY(w.isVisible());
+
+    const QRect screen = w.screen()->geometry();
+    QCOMPARE(w.pos(), screen.topLeft());
+    // (The small offscreen screen can be narrower than the pages need.)
+    QCOMPARE(w.size(), QSize(screen.width(), screen.height() - 50).expandedTo(w.minimumSizeHint()));
+    QVERIFY(child<QLabel>(&w, u"statusPart1"_s)->text().startsWith(u"数据库服务器版本:"_s));
+    QVERIFY(child<QLabel>(&w, u"statusPart1"_s)->text().contains(u"  客户端版本:"_s));
+    QVERIFY(w.windowTitle().contains(u"   已连接到数据库服务器:"_s + fx.db.server().host + u"  设置编码成功"_s));
+    w.context().statusText(2, u"30"_s);
+    QCOMPARE(child<QLabel>(&w, u"statusPart2"_s)->text(), u"30"_s);
+
+    // The exit question: No keeps everything; Yes closes the session and ends the program.
+    boxes.clear();
+    boxes.answer({MsgAnswer::No});
+    w.action(u"actionExit"_s)->trigger();
+    QCOMPARE(boxes.texts(), QStringList{u"是否要退出系统？"_s});
+    QCOMPARE(boxes.lastStyle(), 52);
+    QVERIFY(w.isVisible());
+    QVERIFY(w.db().isOpen());
+    QCOMPARE(ended, 0);
+
+    w.close(); // the close box, answered Yes
+    QCOMPARE(boxes.texts().size(), 2);
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.db().isOpen());
+    QCOMPARE(ended, 1);
+}
+
+void TestMainWindow::menus()
+{
+    MainWindow w(QDir::tempPath());
+    QStringList bar;
+    for (QAction *a : w.menuBar()->actions())
+        bar << a->text();
+    QCOMPARE(bar, (QStringList{u"&S.系统管理"_s, u"&O.订单操作"_s, u"&G.领料单操作"_s, u"&I.库存查询"_s,
+                               u"&F.附加功能"_s, u"&W.窗口主题"_s, u"&H.帮助"_s}));
+    auto menu = [&](const QString &name) { return menuLines(child<QMenu>(&w, name)); };
+    QCOMPARE(menu(u"menuSystem"_s),
+             (QStringList{u"&R.切换帐号"_s, u"&L.锁定软件"_s, u"-"_s, u"&S.系统设置"_s, u"-"_s, u"&E.退出"_s}));
+    QCOMPARE(menu(u"menuOrders"_s),
+             (QStringList{u"&N.新订单..."_s, u"-"_s, u"&O.订单录入和修改"_s, u"&S.订单查询"_s, u"&D.删除订单查询"_s,
+                          u"-"_s, u"&D.删除订单"_s, u"&F.恢复被删除的订单"_s, u"-"_s, u"&G.永久性删除订单"_s}));
+    QCOMPARE(menu(u"menuRequisitions"_s),
+             (QStringList{u"&N.领料单录入和修改"_s, u"&S.领料单查询"_s, u"-"_s, u"&D.删除领料单"_s}));
+    QCOMPARE(menu(u"menuStock"_s), QStringList{u"&S.查询库存物料"_s});
+    QCOMPARE(menu(u"menuExtras"_s), QStringList{u"&M.留言板"_s});
+    QCOMPARE(menu(u"menuHelp"_s),
+             (QStringList{u"&C.赞助作者"_s, u"-"_s, u"&U.检查更新"_s, u"-"_s, u"&H.帮助"_s, u"&A.关于..."_s}));
+    const QStringList skins = menu(u"menuSkins"_s);
+    QCOMPARE(skins.size(), 2 + 33);
+    QCOMPARE(skins.mid(0, 3), (QStringList{u"关闭皮肤"_s, u"-"_s, u"win8白色"_s}));
+    QCOMPARE(skins.mid(24, 3), (QStringList{u"科技风1"_s, u"科技风2"_s, u"科技风3"_s}));
+    QCOMPARE(skins.last(), u"Office07"_s);
+    // The grids' context menus belong to their pages, not to the menu bar.
+    QVERIFY(!bar.contains(u"&E.编辑"_s));
+    // Every command can be found by its name.
+    for (QAction *m : w.menuBar()->actions())
+        for (QAction *a : m->menu()->actions())
+            if (!a->isSeparator())
+                QVERIFY2(a->objectName().startsWith(u"action"_s), qPrintable(a->text()));
+}
+
+void TestMainWindow::pageSwitching()
+{
+    MainWindow w(QDir::tempPath());
+    QTabWidget *tabs = w.tabs();
+    QStringList headers;
+    for (int i = 0; i < tabs->count(); ++i)
+        headers << tabs->tabText(i);
+    QCOMPARE(headers, (QStringList{u"加工订单录入/修改"_s, u"订单查询"_s, u"查询被删除的订单"_s, u"库存查询"_s,
+                                   u"留言板"_s, u"新建领料单"_s}));
+    const struct { const char16_t *action; int page; } commands[] = {
+        {u"actionOrderSearch", 1},  {u"actionDeletedSearch", 2}, {u"actionStockQuery", 3},
+        {u"actionMessageBoard", 4}, {u"actionRequisitionEntry", 5}, {u"actionRequisitionSearch", 5},
+        {u"actionOrderEntry", 0},
+    };
+    for (const auto &c : commands) {
+        w.action(QString::fromUtf16(c.action))->trigger();
+        QCOMPARE(tabs->currentIndex(), c.page);
+    }
+}
+
+void TestMainWindow::skins()
+{
+    // 33 distinct looks; other numbers have none.
+    QSet<QByteArray> looks;
+    for (int id = 1; id <= SkinCount; ++id)
+        looks.insert(SkinData(id));
+    QCOMPARE(looks.size(), SkinCount);
+    QVERIFY(SkinData(0).isEmpty() && SkinData(34).isEmpty());
+
+    ShellFixture fx;
+    REQUIRE_TEST_DB(fx.db);
+    fx.addAccount(u"viewer01"_s, u"secret1"_s, QString(), 1);
+    const QString skinFile = ConfigFiles::skinPath(fx.programDir());
+    MessageRecorder boxes;
+    ModalDriver driver;
+    {
+        MainWindow w(fx.programDir());
+        w.setProgramEnder([] {});
+        driver.then(logInAs(u"viewer01"_s, u"secret1"_s));
+        QVERIFY(w.startUp());
+        // First start without Skin.cfg: skin 5, and the file is not written.
+        QCOMPARE(qApp->styleSheet().toUtf8(), SkinData(5));
+        QVERIFY(!QFile::exists(skinFile));
+        QVERIFY(w.action(u"actionSkin5"_s)->isChecked());
+
+        w.action(u"actionSkinTech2"_s)->trigger(); // "科技风2" does nothing
+        QVERIFY(!QFile::exists(skinFile));
+        QCOMPARE(qApp->styleSheet().toUtf8(), SkinData(5));
+
+        QAction *xunlei = nullptr;
+        for (QAction *a : child<QMenu>(&w, u"menuSkins"_s)->actions())
+            if (a->text() == u"迅雷V1"_s)
+                xunlei = a;
+        QVERIFY(xunlei);
+        xunlei->trigger();
+        QCOMPARE(IniFile(skinFile).value(u"Skin"_s, u"SkinID"_s), u"11"_s);
+        QCOMPARE(qApp->styleSheet().toUtf8(), SkinData(11));
+        w.hide();
+    }
+    {   // The next start applies it; "关闭皮肤" removes it and writes 0.
+        qApp->setStyleSheet(QString());
+        MainWindow w(fx.programDir());
+        w.setProgramEnder([] {});
+        driver.then(logInAs(u"viewer01"_s, u"secret1"_s));
+        QVERIFY(w.startUp());
+        QCOMPARE(qApp->styleSheet().toUtf8(), SkinData(11));
+        QVERIFY(w.action(u"actionSkin11"_s)->isChecked());
+        w.action(u"actionSkinOff"_s)->trigger();
+        QVERIFY(qApp->styleSheet().isEmpty());
+        QCOMPARE(IniFile(skinFile).value(u"Skin"_s, u"SkinID"_s), u"0"_s);
+        w.hide();
+    }
+    {   // Restarted without a skin; 33 has a look but no menu item; above 33 nothing.
+        MainWindow w(fx.programDir());
+        w.setProgramEnder([] {});
+        driver.then(logInAs(u"viewer01"_s, u"secret1"_s));
+        QVERIFY(w.startUp());
+        QVERIFY(qApp->styleSheet().isEmpty());
+        w.hide();
+    }
+    WriteSkinId(fx.programDir(), 33);
+    ApplySkinAtStart(ReadSkinId(fx.programDir()));
+    QCOMPARE(qApp->styleSheet().toUtf8(), SkinData(33));
+    qApp->setStyleSheet(QString());
+    ApplySkinAtStart(34);
+    QVERIFY(qApp->styleSheet().isEmpty());
+}
+
+void TestMainWindow::progressBox()
+{
+    QWidget owner;
+    owner.show();
+    ShowProgressBox(&owner);
+    QWidget *box = CurrentProgressBox();
+    QVERIFY(box && box->isVisible());
+    QVERIFY(!owner.isEnabled());
+    QCOMPARE(child<QLabel>(box, u"progressText"_s)->text(), u"正在处理中..."_s);
+    SetProgressBoxText(u"正在提交第 3 行..."_s);
+    QCOMPARE(child<QLabel>(box, u"progressText"_s)->text(), u"正在提交第 3 行..."_s);
+    HideProgressBox(&owner);
+    QVERIFY(owner.isEnabled());
+    QVERIFY(!CurrentProgressBox());
+    HideProgressBox(&owner); // closing twice is harmless
+
+    ShowProgressBox(nullptr, u"x"_s);
+    QVERIFY(CurrentProgressBox());
+    HideProgressBox(nullptr);
+    QVERIFY(!CurrentProgressBox());
+    SetProgressBoxText(u"nobody listens"_s);
+    owner.hide();
+}
+
+void TestMainWindow::accessibleNames()
+{
+    QTemporaryDir dir;
+    AppContext ctx;
+    ctx.programDir = dir.path();
+    LoginWindow login(ctx, nullptr);
+    RegisterWindow registration(ctx, nullptr);
+    UnlockWindow unlock(ctx, nullptr);
+    SettingsWindow settings(ctx, SettingsWindow::Opening::FromLogin, nullptr);
+    for (QWidget *window : std::initializer_list<QWidget *>{&login, &registration, &unlock, &settings}) {
+        for (QWidget *input : window->findChildren<QWidget *>()) {
+            const bool isInput = qobject_cast<QLineEdit *>(input) || qobject_cast<QComboBox *>(input);
+            if (!isInput || qobject_cast<QComboBox *>(input->parentWidget()))
+                continue;
+            QVERIFY2(!input->accessibleName().isEmpty(),
+                     qPrintable(window->objectName() + u"/"_s + input->objectName()));
+            QVERIFY(!input->accessibleName().endsWith(u':') && !input->accessibleName().endsWith(u'：'));
+        }
+    }
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
