@@ -16,6 +16,7 @@
 #include "app/appconfig.h"
 #include "app/appcontext.h"
 #include "app/modal.h"
+#include "app/resources.h"
 #include "background/settingswindow.h"
 #include "db/dbsession.h"
 #include "ui/messagebox.h"
@@ -55,6 +56,7 @@ LoginWindow::LoginWindow(AppContext &context, QWidget *owner)
 
     m_banner = new QLabel(this);
     m_banner->setObjectName(u"banner"_s);
+    InitFenestrixResources();
     m_banner->setPixmap(QPixmap(u":/login/banner.png"_s));
     m_banner->setScaledContents(true);
     m_banner->setMinimumHeight(70);

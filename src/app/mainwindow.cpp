@@ -18,6 +18,7 @@
 #include "app/appconfig.h"
 #include "app/modal.h"
 #include "app/progressbox.h"
+#include "app/resources.h"
 #include "app/skins.h"
 #include "background/messageboardpage.h"
 #include "background/settingswindow.h"
@@ -55,6 +56,7 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(u"MainWindow"_s);
+    InitFenestrixResources();
     m_context.programDir = programDir;
     m_context.db = &m_db;
     m_context.mainWindow = this;

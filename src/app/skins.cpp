@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QPalette>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -72,6 +74,7 @@ QString shade(const char *colour, int factor)
 QString styleSheet(const Palette &p)
 {
     QString css = QStringLiteral(
+        "/* link %4 */\n"
         "QWidget { color: %3; }\n"
         "QMainWindow, QDialog { background: %1; }\n"
         "QTabWidget::pane { background: %2; border: 1px solid %7; border-radius: %11px; }\n"
@@ -104,7 +107,13 @@ QString styleSheet(const Palette &p)
         "QMenu::separator { height: 1px; background: %7; margin: 3px 6px; }\n"
         "QStatusBar { background: %8; color: %9; }\n"
         "QStatusBar QLabel { color: %9; }\n"
-        "QCheckBox, QRadioButton, QLabel { background: transparent; }\n");
+        "QCheckBox, QRadioButton, QLabel { background: transparent; }\n"
+        "QCheckBox::indicator, QRadioButton::indicator { width: 12px; height: 12px; border: 1px solid %7;"
+        " background: %10; }\n"
+        "QRadioButton::indicator { border-radius: 7px; }\n"
+        "QCheckBox::indicator:checked, QRadioButton::indicator:checked { background: %4; border: 3px solid %10;"
+        " outline: 1px solid %4; }\n"
+        "QCheckBox::indicator:hover, QRadioButton::indicator:hover { border-color: %4; }\n");
     return css.arg(QLatin1String(p.window), QLatin1String(p.panel), QLatin1String(p.text), QLatin1String(p.accent),
                    QLatin1String(p.accentText), QLatin1String(p.button), QLatin1String(p.border),
                    QLatin1String(p.bar), QLatin1String(p.barText))
@@ -122,11 +131,32 @@ QByteArray SkinData(int skinId)
     return styleSheet(Palettes[static_cast<size_t>(skinId - 1)]).toUtf8();
 }
 
+namespace {
+
+/// The palette the program started with, put back when the skin is removed.
+QPalette &plainPalette()
+{
+    static QPalette palette = QApplication::palette();
+    return palette;
+}
+
+} // namespace
+
 void SkinH_AttachRes(const char *data, qsizetype length)
 {
     if (!qApp || !data || length <= 0)
         return;
-    qApp->setStyleSheet(QString::fromUtf8(data, length));
+    const QString sheet = QString::fromUtf8(data, length);
+    // Style sheets cannot colour links; the block names the link colour in its first line.
+    QPalette palette = plainPalette();
+    static const QRegularExpression linkColour(QStringLiteral("^/\\* link (#[0-9a-fA-F]{6}) \\*/"));
+    const QRegularExpressionMatch m = linkColour.match(sheet);
+    if (m.hasMatch()) {
+        palette.setColor(QPalette::Link, QColor::fromString(m.captured(1)));
+        palette.setColor(QPalette::LinkVisited, QColor::fromString(m.captured(1)));
+    }
+    QApplication::setPalette(palette);
+    qApp->setStyleSheet(sheet);
 }
 
 void SkinH_Detach()
@@ -134,6 +164,7 @@ void SkinH_Detach()
     if (!qApp)
         return;
     qApp->setStyleSheet(QString());
+    QApplication::setPalette(plainPalette());
 }
 
 void ApplySkin(int skinId)

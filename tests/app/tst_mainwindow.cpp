@@ -317,6 +317,7 @@ void TestMainWindow::accessibleNames()
     RegisterWindow registration(ctx, nullptr);
     UnlockWindow unlock(ctx, nullptr);
     SettingsWindow settings(ctx, SettingsWindow::Opening::FromLogin, nullptr);
+    QVERIFY(!child<QLabel>(&login, u"banner"_s)->pixmap().isNull());
     for (QWidget *window : std::initializer_list<QWidget *>{&login, &registration, &unlock, &settings}) {
         for (QWidget *input : window->findChildren<QWidget *>()) {
             const bool isInput = qobject_cast<QLineEdit *>(input) || qobject_cast<QComboBox *>(input);
