@@ -372,6 +372,12 @@ CellRange CellGrid::selectedRange() const
             range.right = std::max(range.right, part.right());
         }
     }
+    // Fixed title row and heading column are headers, not cells: selecting a whole column or
+    // row through a header does not select them.
+    if (range.isValid() && m_fixedRows == 1 && range.top == 0 && range.bottom > 0)
+        range.top = 1;
+    if (range.isValid() && m_fixedColumns == 1 && range.left == 0 && range.right > 0)
+        range.left = 1;
     if (!range.isValid()) {
         if (currentRow() < 0)
             return {};

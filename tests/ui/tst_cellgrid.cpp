@@ -477,6 +477,16 @@ void TestCellGrid::rightClickKeepsSelection()
     QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, cellCentre(grid, 4, 3));
     QCOMPARE(rangeText(grid.selectedRange()), u"(4,3)-(4,3)"_s);
 
+    // Whole rows and columns chosen through the headers leave out the fixed title row and heading column.
+    grid.selectColumn(2);
+    QCOMPARE(rangeText(grid.selectedRange()), u"(1,2)-(5,2)"_s);
+    grid.selectRow(3);
+    QCOMPARE(rangeText(grid.selectedRange()), u"(3,1)-(3,4)"_s);
+    grid.setFixedRows(0);
+    grid.selectAll();
+    QCOMPARE(rangeText(grid.selectedRange()), u"(0,1)-(5,4)"_s);
+    grid.setFixedRows(1);
+
     // A selected merged cell stands for its whole merge.
     grid.cells().mergeCells(CellRange(1, 1, 2, 3));
     grid.setCurrentCell(1, 1);
