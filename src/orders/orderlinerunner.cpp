@@ -42,7 +42,8 @@ void OrderLineRunner::submit()
 {
     if (isRunning())
         return;
-    if (m_page.grid->rowCount() <= 1) {
+    // The placeholder of an order without lines is no line to store.
+    if (m_page.grid->rowCount() <= 1 || m_page.grid->text(1, 1) == NoLinesPlaceholder) {
         ShowMessageBox(m_owner, u"没有要录入的数据。"_s, MsgStyle::ExclamationOk);
         return;
     }

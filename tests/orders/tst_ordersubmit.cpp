@@ -46,6 +46,7 @@ private slots:
     void refusalsTouchNothing_data();
     void refusalsTouchNothing();
     void failingInsertIsCountedAndRunGoesOn();
+    void placeholderIsNoLine();
 };
 
 void OrderSubmitTest::sameGridTwiceStoresOnce()
@@ -233,6 +234,20 @@ void OrderSubmitTest::failingInsertIsCountedAndRunGoesOn()
     QCOMPARE(f.lineCount(), 2);
     QVERIFY(!f.page->storedLineNo(2).has_value());
     QVERIFY(f.statusTexts.contains(u"录入过程完成！成功:2 失败:1"_s));
+}
+
+void OrderSubmitTest::placeholderIsNoLine()
+{
+    Fixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.addOrder(u"SD-EMPTY-2"_s);
+    f.page->setOrderNumberText(u"SD-EMPTY-2"_s);
+    QVERIFY(f.page->loadOrder());
+    QCOMPARE(f.page->grid()->text(1, 1), NoLinesPlaceholder);
+    MessageRecorder rec;
+    f.page->submitButton()->click();
+    QCOMPARE(rec.texts(), QStringList({u"没有要录入的数据。"_s}));
+    QCOMPARE(f.lineCount(), 0);
 }
 
 QTEST_MAIN(OrderSubmitTest)
