@@ -57,6 +57,7 @@ RegisterWindow::RegisterWindow(AppContext &context, QWidget *owner)
         auto *hintLabel = new QLabel(hint, group);
         hintLabel->setObjectName(name + u"Hint"_s);
         hintLabel->setWordWrap(true);
+        hintLabel->setProperty("hint", true); // greyed by every skin
         QPalette p = hintLabel->palette();
         p.setColor(QPalette::WindowText, p.color(QPalette::PlaceholderText));
         hintLabel->setPalette(p);

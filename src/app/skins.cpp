@@ -108,6 +108,7 @@ QString styleSheet(const Palette &p)
         "QStatusBar { background: %8; color: %9; }\n"
         "QStatusBar QLabel { color: %9; }\n"
         "QCheckBox, QRadioButton, QLabel { background: transparent; }\n"
+        "QLabel[hint=\"true\"] { color: %13; }\n"
         "QCheckBox::indicator, QRadioButton::indicator { width: 12px; height: 12px; border: 1px solid %7;"
         " background: %10; }\n"
         "QRadioButton::indicator { border-radius: 7px; }\n"
