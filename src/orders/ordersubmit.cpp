@@ -1,6 +1,5 @@
 #include "ordersubmit.h"
 
-
 #include "accounts/accountcheck.h"
 #include "db/dbsession.h"
 

@@ -74,6 +74,7 @@ void OrderSubmitTest::sameGridTwiceStoresOnce()
     QList<int> coloursWhileOpen;
     QStringList boxes;
     bool shotTaken = false;
+    bool shotSaved = false;
     SetMessageBoxResponder([&](const MessageBoxRequest &box) {
         boxes << box.text;
         if (box.text.startsWith(u"录入结束"_s)) {
@@ -86,8 +87,9 @@ void OrderSubmitTest::sameGridTwiceStoresOnce()
             if (shotTaken)
                 return MsgAnswer::Ok;
             shotTaken = true;
-            if (!QDir(SourcePath(u"docs"_s)).exists())
-                QDir().mkpath(SourcePath(u"docs"_s));
+            // Kept beside the test program; the chosen picture is copied to docs/ by hand.
+            const QString shots = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
+            QDir().mkpath(shots);
             f.page->grid()->scrollTo(grid.cells().index(1, grid.columnCount() - 1));
             QImage shot = f.page->grab().toImage();
             QMessageBox summary(QMessageBox::Information, u"信息："_s,
@@ -99,13 +101,14 @@ void OrderSubmitTest::sameGridTwiceStoresOnce()
             painter.fillRect(QRect(at, boxImage.size()).adjusted(-1, -1, 1, 1), Qt::darkGray);
             painter.drawImage(at, boxImage);
             painter.end();
-            shot.save(SourcePath(u"docs/order-submit-summary.png"_s));
+            shotSaved = shot.save(shots + u"/order-submit-summary.png"_s);
         }
         return box.style == MsgStyle::ExclamationYesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
     });
     auto restore = qScopeGuard([] { SetMessageBoxResponder({}); });
 
     QVERIFY(f.submit());
+    QVERIFY(shotSaved);
     QCOMPARE(boxes, QStringList({u"是否确定录入信息？"_s, u"录入结束！\r\n成功：3\r\n失败：0\r\n已存在：0"_s}));
     QCOMPARE(statusWhileOpen, QStringList({u"录入状态"_s, u"<成功>"_s, u"<成功>"_s, u""_s, u"<成功>"_s, u""_s}));
     QCOMPARE(coloursWhileOpen, QList<int>({OrderRowColor::Stored, OrderRowColor::Stored, OrderRowColor::Plain,

@@ -244,8 +244,10 @@ void OrderTemplatesTest::shippedSamples()
     window.templateList()->setCurrentRow(0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(QDir().mkpath(SourcePath(u"docs"_s)));
-    QVERIFY(window.grab().save(SourcePath(u"docs/new-order-window.png"_s)));
+    // Kept beside the test program; the chosen picture is copied to docs/ by hand.
+    const QString shots = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
+    QVERIFY(QDir().mkpath(shots));
+    QVERIFY(window.grab().save(shots + u"/new-order-window.png"_s));
 }
 
 QTEST_MAIN(OrderTemplatesTest)
