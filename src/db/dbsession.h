@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,12 @@ public:
     void Free();
 
     QStringList columnNames() const;
+    /// For loops over many rows: the index of a column (-1 when there is none), then the
+    /// current row's cell by index, as text or as its raw UTF-8 bytes (empty for NULL or a
+    /// bad index; the bytes live as long as the result).
+    int columnIndexOf(const QString &column) const { return columnIndex(column); }
+    QString textAt(int index) const;
+    QByteArrayView bytesAt(int index) const;
     /// Shorthands for handlers that start from empty text or 0.
     QString text(const QString &column) const;
     qint64 integer(const QString &column) const;

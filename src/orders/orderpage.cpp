@@ -480,23 +480,28 @@ void OrderPage::storeNewHeader()
 
 // --- loading and finding ----------------------------------------------------------------------
 
-bool OrderPage::loadOrder()
+bool OrderPage::loadOrder(ProgressBoxUse progress)
 {
     if (!m_context.db)
         return false;
     DbSession &db = *m_context.db;
-    ShowProgressBox(m_context.mainWindow);
+    const auto hideProgress = [&] {
+        if (progress == ProgressBoxUse::Show)
+            HideProgressBox(m_context.mainWindow);
+    };
+    if (progress == ProgressBoxUse::Show)
+        ShowProgressBox(m_context.mainWindow);
     const QString number = orderNumber();
 
     ResultSet headerResult;
     QString error;
     if (!db.Query(OrderSql::OrderForLoad(db, number), &headerResult, &error)) {
-        HideProgressBox(m_context.mainWindow);
+        hideProgress();
         ReportDbError(this, u"查询订单主体信息失败！\r\n"_s, error);
         return false;
     }
     if (headerResult.RowCount() == 0) {
-        HideProgressBox(m_context.mainWindow);
+        hideProgress();
         ShowMessageBox(this, u"找不到相关订单信息！"_s, MsgStyle::ExclamationOk);
         return false;
     }
@@ -510,14 +515,14 @@ bool OrderPage::loadOrder()
 
     ResultSet linesResult;
     if (!db.Query(OrderSql::LinesForLoad(db, number), &linesResult, &error)) {
-        HideProgressBox(m_context.mainWindow);
+        hideProgress();
         ReportDbError(this, u"查询订单详细信息失败！\r\n"_s, error);
         return false;
     }
     const QList<OrderLine> lines = ReadOrderLines(linesResult);
     linesResult.Free();
     fillGrid(header, lines);
-    HideProgressBox(m_context.mainWindow);
+    hideProgress();
     emit orderLoaded(number);
     return true;
 }
@@ -572,17 +577,22 @@ void OrderPage::fillGrid(const OrderHeader &header, const QList<OrderLine> &line
     m_filling = false;
 }
 
-bool OrderPage::findOrders(const QString &text)
+bool OrderPage::findOrders(const QString &text, ProgressBoxUse progress)
 {
     if (!m_context.db)
         return false;
     DbSession &db = *m_context.db;
-    ShowProgressBox(m_context.mainWindow);
+    const auto hideProgress = [&] {
+        if (progress == ProgressBoxUse::Show)
+            HideProgressBox(m_context.mainWindow);
+    };
+    if (progress == ProgressBoxUse::Show)
+        ShowProgressBox(m_context.mainWindow);
     const QString keyword = RemoveDeletedMark(text);
 
     ResultSet result;
     if (!db.Query(OrderSql::FindOrders(db, keyword), &result)) {
-        HideProgressBox(m_context.mainWindow);
+        hideProgress();
         ShowMessageBox(this, u"查询失败！"_s, MsgStyle::ExclamationOk);
         return false;
     }
@@ -598,18 +608,18 @@ bool OrderPage::findOrders(const QString &text)
     for (int i = 0; i < ListedField::Count; ++i)
         fillList(listed[i], lists.values[size_t(i)]);
     if (lists.numbers.isEmpty()) {
-        HideProgressBox(m_context.mainWindow);
+        hideProgress();
         ShowMessageBox(this, u"找不到相关订单数据！"_s, MsgStyle::ExclamationOk);
         return false;
     }
-    HideProgressBox(m_context.mainWindow);
+    hideProgress();
     QComboBox *numbers = field(Field::OrderId);
     {
         const QSignalBlocker blocker(numbers);
         numbers->setCurrentIndex(0);
         numbers->setEditText(lists.numbers.first());
     }
-    return loadOrder();
+    return loadOrder(progress);
 }
 
 void OrderPage::refresh()

@@ -61,13 +61,17 @@ public:
     /// After a successful login: lists all orders and shows the newest.
     void showAfterLogin();
 
+    /// Whether loadOrder and findOrders open the ProgressBox themselves; callers that already
+    /// show it (or measure the work alone, as the benchmark does) skip it.
+    enum class ProgressBoxUse { Show, Skip };
+
     // --- the order page's own operations ------------------------------------------------
     /// LoadOrder: shows the order whose number stands in the number field (DeletedMark
     /// ignored). False when nothing was loaded (the failure was reported).
-    bool loadOrder();
+    bool loadOrder(ProgressBoxUse progress = ProgressBoxUse::Show);
     /// FindOrders: refills the drop-down lists from the orders whose number contains the
     /// text and loads the newest. False when nothing was found or the search failed.
-    bool findOrders(const QString &text);
+    bool findOrders(const QString &text, ProgressBoxUse progress = ProgressBoxUse::Show);
     /// "&V.刷新": asks before dropping changed rows, then FindOrders with the number field.
     void refresh();
     /// Leaving "工程名称:": proposes a number unless the field shows an order of its list.

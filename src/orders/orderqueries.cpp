@@ -5,6 +5,7 @@
 
 #include "db/dbsession.h"
 #include "db/sql.h"
+#include "db/texthelpers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -143,18 +144,27 @@ OrderLists BuildOrderLists(ResultSet &result)
     OrderLists lists;
     const auto rows = qsizetype(result.RowCount());
     lists.numbers.reserve(rows);
-    std::array<QSet<QString>, ListedField::Count> seen;
+    // Read by column index and compare raw bytes, so that a value is decoded once however
+    // many orders share it: after login this runs over the whole table.
+    const int numberColumn = result.columnIndexOf(u"cOrderId"_s);
+    const int deletedColumn = result.columnIndexOf(u"cDeleteStatus"_s);
+    std::array<int, ListedField::Count> columns{};
+    for (int field = 0; field < ListedField::Count; ++field)
+        columns[size_t(field)] = result.columnIndexOf(ListedFieldColumns[size_t(field)]);
+    std::array<QSet<QByteArray>, ListedField::Count> seen;
     for (qsizetype i = 0; i < rows; ++i) {
-        QString number = result.text(u"cOrderId"_s).toUpper();
-        if (result.integer(u"cDeleteStatus"_s) > 0)
+        QString number = result.textAt(numberColumn).toUpper();
+        if (ReadLeadingInt(QString::fromLatin1(result.bytesAt(deletedColumn))) > 0)
             number += DeletedMark;
         lists.numbers.append(std::move(number));
         for (int field = 0; field < ListedField::Count; ++field) {
-            QString value = result.text(ListedFieldColumns[size_t(field)]);
-            if (!seen[size_t(field)].contains(value)) {
-                seen[size_t(field)].insert(value);
-                lists.values[size_t(field)].append(std::move(value));
-            }
+            const QByteArrayView bytes = result.bytesAt(columns[size_t(field)]);
+            QSet<QByteArray> &known = seen[size_t(field)];
+            const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+            if (known.contains(key))
+                continue;
+            known.insert(bytes.toByteArray());
+            lists.values[size_t(field)].append(QString::fromUtf8(bytes));
         }
         result.NextRow();
     }
@@ -166,8 +176,28 @@ QList<OrderLine> ReadOrderLines(ResultSet &result)
     QList<OrderLine> lines;
     const auto rows = qsizetype(result.RowCount());
     lines.reserve(rows);
+    // By column index: an order may have thousands of lines.
+    const auto column = [&result](const char16_t *name) { return result.columnIndexOf(QString::fromUtf16(name)); };
+    const int no = column(u"cNo"), orderId = column(u"cOrderId"), itemId = column(u"cItemId"),
+              itemName = column(u"cItemName"), thickness = column(u"cThickness"), size = column(u"cSize"),
+              itemNum = column(u"cItemNum"), attachNum = column(u"cAttachNum"), weight = column(u"cWeight"),
+              toNum = column(u"cToNum"), text = column(u"cText");
+    const auto integer = [&result](int index) { return ReadLeadingInt(QString::fromLatin1(result.bytesAt(index))); };
+    const auto number = [&result](int index) { return ReadLeadingNumber(QString::fromLatin1(result.bytesAt(index))); };
     for (qsizetype i = 0; i < rows; ++i) {
-        lines.append(ReadOrderLine(result));
+        OrderLine line;
+        line.No = integer(no);
+        line.OrderId = result.textAt(orderId);
+        line.ItemId = result.textAt(itemId);
+        line.ItemName = result.textAt(itemName);
+        line.Thickness = number(thickness);
+        line.Size = number(size);
+        line.ItemNum = integer(itemNum);
+        line.AttachNum = integer(attachNum);
+        line.Weight = number(weight);
+        line.ToNum = integer(toNum);
+        line.Text = result.textAt(text);
+        lines.append(std::move(line));
         result.NextRow();
     }
     return lines;

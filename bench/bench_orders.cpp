@@ -1,0 +1,331 @@
+// Order page benchmark: FindOrders("") + LoadOrder over 100 000 orders, and LoadOrder of one
+// order of 5 000 lines, each beside the bare C-API fetch of the same statements.
+//
+// Connection: FENESTRIX_BENCH_DB_HOST/_PORT/_USER/_PASSWORD, else the FENESTRIX_TEST_DB_* of
+// the development server. The data lives in the database fx_bench_orders, made (and seeded by
+// the generator below) on the first run and reused afterwards; pass --reseed to make it anew.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <mysql.h>
+
+#include "app/appcontext.h"
+#include "db/dbsession.h"
+#include "db/sql.h"
+#include "db/texthelpers.h"
+#include "orders/orderpage.h"
+#include "orders/orderqueries.h"
+#include "ui/cellgrid.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString BenchDatabase = u"fx_bench_orders"_s;
+constexpr int OrderCount = 100000;
+constexpr int BigOrderLines = 5000;
+constexpr int BigOrderPosition = 50000;
+const QString BigOrderNumber = u"SD-BIG-5000"_s;
+
+struct Server
+{
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+};
+
+Server serverFromEnvironment()
+{
+    const auto read = [](const char *bench, const char *test) {
+        const QString value = qEnvironmentVariable(bench);
+        return value.isEmpty() ? qEnvironmentVariable(test) : value;
+    };
+    Server s;
+    s.host = read("FENESTRIX_BENCH_DB_HOST", "FENESTRIX_TEST_DB_HOST");
+    s.port = read("FENESTRIX_BENCH_DB_PORT", "FENESTRIX_TEST_DB_PORT").toInt();
+    s.user = read("FENESTRIX_BENCH_DB_USER", "FENESTRIX_TEST_DB_USER");
+    s.password = read("FENESTRIX_BENCH_DB_PASSWORD", "FENESTRIX_TEST_DB_PASSWORD");
+    return s;
+}
+
+bool run(DbSession &db, const QString &sql)
+{
+    QString error;
+    if (db.Query(sql, nullptr, &error))
+        return true;
+    std::fprintf(stderr, "statement failed: %s\n%s\n", qPrintable(error), qPrintable(sql.left(300)));
+    return false;
+}
+
+// --- data generator -------------------------------------------------------------------------
+
+/// Realistic spreads: a few hundred projects and addresses, tens of makers, suppliers,
+/// colours; dates over two years; one order in a hundred soft-deleted; two lines per order,
+/// twelve for the newest and 5 000 for one order in the middle.
+bool seed(DbSession &db)
+{
+    const QString schemaPath = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../sql/schema.sql"_s);
+    QFile schema(schemaPath);
+    if (!schema.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(schemaPath));
+        return false;
+    }
+    QString script;
+    for (const QString &line : QString::fromUtf8(schema.readAll()).split(u'\n')) {
+        if (!line.trimmed().startsWith(u"--"_s))
+            script += line + u'\n';
+    }
+    for (const QString &statement : script.split(u';')) {
+        if (!statement.trimmed().isEmpty() && !run(db, statement))
+            return false;
+    }
+
+    const QStringList places = {u"阳光"_s, u"金色"_s, u"翠湖"_s, u"东方"_s, u"滨江"_s, u"绿地"_s, u"锦绣"_s, u"天河"_s,
+                                u"碧桂"_s, u"紫荆"_s, u"龙湖"_s, u"万科"_s, u"星河"_s, u"海岸"_s, u"南山"_s};
+    const QStringList kinds = {u"花园"_s, u"小区"_s, u"大厦"_s, u"广场"_s, u"公寓"_s, u"别墅"_s, u"中心"_s,
+                               u"学校"_s, u"医院"_s, u"酒店"_s, u"工业园"_s, u"新城"_s, u"名苑"_s, u"华府"_s,
+                               u"嘉园"_s, u"雅居"_s, u"商城"_s, u"苑"_s, u"府"_s, u"城"_s};
+    const QStringList products = {u"门窗"_s, u"幕墙"_s, u"阳台封装"_s, u"推拉门"_s, u"平开窗"_s, u"隔断"_s,
+                                  u"栏杆"_s, u"雨棚"_s};
+    const QStringList makers = {u"李工"_s, u"王芳"_s, u"张伟"_s, u"刘洋"_s, u"陈静"_s, u"杨帆"_s, u"赵磊"_s, u"黄敏"_s};
+    const QStringList suppliers = {u"坚美"_s, u"凤铝"_s, u"伟昌"_s, u"兴发"_s, u"亚铝"_s, u"华昌"_s, u"海螺"_s, u"实德"_s};
+    const QStringList handles = {u"氟碳喷涂"_s, u"粉末喷涂"_s, u"阳极氧化"_s, u"电泳涂漆"_s, u"木纹转印"_s};
+    const QStringList colours = {u"RAL9016"_s, u"RAL7016"_s, u"RAL9005"_s, u"香槟"_s, u"古铜"_s, u"银白"_s, u"深灰"_s};
+    const QStringList statuses = {u"已下单"_s, u"待下单"_s, u"部分到货"_s, u"已到齐"_s};
+    QRandomGenerator random(20260513);
+    const auto pick = [&random](const QStringList &list) { return list[int(random.bounded(list.size()))]; };
+
+    std::fprintf(stderr, "seeding %d orders...\n", OrderCount);
+    constexpr int Batch = 2000;
+    for (int start = 1; start <= OrderCount; start += Batch) {
+        QStringList rows;
+        for (int n = start; n < start + Batch && n <= OrderCount; ++n) {
+            const QString project = pick(places) + pick(kinds) + (n % 7 == 0 ? u"二期"_s : QString());
+            const QString number = n == BigOrderPosition ? BigOrderNumber
+                                                         : u"SD-"_s + MakeProjectInitials(project) + u"-"_s
+                                                               + QString::number(n);
+            const QDate date = QDate(2024, 1, 1).addDays(n * 730 / OrderCount);
+            rows << Sql(db, u"(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14,%15,%16,%17)"_s,
+                        {number, project, pick(products), pick(suppliers), date.toString(u"yyyy-MM-dd"_s),
+                         pick(statuses), int(random.bounded(4)), int(random.bounded(4)),
+                         pick(makers) + u" 13"_s + QString::number(800000000 + random.bounded(99999999)),
+                         u"某市某区"_s + project + u"<br/>"_s + QString::number(random.bounded(200)) + u" 号"_s,
+                         pick(colours), pick(handles), pick(makers), int(random.bounded(6)),
+                         MakeTimestampText(QDateTime(date, QTime(9, 0))),
+                         n % 5 == 0 ? u"先送框料<br/>五金随后"_s : QString(), n % 100 == 0 ? 1 : 0});
+        }
+        if (!run(db, u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cManufactor,cDateReg,cStatus,"
+                     "cOrderStatus,cClass,cContacts,cAddress,cColor,cHandle,cMakePeople,cNew,cDateStrat,cText,"
+                     "cDeleteStatus) VALUES "_s
+                         + rows.join(u',') + u";"_s))
+            return false;
+    }
+
+    std::fprintf(stderr, "seeding lines...\n");
+    const QStringList items = {u"平开窗框"_s, u"中梃"_s, u"压线"_s, u"推拉扇料"_s, u"转角料"_s, u"执手"_s, u"合页"_s};
+    QStringList rows;
+    const auto flush = [&] {
+        if (rows.isEmpty())
+            return true;
+        const bool ok = run(db, u"INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemId,cThickness,cSize,cItemNum,"
+                                "cAttachNum,cWeight,cToNum,cText) VALUES "_s
+                                    + rows.join(u',') + u";"_s);
+        rows.clear();
+        return ok;
+    };
+    const auto addLines = [&](const QString &number, int count) {
+        for (int i = 0; i < count; ++i) {
+            rows << Sql(db, u"(%1,%2,%3,1.4,%4,%5,%6,%7,%8,%9)"_s,
+                        {number, pick(items), u"KC-"_s + QString::number(random.bounded(900) + 100),
+                         6.0 - random.bounded(5) * 0.1, qint64(random.bounded(60) + 1), qint64(random.bounded(3)),
+                         0.5 + random.bounded(200) / 100.0, qint64(random.bounded(60)),
+                         i % 4 == 0 ? u"白色"_s : QString()});
+            if (rows.size() >= 2000 && !flush())
+                return false;
+        }
+        return flush();
+    };
+    ResultSet numbers;
+    if (!db.Query(u"SELECT cOrderId FROM House_TblOrderId ORDER BY cNo;"_s, &numbers))
+        return false;
+    const quint64 orderRows = numbers.RowCount();
+    for (quint64 i = 0; i < orderRows; ++i) {
+        const QString number = numbers.text(u"cOrderId"_s);
+        const int count = number == BigOrderNumber ? BigOrderLines : i + 1 == orderRows ? 12 : 2;
+        if (!addLines(number, count))
+            return false;
+        numbers.NextRow();
+    }
+    return flush();
+}
+
+bool ensureData(DbSession &admin, const Server &server, DbSession &db, bool reseed)
+{
+    if (reseed && !run(admin, u"DROP DATABASE IF EXISTS "_s + BenchDatabase))
+        return false;
+    if (!run(admin, u"CREATE DATABASE IF NOT EXISTS "_s + BenchDatabase
+                        + u" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"_s))
+        return false;
+    if (!db.Connect(server.host, server.user, server.password, BenchDatabase, server.port)) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(db.LastDbError()));
+        return false;
+    }
+    ResultSet count;
+    const bool seeded = db.Query(u"SELECT COUNT(*) AS n FROM House_TblOrderId;"_s, &count)
+                        && count.integer(u"n"_s) == OrderCount;
+    if (seeded)
+        return true;
+    run(db, u"DROP TABLE IF EXISTS House_TblAccount, House_TblOrderId, House_TblOrderInfo, "
+            "House_TblEditOrderHistory, House_TblDeleteHistory, House_TblGetItemOrderId, "
+            "House_TblGetItemOrderInfo, House_TblMessageBoard;"_s);
+    return seed(db);
+}
+
+// --- measuring --------------------------------------------------------------------------------
+
+/// The bare C API: run, store, fetch every row and touch every cell's length.
+struct BareClient
+{
+    MYSQL *mysql = nullptr;
+
+    bool connect(const Server &s)
+    {
+        mysql = mysql_init(nullptr);
+        mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        return mysql_real_connect(mysql, s.host.toUtf8().constData(), s.user.toUtf8().constData(),
+                                  s.password.toUtf8().constData(), BenchDatabase.toUtf8().constData(),
+                                  unsigned(s.port), nullptr, 0)
+               != nullptr;
+    }
+    ~BareClient()
+    {
+        if (mysql)
+            mysql_close(mysql);
+    }
+
+    quint64 fetch(const QString &sql)
+    {
+        const QByteArray bytes = sql.toUtf8();
+        if (mysql_real_query(mysql, bytes.constData(), bytes.size()) != 0)
+            return 0;
+        MYSQL_RES *result = mysql_store_result(mysql);
+        if (!result)
+            return 0;
+        const unsigned fields = mysql_num_fields(result);
+        quint64 bytesSeen = 0;
+        while (MYSQL_ROW row = mysql_fetch_row(result)) {
+            const unsigned long *lengths = mysql_fetch_lengths(result);
+            for (unsigned i = 0; i < fields; ++i)
+                bytesSeen += row[i] ? lengths[i] : 0;
+        }
+        mysql_free_result(result);
+        return bytesSeen;
+    }
+};
+
+/// Median milliseconds of `runs` timed calls after one warm-up call.
+double median(int runs, const std::function<void()> &work)
+{
+    work();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void report(const char *what, double program, double bare)
+{
+    std::printf("%-44s %9.1f ms   bare C API %8.1f ms   ratio %5.2f\n", what, program, bare, program / bare);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool reseed = app.arguments().contains(u"--reseed"_s);
+    const int runs = 5;
+
+    const Server server = serverFromEnvironment();
+    if (server.host.isEmpty()) {
+        std::fprintf(stderr, "set FENESTRIX_BENCH_DB_* or FENESTRIX_TEST_DB_* (source /tmp/fxdb/env.sh)\n");
+        return 2;
+    }
+    DbSession admin;
+    if (!admin.Connect(server.host, server.user, server.password, {}, server.port)) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(admin.LastDbError()));
+        return 1;
+    }
+    DbSession db;
+    if (!ensureData(admin, server, db, reseed))
+        return 1;
+    BareClient bare;
+    if (!bare.connect(server)) {
+        std::fprintf(stderr, "bare client cannot connect\n");
+        return 1;
+    }
+
+    AppContext context;
+    context.db = &db;
+    OrderPage page(context);
+    page.resize(1400, 800);
+    page.show();
+
+    ResultSet newest;
+    db.Query(OrderSql::NewestOrder(), &newest);
+    const QString newestNumber = newest.text(u"cOrderId"_s);
+
+    // FindOrders("") + LoadOrder of the newest order, as after a login.
+    const double findProgram = median(runs, [&] { page.findOrders(QString(), OrderPage::ProgressBoxUse::Skip); });
+    const double findBare = median(runs, [&] {
+        bare.fetch(OrderSql::FindOrders(db, QString()));
+        bare.fetch(OrderSql::OrderForLoad(db, newestNumber));
+        bare.fetch(OrderSql::LinesForLoad(db, newestNumber));
+    });
+    // The data part of it alone: the statement through DbSession and the lists built.
+    const double findData = median(runs, [&] {
+        ResultSet result;
+        db.Query(OrderSql::FindOrders(db, QString()), &result);
+        const OrderLists lists = BuildOrderLists(result);
+        Q_UNUSED(lists);
+    });
+    const int listed = page.field(OrderPage::Field::OrderId)->count();
+
+    // LoadOrder of the 5 000-line order.
+    page.setOrderNumberText(BigOrderNumber);
+    const double loadProgram = median(runs, [&] { page.loadOrder(OrderPage::ProgressBoxUse::Skip); });
+    const double loadBare = median(runs, [&] {
+        bare.fetch(OrderSql::OrderForLoad(db, BigOrderNumber));
+        bare.fetch(OrderSql::LinesForLoad(db, BigOrderNumber));
+    });
+    const int gridRows = page.grid()->rowCount();
+
+    std::printf("orders: %d listed, big order grid: %d rows (title and summary included), median of %d runs\n",
+                listed, gridRows, runs);
+    report("FindOrders(\"\") + LoadOrder (page, lists, grid)", findProgram, findBare);
+    report("  of which statement + lists (no widgets)", findData, findBare);
+    report("LoadOrder of 5 000 lines (page, grid)", loadProgram, loadBare);
+    std::printf("The ProgressBox pause (10-200 ms, random) is left out of the page figures.\n");
+    return 0;
+}
