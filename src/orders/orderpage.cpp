@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStringListModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "accounts/accountcheck.h"
@@ -202,11 +203,12 @@ void OrderPage::buildHeaderGroup(QGroupBox *group)
 
     // Entry points of the header.
     connect(m_storeHeaderButton, &QPushButton::clicked, this, &OrderPage::storeNewHeader);
+    // Only a choice from the number list loads an order: the combo box also reports text
+    // typed to match an entry (when the field is left or Enter is pressed) as activated.
+    field(Field::OrderId)->view()->window()->installEventFilter(this);
     connect(field(Field::OrderId), &QComboBox::activated, this, [this] {
-        // Enter in the field finds orders; only a choice from the list loads one directly.
-        if (m_numberEnterDown)
-            return;
-        loadOrder();
+        if (m_numberListOpen)
+            loadOrder();
     });
 }
 
@@ -282,6 +284,15 @@ bool OrderPage::eventFilter(QObject *watched, QEvent *event)
     // Focus and keys reach the combo box itself (its line edit gets them forwarded), mouse
     // clicks reach the line edit.
     const auto isField = [&](Field which) { return watched == field(which); };
+    if (watched == field(Field::OrderId)->view()->window()) {
+        if (event->type() == QEvent::Show) {
+            m_numberListOpen = true;
+        } else if (event->type() == QEvent::Hide) {
+            // The choice is reported right after the list closes, in the same call.
+            QTimer::singleShot(0, this, [this] { m_numberListOpen = false; });
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     const auto isEditOf = [&](Field which) {
         QComboBox *combo = field(which);
         return combo->isEditable() && watched == combo->lineEdit();
@@ -291,14 +302,9 @@ bool OrderPage::eventFilter(QObject *watched, QEvent *event)
         if (isField(Field::ProjectName) && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             suggestOrderNumber();
         break;
-    case QEvent::KeyPress:
-        if (isField(Field::OrderId) && IsEnterKey(event))
-            m_numberEnterDown = true;
-        break;
     case QEvent::KeyRelease:
         if (isField(Field::OrderId) && IsEnterKey(event)
             && !static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
-            m_numberEnterDown = false;
             findOrders(field(Field::OrderId)->currentText());
             return true;
         }

@@ -185,6 +185,5 @@ private:
     QString m_editText;
     int m_editBackColor = 0;
     int m_highlightedRow = -1;
-    bool m_numberEnterDown = false;
     bool m_numberListOpen = false;
 };

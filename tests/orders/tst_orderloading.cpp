@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "orders/ordergridrules.h"
@@ -235,6 +236,18 @@ void TestOrderLoading::listChoiceAndEnterInNumberField()
     QCOMPARE(listOf(number), QStringList{u"SD-YGHY-1"_s});
     QCOMPARE(f.grid()->columnCount(), 14);
     QVERIFY(rec.texts().isEmpty());
+
+    // Typing a listed number and leaving the field is no choice from the list: nothing loads.
+    QVERIFY(f.page->findOrders(QString()));
+    QSignalSpy loaded(f.page.get(), &OrderPage::orderLoaded);
+    QApplication::setActiveWindow(f.page.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
+    number->setFocus();
+    QTRY_VERIFY(number->hasFocus());
+    number->setEditText(u"SD-WJ-2"_s);
+    f.field(Field::MakePeople)->setFocus();
+    QTRY_VERIFY(!number->hasFocus());
+    QCOMPARE(loaded.count(), 0);
 }
 
 void TestOrderLoading::refreshAsksBeforeDroppingChanges()
