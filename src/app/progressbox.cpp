@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -51,8 +52,10 @@ private:
 class ProgressBox final : public QWidget
 {
 public:
+    // Owned through the window system, not as a child widget: disabling the main window must
+    // not grey the box out.
     explicit ProgressBox(QWidget *owner)
-        : QWidget(owner, Qt::Dialog | Qt::FramelessWindowHint)
+        : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint)
     {
         setObjectName(QStringLiteral("ProgressBox"));
         setAttribute(Qt::WA_DeleteOnClose);
@@ -69,6 +72,12 @@ public:
         if (owner) {
             const QRect area = owner->isVisible() ? owner->frameGeometry() : owner->screen()->availableGeometry();
             move(area.center() - rect().center());
+            if (QWidget *ownerWindow = owner->window(); ownerWindow->windowHandle()) {
+                winId();
+                windowHandle()->setTransientParent(ownerWindow->windowHandle());
+            }
+            // An owner that goes away takes its box with it.
+            connect(owner, &QObject::destroyed, this, &QWidget::close);
         }
     }
 

@@ -292,6 +292,7 @@ void TestMainWindow::progressBox()
     QWidget *box = CurrentProgressBox();
     QVERIFY(box && box->isVisible());
     QVERIFY(!owner.isEnabled());
+    QVERIFY(box->isEnabled()); // the box itself is not greyed with its owner
     QCOMPARE(child<QLabel>(box, u"progressText"_s)->text(), u"正在处理中..."_s);
     SetProgressBoxText(u"正在提交第 3 行..."_s);
     QCOMPARE(child<QLabel>(box, u"progressText"_s)->text(), u"正在提交第 3 行..."_s);
