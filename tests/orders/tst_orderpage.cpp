@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "orders/calendarpopup.h"
 #include "orders/ordernumbering.h"
 #include "orders/orderqueries.h"
 #include "orders/stamps.h"
@@ -44,6 +45,7 @@ private slots:
     void numberProposals();
     void leavingProjectFieldProposesOrKeepsNumber();
     void stamps();
+    void dateFieldOpensCalendar();
 };
 
 void TestOrderPage::fieldsAreNamedAndAccessible()
@@ -282,6 +284,25 @@ void TestOrderPage::stamps()
     QCOMPARE(f.page->stamp(), 3);
     f.page->setStamp(-1);
     QCOMPARE(f.page->stamp(), -1);
+}
+
+void TestOrderPage::dateFieldOpensCalendar()
+{
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+    QLineEdit *date = f.field(Field::DateReg)->lineEdit();
+    QTest::mouseDClick(date, Qt::LeftButton, {}, date->rect().center());
+    CalendarPopup *popup = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<CalendarPopup *>(w); found && found->isVisible())
+            popup = found;
+    }
+    QVERIFY(popup);
+    // Starts at the day of the program's clock.
+    QCOMPARE(popup->date(), (CalendarDate{2026, 5, 6}));
+    popup->close();
 }
 
 QTEST_MAIN(TestOrderPage)
