@@ -169,6 +169,14 @@ void TestLogin::emptyFieldsAndRetry()
         typeAndLogIn(d, u"clerk01"_s, u"  "_s);
         typeAndLogIn(d, u"clerk01"_s, u"pass"_s);
         typeAndLogIn(d, u"clerk01"_s, u"pass word "_s);
+        // A statement that fails shows nothing and leaves the window as it was.
+        const qsizetype shown = boxes.boxes().size();
+        fx.db.exec(u"RENAME TABLE House_TblAccount TO House_TblAccountAway;"_s);
+        typeAndLogIn(d, u"clerk01"_s, u"pass word"_s);
+        fx.db.exec(u"RENAME TABLE House_TblAccountAway TO House_TblAccount;"_s);
+        [&] { QCOMPARE(boxes.boxes().size(), shown); }();
+        [&] { QCOMPARE(static_cast<LoginWindow &>(d).ending(), LoginWindow::Ending::Closed); }();
+        [&] { QCOMPARE(child<QLineEdit>(&d, u"passwordBox"_s)->text(), u"pass word"_s); }();
         // Enter in the password box does what the button does; spaces inside the password count.
         child<QLineEdit>(&d, u"passwordBox"_s)->setText(u"pass word"_s);
         QTest::keyClick(child<QLineEdit>(&d, u"passwordBox"_s), Qt::Key_Return);
