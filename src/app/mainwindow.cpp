@@ -48,6 +48,9 @@ const QString StoreHeader = u"录入订单主体信息(&S)"_s;
 const QString ModifyLines = u"修改表单(&E)"_s;
 const QString ModifyHeader = u"修改订单主体信息(&O)"_s;
 
+// Order page buttons whose features are not built yet: never enabled by the gating.
+const QStringList PendingOrderButtons = {PrintOrder};
+
 enum Page { OrderEntryPage, OrderSearchTab, DeletedSearchTab, StockTab, MessageBoardTab, RequisitionTab };
 
 } // namespace
@@ -312,7 +315,7 @@ void MainWindow::setOrderButtonsEnabled(const QStringList &texts, bool enabled)
 {
     for (QAbstractButton *button : m_orderPage->findChildren<QAbstractButton *>()) {
         if (texts.contains(button->text()))
-            button->setEnabled(enabled);
+            button->setEnabled(enabled && !PendingOrderButtons.contains(button->text()));
     }
 }
 
