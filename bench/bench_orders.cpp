@@ -4,6 +4,12 @@
 // Connection: FENESTRIX_BENCH_DB_HOST/_PORT/_USER/_PASSWORD, else the FENESTRIX_TEST_DB_* of
 // the development server. The data lives in the database fx_bench_orders, made (and seeded by
 // the generator below) on the first run and reused afterwards; pass --reseed to make it anew.
+//
+// Options: --runs=N (timed runs per figure, default 5), --only=find|load (one part only, for a
+// profiler). Instruction counts, repeatable on a noisy machine, come from callgrind:
+//   valgrind --tool=callgrind --toggle-collect='OrderPage::findOrders*' bench_orders --only=find --runs=1
+//   valgrind --tool=callgrind --toggle-collect='OrderPage::loadOrder*' bench_orders --only=load --runs=1
+// (each collected figure covers the warm-up call and the timed runs: divide by runs + 1).
 
 #include <algorithm>
 #include <chrono>
@@ -252,6 +258,17 @@ double median(int runs, const std::function<void()> &work)
     return times[times.size() / 2];
 }
 
+/// The same for work that times a part of itself and returns its nanoseconds.
+double median(int runs, const std::function<qint64()> &work, bool)
+{
+    work();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(double(work()) / 1e6);
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 void report(const char *what, double program, double bare)
 {
     std::printf("%-44s %9.1f ms   bare C API %8.1f ms   ratio %5.2f\n", what, program, bare, program / bare);
@@ -264,8 +281,18 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const bool reseed = app.arguments().contains(u"--reseed"_s);
-    const int runs = 5;
+    const QStringList arguments = app.arguments();
+    const bool reseed = arguments.contains(u"--reseed"_s);
+    int runs = 5;
+    QString only;
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(u"--runs="_s))
+            runs = std::max(1, argument.mid(7).toInt());
+        else if (argument.startsWith(u"--only="_s))
+            only = argument.mid(7);
+    }
+    const bool doFind = only.isEmpty() || only == u"find"_s;
+    const bool doLoad = only.isEmpty() || only == u"load"_s;
 
     const Server server = serverFromEnvironment();
     if (server.host.isEmpty()) {
@@ -296,36 +323,73 @@ int main(int argc, char **argv)
     db.Query(OrderSql::NewestOrder(), &newest);
     const QString newestNumber = newest.text(u"cOrderId"_s);
 
-    // FindOrders("") + LoadOrder of the newest order, as after a login.
-    const double findProgram = median(runs, [&] { page.findOrders(QString(), OrderPage::ProgressBoxUse::Skip); });
-    const double findBare = median(runs, [&] {
-        bare.fetch(OrderSql::FindOrders(db, QString()));
-        bare.fetch(OrderSql::OrderForLoad(db, newestNumber));
-        bare.fetch(OrderSql::LinesForLoad(db, newestNumber));
-    });
-    // The data part of it alone: the statement through DbSession and the lists built.
-    const double findData = median(runs, [&] {
-        ResultSet result;
-        db.Query(OrderSql::FindOrders(db, QString()), &result);
-        const OrderLists lists = BuildOrderLists(result);
-        Q_UNUSED(lists);
-    });
-    const int listed = page.field(OrderPage::Field::OrderId)->count();
+    std::printf("median of %d runs\n", runs);
+    if (doFind) {
+        // FindOrders("") + LoadOrder of the newest order, as after a login.
+        const double findProgram =
+            median(runs, [&] { page.findOrders(QString(), OrderPage::ProgressBoxUse::Skip); });
+        const double findBare = median(runs, [&] {
+            bare.fetch(OrderSql::FindOrders(db, QString()));
+            bare.fetch(OrderSql::OrderForLoad(db, newestNumber));
+            bare.fetch(OrderSql::LinesForLoad(db, newestNumber));
+        });
+        // The data part of it alone: the statement through DbSession and the lists built.
+        const double findData = median(runs, [&] {
+            ResultSet result;
+            db.Query(OrderSql::FindOrders(db, QString()), &result);
+            const OrderLists lists = BuildOrderLists(result);
+            Q_UNUSED(lists);
+        });
+        // What the user waits for after it: the pending layout and paint of the page, and the
+        // drop-down lists opened over all orders.
+        const double settle = median(runs, [&] {
+            page.findOrders(QString(), OrderPage::ProgressBoxUse::Skip);
+            QElapsedTimer timer;
+            timer.start();
+            QCoreApplication::processEvents();
+            return timer.nsecsElapsed();
+        }, true);
+        const auto popupTime = [&](OrderPage::Field which) {
+            QComboBox *combo = page.field(which);
+            return median(runs, [combo] {
+                combo->showPopup();
+                QCoreApplication::processEvents();
+                combo->hidePopup();
+                QCoreApplication::processEvents();
+            });
+        };
+        const double numberPopup = popupTime(OrderPage::Field::OrderId);
+        const double contactsPopup = popupTime(OrderPage::Field::Contacts);
+        const int listed = page.field(OrderPage::Field::OrderId)->count();
+        const int contacts = page.field(OrderPage::Field::Contacts)->count();
 
-    // LoadOrder of the 5 000-line order.
-    page.setOrderNumberText(BigOrderNumber);
-    const double loadProgram = median(runs, [&] { page.loadOrder(OrderPage::ProgressBoxUse::Skip); });
-    const double loadBare = median(runs, [&] {
-        bare.fetch(OrderSql::OrderForLoad(db, BigOrderNumber));
-        bare.fetch(OrderSql::LinesForLoad(db, BigOrderNumber));
-    });
-    const int gridRows = page.grid()->rowCount();
+        std::printf("orders listed: %d (contacts list: %d entries)\n", listed, contacts);
+        report("FindOrders(\"\") + LoadOrder (page, lists, grid)", findProgram, findBare);
+        report("  of which statement + lists (no widgets)", findData, findBare);
+        std::printf("%-44s %9.1f ms\n", "  then the page's pending events", settle);
+        std::printf("%-44s %9.1f ms\n", "open + close the number list", numberPopup);
+        std::printf("%-44s %9.1f ms\n", "open + close the contacts list", contactsPopup);
+    }
 
-    std::printf("orders: %d listed, big order grid: %d rows (title and summary included), median of %d runs\n",
-                listed, gridRows, runs);
-    report("FindOrders(\"\") + LoadOrder (page, lists, grid)", findProgram, findBare);
-    report("  of which statement + lists (no widgets)", findData, findBare);
-    report("LoadOrder of 5 000 lines (page, grid)", loadProgram, loadBare);
+    if (doLoad) {
+        // LoadOrder of the 5 000-line order.
+        page.setOrderNumberText(BigOrderNumber);
+        const double loadProgram = median(runs, [&] { page.loadOrder(OrderPage::ProgressBoxUse::Skip); });
+        const double loadBare = median(runs, [&] {
+            bare.fetch(OrderSql::OrderForLoad(db, BigOrderNumber));
+            bare.fetch(OrderSql::LinesForLoad(db, BigOrderNumber));
+        });
+        const double settle = median(runs, [&] {
+            page.loadOrder(OrderPage::ProgressBoxUse::Skip);
+            QElapsedTimer timer;
+            timer.start();
+            QCoreApplication::processEvents();
+            return timer.nsecsElapsed();
+        }, true);
+        std::printf("big order grid: %d rows (title and summary included)\n", page.grid()->rowCount());
+        report("LoadOrder of 5 000 lines (page, grid)", loadProgram, loadBare);
+        std::printf("%-44s %9.1f ms\n", "  then the page's pending events", settle);
+    }
     std::printf("The ProgressBox pause (10-200 ms, random) is left out of the page figures.\n");
     return 0;
 }

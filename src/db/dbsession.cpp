@@ -12,6 +12,21 @@ void ensureLibraryInitialised()
     std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
 }
 
+/// Reads a number from a cell's bytes with `read` (ReadLeadingInt or ReadLeadingNumber).
+/// Those stop at the first character that is no blank, sign, digit, point or exponent, all
+/// ASCII, so widening each byte gives the same result as decoding the UTF-8: a multi-byte
+/// character stops the reading either way. Short cells are widened on the stack.
+template<typename Read> auto readNumberBytes(QByteArrayView bytes, Read read)
+{
+    constexpr qsizetype StackSize = 64;
+    if (bytes.size() > StackSize)
+        return read(QString::fromLatin1(bytes));
+    char16_t wide[StackSize];
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        wide[i] = static_cast<unsigned char>(bytes[i]);
+    return read(QStringView(wide, bytes.size()));
+}
+
 } // namespace
 
 ResultSet::ResultSet() = default;
@@ -113,7 +128,7 @@ bool ResultSet::ReadInt(const QString &column, qint64 &value) const
     unsigned long length = 0;
     if (!cell(column, data, length))
         return false;
-    value = data ? ReadLeadingInt(QString::fromUtf8(data, static_cast<qsizetype>(length))) : 0;
+    value = data ? readNumberBytes(QByteArrayView(data, static_cast<qsizetype>(length)), ReadLeadingInt) : 0;
     return true;
 }
 
@@ -132,7 +147,7 @@ bool ResultSet::ReadNumber(const QString &column, double &value) const
     unsigned long length = 0;
     if (!cell(column, data, length))
         return false;
-    value = data ? ReadLeadingNumber(QString::fromUtf8(data, static_cast<qsizetype>(length))) : 0.0;
+    value = data ? readNumberBytes(QByteArrayView(data, static_cast<qsizetype>(length)), ReadLeadingNumber) : 0.0;
     return true;
 }
 
@@ -169,6 +184,16 @@ QByteArrayView ResultSet::bytesAt(int index) const
 QString ResultSet::textAt(int index) const
 {
     return QString::fromUtf8(bytesAt(index));
+}
+
+qint64 ResultSet::integerAt(int index) const
+{
+    return readNumberBytes(bytesAt(index), ReadLeadingInt);
+}
+
+double ResultSet::numberAt(int index) const
+{
+    return readNumberBytes(bytesAt(index), ReadLeadingNumber);
 }
 
 QString ResultSet::text(const QString &column) const

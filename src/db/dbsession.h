@@ -43,6 +43,10 @@ public:
     int columnIndexOf(const QString &column) const { return columnIndex(column); }
     QString textAt(int index) const;
     QByteArrayView bytesAt(int index) const;
+    /// The current row's cell by index read as ReadInt / ReadNumber read it by name (0 for
+    /// NULL or a bad index), without allocating: for columns read on every row.
+    qint64 integerAt(int index) const;
+    double numberAt(int index) const;
     /// Shorthands for handlers that start from empty text or 0.
     QString text(const QString &column) const;
     qint64 integer(const QString &column) const;

@@ -1,7 +1,9 @@
 #include "orderqueries.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QHash>
-#include <QSet>
 
 #include "db/dbsession.h"
 #include "db/sql.h"
@@ -139,32 +141,97 @@ const std::array<QString, ListedField::Count> ListedFieldColumns = {
     u"cContacts"_s,    u"cHandle"_s,      u"cColor"_s,      u"cAddress"_s,    u"cText"_s,
 };
 
+namespace {
+
+/// The distinct values of one column, seen as views into a stored result that outlives the
+/// set: an open-addressing table, so that a value seen before costs one hash and one
+/// comparison and allocates nothing.
+class DistinctBytes
+{
+public:
+    /// True when the value was not seen before (it is remembered from now on).
+    bool insert(QByteArrayView value)
+    {
+        if ((m_values.size() + 1) * 2 > m_slots.size())
+            grow();
+        const size_t hash = qHash(value);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const quint32 entry = m_slots[slot];
+            if (entry == 0) {
+                m_values.push_back({value, hash});
+                m_slots[slot] = quint32(m_values.size());
+                return true;
+            }
+            const Value &seen = m_values[entry - 1];
+            if (seen.hash == hash && seen.bytes == value)
+                return false;
+        }
+    }
+
+private:
+    struct Value
+    {
+        QByteArrayView bytes;
+        size_t hash;
+    };
+
+    void grow()
+    {
+        std::vector<quint32> table(std::max<size_t>(64, m_slots.size() * 2), 0);
+        const size_t mask = table.size() - 1;
+        for (size_t i = 0; i < m_values.size(); ++i) {
+            size_t slot = m_values[i].hash & mask;
+            while (table[slot] != 0)
+                slot = (slot + 1) & mask;
+            table[slot] = quint32(i + 1);
+        }
+        m_slots = std::move(table);
+    }
+
+    std::vector<Value> m_values;
+    std::vector<quint32> m_slots; ///< 0 empty, else index into m_values + 1
+};
+
+/// An order number as the list shows it: upper case. Numbers are nearly always ASCII, which
+/// is decoded and upper-cased in one pass.
+QString UpperCaseNumber(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QString::fromUtf8(bytes).toUpper();
+    }
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    for (const char c : bytes)
+        *to++ = (c >= 'a' && c <= 'z') ? char16_t(c - 'a' + 'A') : char16_t(c);
+    return out;
+}
+
+} // namespace
+
 OrderLists BuildOrderLists(ResultSet &result)
 {
     OrderLists lists;
     const auto rows = qsizetype(result.RowCount());
     lists.numbers.reserve(rows);
-    // Read by column index and compare raw bytes, so that a value is decoded once however
-    // many orders share it: after login this runs over the whole table.
+    // Read by column index and compare raw bytes in place, so that a value is decoded once
+    // however many orders share it: after login this runs over the whole table.
     const int numberColumn = result.columnIndexOf(u"cOrderId"_s);
     const int deletedColumn = result.columnIndexOf(u"cDeleteStatus"_s);
     std::array<int, ListedField::Count> columns{};
     for (int field = 0; field < ListedField::Count; ++field)
         columns[size_t(field)] = result.columnIndexOf(ListedFieldColumns[size_t(field)]);
-    std::array<QSet<QByteArray>, ListedField::Count> seen;
+    std::array<DistinctBytes, ListedField::Count> seen;
     for (qsizetype i = 0; i < rows; ++i) {
-        QString number = result.textAt(numberColumn).toUpper();
-        if (ReadLeadingInt(QString::fromLatin1(result.bytesAt(deletedColumn))) > 0)
+        QString number = UpperCaseNumber(result.bytesAt(numberColumn));
+        if (result.integerAt(deletedColumn) > 0)
             number += DeletedMark;
         lists.numbers.append(std::move(number));
         for (int field = 0; field < ListedField::Count; ++field) {
             const QByteArrayView bytes = result.bytesAt(columns[size_t(field)]);
-            QSet<QByteArray> &known = seen[size_t(field)];
-            const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
-            if (known.contains(key))
-                continue;
-            known.insert(bytes.toByteArray());
-            lists.values[size_t(field)].append(QString::fromUtf8(bytes));
+            if (seen[size_t(field)].insert(bytes))
+                lists.values[size_t(field)].append(QString::fromUtf8(bytes));
         }
         result.NextRow();
     }
@@ -182,8 +249,8 @@ QList<OrderLine> ReadOrderLines(ResultSet &result)
               itemName = column(u"cItemName"), thickness = column(u"cThickness"), size = column(u"cSize"),
               itemNum = column(u"cItemNum"), attachNum = column(u"cAttachNum"), weight = column(u"cWeight"),
               toNum = column(u"cToNum"), text = column(u"cText");
-    const auto integer = [&result](int index) { return ReadLeadingInt(QString::fromLatin1(result.bytesAt(index))); };
-    const auto number = [&result](int index) { return ReadLeadingNumber(QString::fromLatin1(result.bytesAt(index))); };
+    const auto integer = [&result](int index) { return result.integerAt(index); };
+    const auto number = [&result](int index) { return result.numberAt(index); };
     for (qsizetype i = 0; i < rows; ++i) {
         OrderLine line;
         line.No = integer(no);

@@ -4,6 +4,7 @@
 #include "db/dbsession.h"
 #include "db/query.h"
 #include "db/sql.h"
+#include "db/texthelpers.h"
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 
@@ -14,6 +15,7 @@ class DbSessionTest final : public QObject
 private slots:
     void readRules();
     void readRulesWithoutRows();
+    void readsByIndexMatchReadsByName();
     void hostileValuesRoundTrip_data();
     void hostileValuesRoundTrip();
     void likeKeepsWildcards();
@@ -96,6 +98,41 @@ void DbSessionTest::readRulesWithoutRows()
     ResultSet absent;
     QCOMPARE(absent.RowCount(), quint64(0));
     QVERIFY(!absent.ReadText(QStringLiteral("cOrderId"), text));
+}
+
+void DbSessionTest::readsByIndexMatchReadsByName()
+{
+    // The loops over thousands of rows read by index without decoding the cell; every kind
+    // of cell must read exactly as the read by name does.
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    QVERIFY(db.exec(QStringLiteral("CREATE TABLE t (cNo INT AUTO_INCREMENT PRIMARY KEY, cValue TEXT NULL)")));
+    const QStringList values = {QStringLiteral("12abc"), QStringLiteral(" \t-7"), QStringLiteral("+3.5e2x"),
+                                QStringLiteral("1e"), QStringLiteral("-.5"), QStringLiteral("中12"),
+                                QStringLiteral("12中"), QStringLiteral("9223372036854775808"), QString(),
+                                QStringLiteral("  ") + QString(70, u'7') + QStringLiteral(".25"),
+                                QStringLiteral("x")};
+    for (const QString &value : values)
+        QVERIFY(db.exec(Sql(db.session(), QStringLiteral("INSERT INTO t (cValue) VALUES (%1)"), {value})));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO t (cValue) VALUES (NULL)")));
+
+    ResultSet rs;
+    QVERIFY(db.session().Query(QStringLiteral("SELECT cNo, cValue FROM t ORDER BY cNo"), &rs));
+    const int column = rs.columnIndexOf(QStringLiteral("cValue"));
+    QCOMPARE(column, 1);
+    for (quint64 row = 0; row < rs.RowCount(); ++row) {
+        // The numbers are the leading numbers of the decoded text (atoi / atof).
+        const QString name = QStringLiteral("cValue");
+        const QString text = rs.text(name);
+        QCOMPARE(rs.textAt(column), text);
+        QCOMPARE(rs.integer(name), ReadLeadingInt(text));
+        QCOMPARE(rs.integerAt(column), ReadLeadingInt(text));
+        QCOMPARE(rs.number(name), ReadLeadingNumber(text));
+        QCOMPARE(rs.numberAt(column), ReadLeadingNumber(text));
+        rs.NextRow();
+    }
+    QCOMPARE(rs.integerAt(7), qint64(0)); // no such column
+    QCOMPARE(rs.numberAt(-1), 0.0);
 }
 
 void DbSessionTest::hostileValuesRoundTrip_data()
