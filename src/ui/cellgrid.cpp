@@ -76,6 +76,13 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         const QString text = m_grid->cells().text(index.row(), index.column());
+        // The view calls this again for every change of the cell, colours and fonts included
+        // (an owner paints the row when an edit begins, after the first key reached the
+        // editor): only a new text replaces what is being typed.
+        const QVariant shown = editor->property("cellGridText");
+        if (shown.isValid() && shown.toString() == text)
+            return;
+        editor->setProperty("cellGridText", text);
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             const int found = combo->findText(text);
             combo->setCurrentIndex(found >= 0 ? found : 0);

@@ -66,6 +66,7 @@ private slots:
     void bulkFillAnnouncesOneReset();
     void fixedTitleRowAndHeadingColumn();
     void editSignalsCarryOldAndNewText();
+    void typingKeepsFirstKeyWhenRowIsRepainted();
     void keyPressedCanSuppressAndOwnerCanInsert();
     void rightClickKeepsSelection();
     void rendererPaintsColoursMergesAndLines();
@@ -420,6 +421,43 @@ void TestCellGrid::editSignalsCarryOldAndNewText()
     // Texts written by the program raise no edit signals.
     grid.setText(3, 3, u"x"_s);
     QCOMPARE(ended.count(), 3);
+}
+
+void TestCellGrid::typingKeepsFirstKeyWhenRowIsRepainted()
+{
+    // The order page paints the row when an edit begins, after the first key already
+    // reached the editor; that key must stay, whether the row's colour changes or not.
+    CellGrid grid;
+    fill(grid, 4, 4);
+    grid.resize(500, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    connect(&grid, &CellGrid::editBegun, &grid, [&grid](int row, int) {
+        grid.cells().setBackColor(CellRange(row, 1, row, 3), 0xa6a6ff);
+        grid.cells().setFontStyle(CellRange(row, 1, row, 3), CellFontStyle::Bold);
+    });
+    QSignalSpy ended(&grid, &CellGrid::editEnded);
+    QVERIFY(ended.isValid());
+    grid.setFocus();
+    for (const int row : {1, 2}) {
+        grid.setCurrentCell(row, 1);
+        grid.cells().setBackColor(CellRange(row, 1, row, 3), row == 2 ? 0xa6a6ff : 0xffffff);
+        QTest::keyClicks(&grid, u"5"_s);
+        auto *editor = openEditor(grid);
+        QVERIFY(editor);
+        QTest::keyClicks(editor, u"0"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(ended.count(), row);
+        QCOMPARE(grid.text(row, 1), u"50"_s);
+    }
+    // A new text written by the program while the editor is open still shows in it.
+    grid.setCurrentCell(3, 1);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto *editor = openEditor(grid);
+    QVERIFY(editor);
+    grid.setText(3, 1, u"写入"_s);
+    QCOMPARE(editor->text(), u"写入"_s);
+    QTest::keyClick(editor, Qt::Key_Escape);
 }
 
 void TestCellGrid::keyPressedCanSuppressAndOwnerCanInsert()
