@@ -1,6 +1,7 @@
 #include "skins.h"
 
 #include <array>
+#include <cmath>
 
 #include <QApplication>
 #include <QColor>
@@ -64,17 +65,66 @@ const std::array<Palette, SkinCount> Palettes = {{
     {"#f3efe6", "#fbf8f2", "#3a3226", "#8c6d46", "#ffffff", "#f1eadd", "#cdbfa6", "#6b5438", "#f3ead9", "#fffdf8", 4},  // 33
 }};
 
-QString shade(const char *colour, int factor)
+QColor colour(const char *name)
 {
-    const QColor c = QColor::fromString(QLatin1String(colour));
+    return QColor::fromString(QLatin1String(name));
+}
+
+QString shade(const char *name, int factor)
+{
+    const QColor c = colour(name);
     return (c.lightness() > 128 ? c.darker(factor) : c.lighter(factor)).name();
+}
+
+double luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QColor mix(const QColor &a, const QColor &b, double share)
+{
+    return QColor::fromRgbF(float(a.redF() * share + b.redF() * (1 - share)),
+                            float(a.greenF() * share + b.greenF() * (1 - share)),
+                            float(a.blueF() * share + b.blueF() * (1 - share)));
+}
+
+// Text must stay readable on every background it is drawn on: a palette colour that is too
+// faint there is moved towards black (on light backgrounds) or white (on dark ones) until it
+// reaches the ratio; ordinary text needs 4.5.
+QString readable(const char *text, std::initializer_list<const char *> backgrounds, double ratio = 4.5)
+{
+    auto worst = [&](const QColor &c) {
+        double lowest = 21;
+        for (const char *bg : backgrounds)
+            lowest = std::min(lowest, SkinContrast(c, colour(bg)));
+        return lowest;
+    };
+    const QColor start = colour(text);
+    double darkest = 1;
+    for (const char *bg : backgrounds)
+        darkest = std::min(darkest, luminance(colour(bg)));
+    const QColor target = darkest > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    for (int step = 0; step <= 20; ++step) {
+        const QColor c = mix(target, start, step / 20.0);
+        if (worst(c) >= ratio)
+            return c.name();
+    }
+    return target.name();
+}
+
+// Disabled text: half-way between the text and the button face, so that it reads as greyed
+// out in light and dark looks alike.
+QString disabledText(const Palette &p)
+{
+    return mix(colour(p.text), colour(p.button), 0.5).name();
 }
 
 // One template serves every look; each %n is a palette colour.
 QString styleSheet(const Palette &p)
 {
     QString css = QStringLiteral(
-        "/* link %4 */\n"
+        "/* link @link */\n"
         "QWidget { color: %3; }\n"
         "QMainWindow, QDialog { background: %1; }\n"
         "QTabWidget::pane { background: %2; border: 1px solid %7; border-radius: %11px; }\n"
@@ -115,15 +165,24 @@ QString styleSheet(const Palette &p)
         "QCheckBox::indicator:checked, QRadioButton::indicator:checked { background: %4; border: 3px solid %10;"
         " outline: 1px solid %4; }\n"
         "QCheckBox::indicator:hover, QRadioButton::indicator:hover { border-color: %4; }\n");
+    const QString barHover = shade(p.bar, 115);
     return css.arg(QLatin1String(p.window), QLatin1String(p.panel), QLatin1String(p.text), QLatin1String(p.accent),
-                   QLatin1String(p.accentText), QLatin1String(p.button), QLatin1String(p.border),
-                   QLatin1String(p.bar), QLatin1String(p.barText))
+                   readable(p.accentText, {p.accent}), QLatin1String(p.button), QLatin1String(p.border),
+                   QLatin1String(p.bar), readable(p.barText, {p.bar}))
         .arg(QLatin1String(p.input))
         .arg(p.radius)
-        .arg(shade(p.bar, 115), shade(p.text, 250));
+        .arg(barHover, disabledText(p))
+        .replace(QLatin1String("@link"), readable(p.accent, {p.window, p.panel}));
 }
 
 } // namespace
+
+double SkinContrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 QByteArray SkinData(int skinId)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -10,6 +11,9 @@ inline constexpr int SkinCount = 33;
 
 /// The skin data block n (1 to 33); empty for any other number.
 QByteArray SkinData(int skinId);
+
+/// The contrast ratio of two colours (1 to 21) by relative luminance; ordinary text wants 4.5.
+double SkinContrast(const QColor &a, const QColor &b);
 
 /// Skins every window of the program with the given block, replacing any skin in use.
 void SkinH_AttachRes(const char *data, qsizetype length);

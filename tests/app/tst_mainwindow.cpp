@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -224,6 +225,31 @@ void TestMainWindow::skins()
         looks.insert(SkinData(id));
     QCOMPARE(looks.size(), SkinCount);
     QVERIFY(SkinData(0).isEmpty() && SkinData(34).isEmpty());
+
+    // Every look keeps its texts readable: links on windows and pages, the current tab, the
+    // menu bar, buttons; a disabled button reads as greyed out, yet can still be read.
+    for (int id = 1; id <= SkinCount; ++id) {
+        const QString sheet = QString::fromUtf8(SkinData(id));
+        auto colours = [&](const QString &pattern) {
+            const QRegularExpressionMatch m = QRegularExpression(pattern).match(sheet);
+            [&] { QVERIFY2(m.hasMatch(), qPrintable(pattern)); }();
+            return std::pair{QColor::fromString(m.captured(1)), QColor::fromString(m.captured(2))};
+        };
+        const QColor link = colours(uR"(^/\* link (#\w+) \*/)"_s).first;
+        const QColor window = colours(uR"(QMainWindow, QDialog \{ background: (#\w+);)"_s).first;
+        const QColor page = colours(uR"(QStackedWidget > QWidget \{ background: (#\w+);)"_s).first;
+        const auto [tab, tabText] = colours(uR"(QTabBar::tab:selected \{ background: (#\w+); color: (#\w+);)"_s);
+        const auto [bar, barText] = colours(uR"(QMenuBar \{ background: (#\w+); color: (#\w+);)"_s);
+        const auto [button, buttonText] = colours(uR"(QPushButton \{ background: (#\w+); color: (#\w+);)"_s);
+        const QColor disabled = colours(uR"(QPushButton:disabled \{ color: (#\w+);)"_s).first;
+        const QString skin = u"skin "_s + QString::number(id);
+        QVERIFY2(SkinContrast(link, window) >= 4.5 && SkinContrast(link, page) >= 4.5, qPrintable(skin));
+        QVERIFY2(SkinContrast(tabText, tab) >= 4.5, qPrintable(skin));
+        QVERIFY2(SkinContrast(barText, bar) >= 4.5, qPrintable(skin));
+        QVERIFY2(SkinContrast(buttonText, button) >= 4.5, qPrintable(skin));
+        QVERIFY2(SkinContrast(disabled, button) >= 1.5, qPrintable(skin));
+        QVERIFY2(SkinContrast(disabled, button) <= SkinContrast(buttonText, button) / 2, qPrintable(skin));
+    }
 
     ShellFixture fx;
     REQUIRE_TEST_DB(fx.db);
