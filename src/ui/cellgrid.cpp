@@ -598,15 +598,18 @@ bool CellGrid::eventFilter(QObject *watched, QEvent *event)
     // The corner button shows cell (0, 0) ("标识") when both headers are shown.
     auto *corner = qobject_cast<QAbstractButton *>(watched);
     if (corner && event->type() == QEvent::Paint) {
-        QStylePainter painter(corner);
+        // Drawn as a section of the title row, so that the skin's look of header sections
+        // (ground, text colour, border) applies to it too.
+        QHeaderView *header = horizontalHeader();
+        QPainter painter(corner);
         QStyleOptionHeader option;
-        option.initFrom(corner);
+        option.initFrom(header);
         option.rect = corner->rect();
         option.position = QStyleOptionHeader::OnlyOneSection;
         option.text = m_model->text(0, 0);
         option.textAlignment = Qt::AlignCenter;
         painter.setFont(m_model->font(0, 0));
-        painter.drawControl(QStyle::CE_Header, option);
+        header->style()->drawControl(QStyle::CE_Header, &option, &painter, header);
         return true;
     }
     return QTableView::eventFilter(watched, event);

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
@@ -65,6 +66,7 @@ private slots:
     void pasteWritesFromCurrentCell();
     void bulkFillAnnouncesOneReset();
     void fixedTitleRowAndHeadingColumn();
+    void cornerFollowsTheSkinsHeaderLook();
     void editSignalsCarryOldAndNewText();
     void typingKeepsFirstKeyWhenRowIsRepainted();
     void keyPressedCanSuppressAndOwnerCanInsert();
@@ -356,6 +358,22 @@ void TestCellGrid::fixedTitleRowAndHeadingColumn()
     QVERIFY(!grid.horizontalHeader()->isVisible());
     QVERIFY(!grid.verticalHeader()->isVisible());
     QCOMPARE(grid.columnWidth(0), 44);
+}
+
+void TestCellGrid::cornerFollowsTheSkinsHeaderLook()
+{
+    // Cell (0, 0) stands in the corner button: a dark skin's header sections must colour it
+    // too, or "标识" is pale text on a light ground.
+    CellGrid grid;
+    fill(grid, 3, 3);
+    grid.setStyleSheet(u"QHeaderView::section { background: #102030; color: #ffffff; border: 0px; }"_s);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    auto *corner = grid.findChild<QAbstractButton *>();
+    QVERIFY(corner && corner->isVisible());
+    const QImage image = corner->grab().toImage();
+    QCOMPARE(QColor(image.pixel(2, 2)), QColor(0x10, 0x20, 0x30));
 }
 
 void TestCellGrid::editSignalsCarryOldAndNewText()
