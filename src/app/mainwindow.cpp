@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -75,6 +76,7 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
     buildMenus();
     buildStatusBar();
     connectCommands();
+    giveMenusTheirMnemonics();
 }
 
 MainWindow::~MainWindow()
@@ -189,6 +191,30 @@ void MainWindow::buildStatusBar()
         statusBar()->addWidget(label, stretch[part]);
         m_statusParts[size_t(part)] = label;
     }
+}
+
+void MainWindow::giveMenusTheirMnemonics()
+{
+    // Some page buttons share their Alt letter with a menu ("录入订单主体信息(&S)" and
+    // "&S.系统管理"). Qt would take turns between them on each press; the menu wins instead.
+    for (QAbstractButton *button : m_tabs->findChildren<QAbstractButton *>())
+        button->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Shortcut) {
+        const auto *shortcut = static_cast<QShortcutEvent *>(event);
+        if (shortcut->isAmbiguous()) {
+            for (QAction *menu : menuBar()->actions()) {
+                if (menu->isVisible() && menu->isEnabled() && QKeySequence::mnemonic(menu->text()) == shortcut->key()) {
+                    menuBar()->setActiveAction(menu);
+                    return true;
+                }
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QAction *MainWindow::action(const QString &objectName) const

@@ -89,11 +89,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildPages();
     void buildMenus();
     void buildStatusBar();
+    void giveMenusTheirMnemonics();
     void connectCommands();
     bool connectDatabase();
     void afterLogin();

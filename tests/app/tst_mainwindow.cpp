@@ -60,6 +60,7 @@ private slots:
     void startUpAndExit();
     void menus();
     void pageSwitching();
+    void menuMnemonics();
     void skins();
     void progressBox();
     void accessibleNames();
@@ -215,6 +216,26 @@ void TestMainWindow::pageSwitching()
         w.action(QString::fromUtf16(c.action))->trigger();
         QCOMPARE(tabs->currentIndex(), c.page);
     }
+}
+
+void TestMainWindow::menuMnemonics()
+{
+    // The order page's buttons share Alt+S and Alt+O with menus; every press opens the menu.
+    MainWindow w(QDir::tempPath());
+    w.setProgramEnder([] {});
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (const auto &[key, menuName] : {std::pair{Qt::Key_S, u"menuSystem"_s}, std::pair{Qt::Key_O, u"menuOrders"_s}}) {
+        QMenu *menu = child<QMenu>(&w, menuName);
+        for (int press = 0; press < 3; ++press) {
+            QTest::keyClick(&w, key, Qt::AltModifier);
+            QTRY_VERIFY2(menu->isVisible(), qPrintable(menuName + u" "_s + QString::number(press)));
+            menu->hide();
+            QTRY_VERIFY(!w.menuBar()->activeAction() || !menu->isVisible());
+        }
+    }
+    w.hide();
 }
 
 void TestMainWindow::skins()
