@@ -112,6 +112,8 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     m_port = makeEdit(u"portEdit"_s, u"端口："_s, server);
     m_user = makeEdit(u"userEdit"_s, u"用户名："_s, server);
     m_password = makeEdit(u"passwordEdit"_s, u"密码："_s, server);
+    // The server's password is a secret: edited and saved, but never shown on the screen.
+    m_password->setEchoMode(QLineEdit::Password);
     m_database = makeEdit(u"databaseEdit"_s, u"数据库名称："_s, server);
     m_testConnection = makeButton(u"测试连接(&T)"_s, u"testConnectionButton"_s, server);
     m_connectTimes = makeEdit(u"connectTimesEdit"_s, u"保持连接时间（秒）："_s, server);
@@ -120,7 +122,10 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     addRow(u"用户名："_s, m_user);
     addRow(u"密码："_s, m_password);
     addRow(u"数据库名称："_s, m_database);
-    form->addRow(QString(), m_testConnection);
+    auto *testRow = new QHBoxLayout;
+    testRow->addWidget(m_testConnection);
+    testRow->addStretch(1);
+    form->addRow(QString(), testRow);
     auto *keepAlive = new QHBoxLayout;
     keepAlive->addWidget(m_connectTimes, 1);
     keepAlive->addWidget(new QLabel(u"0为不保持连接时间"_s, server), 2);

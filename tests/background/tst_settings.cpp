@@ -221,6 +221,8 @@ void TestSettings::connectionTestAndSave()
     MessageRecorder boxes;
     SettingsWindow w(ctx, SettingsWindow::Opening::FromMenu, nullptr);
     QCOMPARE(child<QLineEdit>(&w, u"passwordEdit"_s)->text(), fx.db.server().password); // unscrambled
+    // ... and masked: whoever opens the window cannot read the server's password off the screen.
+    QCOMPARE(child<QLineEdit>(&w, u"passwordEdit"_s)->echoMode(), QLineEdit::Password);
     QCOMPARE(child<QLineEdit>(&w, u"databaseEdit"_s)->text(), fx.db.name());
     auto *test = child<QPushButton>(&w, u"testConnectionButton"_s);
 
