@@ -593,6 +593,33 @@ void CellGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
                           previous.isValid() ? previous.row() : -1, previous.isValid() ? previous.column() : -1);
 }
 
+void CellGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        syncHeaderGround();
+}
+
+void CellGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    syncHeaderGround();
+}
+
+void CellGrid::syncHeaderGround()
+{
+    // Beyond the last row and column the headers show the grid's own ground (a skin's dark
+    // one included), not the light window colour of the plain palette.
+    const QColor ground = palette().color(QPalette::Base);
+    for (QHeaderView *header : {horizontalHeader(), verticalHeader()}) {
+        if (header->palette().color(QPalette::Window) == ground)
+            continue;
+        QPalette colours = header->palette();
+        colours.setColor(QPalette::Window, ground);
+        header->setPalette(colours);
+    }
+}
+
 bool CellGrid::eventFilter(QObject *watched, QEvent *event)
 {
     // The corner button shows cell (0, 0) ("标识") when both headers are shown.

@@ -66,7 +66,7 @@ private slots:
     void pasteWritesFromCurrentCell();
     void bulkFillAnnouncesOneReset();
     void fixedTitleRowAndHeadingColumn();
-    void cornerFollowsTheSkinsHeaderLook();
+    void headersFollowTheSkinsLook();
     void editSignalsCarryOldAndNewText();
     void typingKeepsFirstKeyWhenRowIsRepainted();
     void keyPressedCanSuppressAndOwnerCanInsert();
@@ -360,13 +360,14 @@ void TestCellGrid::fixedTitleRowAndHeadingColumn()
     QCOMPARE(grid.columnWidth(0), 44);
 }
 
-void TestCellGrid::cornerFollowsTheSkinsHeaderLook()
+void TestCellGrid::headersFollowTheSkinsLook()
 {
     // Cell (0, 0) stands in the corner button: a dark skin's header sections must colour it
     // too, or "标识" is pale text on a light ground.
     CellGrid grid;
     fill(grid, 3, 3);
-    grid.setStyleSheet(u"QHeaderView::section { background: #102030; color: #ffffff; border: 0px; }"_s);
+    grid.setStyleSheet(u"QTableView { background: #203040; }"
+                       " QHeaderView::section { background: #102030; color: #ffffff; border: 0px; }"_s);
     grid.resize(300, 200);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -374,6 +375,11 @@ void TestCellGrid::cornerFollowsTheSkinsHeaderLook()
     QVERIFY(corner && corner->isVisible());
     const QImage image = corner->grab().toImage();
     QCOMPARE(QColor(image.pixel(2, 2)), QColor(0x10, 0x20, 0x30));
+    // Below the last row and right of the last column the headers show the grid's ground.
+    const QImage column = grid.verticalHeader()->grab().toImage();
+    QCOMPARE(QColor(column.pixel(2, column.height() - 3)), QColor(0x20, 0x30, 0x40));
+    const QImage titles = grid.horizontalHeader()->grab().toImage();
+    QCOMPARE(QColor(titles.pixel(titles.width() - 3, 2)), QColor(0x20, 0x30, 0x40));
 }
 
 void TestCellGrid::editSignalsCarryOldAndNewText()
