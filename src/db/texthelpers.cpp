@@ -1,8 +1,10 @@
 #include "texthelpers.h"
 
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -111,10 +113,88 @@ double ReadLeadingNumber(QStringView text)
     return ok ? value : 0.0;
 }
 
+namespace {
+
+/// "%.13g" of a normal number, from the shortest text that reads back as the value, or
+/// nothing when that text has more than 13 significant digits. When it has at most 13, they
+/// are also the value rounded to 13 digits (the value lies far closer to them than half a
+/// unit of the 13th digit), so only the layout of %g is left to do. Grids format thousands
+/// of numbers per load; this is several times faster than a printf.
+std::optional<QString> FormatShortNumber(double value)
+{
+    char shortest[32];
+    const auto written = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+    if (written.ec != std::errc())
+        return std::nullopt;
+    const char *p = shortest;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[13];
+    int count = 0;
+    for (; p < written.ptr && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        if (count == 13)
+            return std::nullopt;
+        digits[count++] = *p;
+    }
+    int exponent = 0;
+    if (p == written.ptr || std::from_chars(p + 1 + (p[1] == '+'), written.ptr, exponent).ec != std::errc())
+        return std::nullopt;
+
+    char out[40];
+    int n = 0;
+    if (negative)
+        out[n++] = '-';
+    if (exponent >= -4 && exponent < 13) {
+        if (exponent >= 0) {
+            for (int i = 0; i <= exponent; ++i)
+                out[n++] = i < count ? digits[i] : '0';
+            if (count > exponent + 1) {
+                out[n++] = '.';
+                for (int i = exponent + 1; i < count; ++i)
+                    out[n++] = digits[i];
+            }
+        } else {
+            out[n++] = '0';
+            out[n++] = '.';
+            for (int i = -1; i > exponent; --i)
+                out[n++] = '0';
+            for (int i = 0; i < count; ++i)
+                out[n++] = digits[i];
+        }
+    } else {
+        out[n++] = digits[0];
+        if (count > 1) {
+            out[n++] = '.';
+            for (int i = 1; i < count; ++i)
+                out[n++] = digits[i];
+        }
+        out[n++] = 'e';
+        out[n++] = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10)
+            out[n++] = '0';
+        n = int(std::to_chars(out + n, out + sizeof out, magnitude).ptr - out);
+    }
+    return QString::fromLatin1(out, n);
+}
+
+} // namespace
+
 QString FormatNumber(double value)
 {
     if (value == 0.0)
         return QStringLiteral("0"); // never "-0"
+    if (std::isnormal(value)) {
+        if (std::abs(value) < 1e13 && value == std::trunc(value))
+            return QString::number(qint64(value));
+        if (std::optional<QString> text = FormatShortNumber(value))
+            return *text;
+    }
+    // Longer digit strings, subnormal numbers, infinities and NaN: rounded (ties away from
+    // zero) and spelled as they always were.
     return QString::asprintf("%.13g", value);
 }
 

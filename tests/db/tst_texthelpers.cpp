@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <QTest>
 
 #include "db/texthelpers.h"
@@ -111,6 +113,21 @@ void TextHelpersTest::formatNumber_data()
     QTest::newRow("sum noise removed") << 0.1 + 0.2 << "0.3";
     QTest::newRow("zero") << 0.0 << "0";
     QTest::newRow("negative zero") << -0.0 << "0";
+    // Every layout of %g, and the cases that take the slow path.
+    QTest::newRow("largest plain integer") << 9999999999999.0 << "9999999999999";
+    QTest::newRow("integer past 13 digits") << 12345678901234.0 << "1.234567890123e+13";
+    QTest::newRow("power of ten") << 1e13 << "1e+13";
+    QTest::newRow("large with fraction") << 1.5e20 << "1.5e+20";
+    QTest::newRow("three-digit exponent") << 1e100 << "1e+100";
+    QTest::newRow("plain fraction") << 1234567.5 << "1234567.5";
+    QTest::newRow("small plain") << 0.000123 << "0.000123";
+    QTest::newRow("smallest plain") << 0.0001 << "0.0001";
+    QTest::newRow("small exponent") << 1e-5 << "1e-05";
+    QTest::newRow("negative small") << -1.25e-7 << "-1.25e-07";
+    QTest::newRow("tiny") << -2.5e-300 << "-2.5e-300";
+    QTest::newRow("tie rounds away from zero") << 123456789012.25 << "123456789012.3";
+    QTest::newRow("subnormal") << 5e-324 << "4.940656458412e-324";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "inf";
 }
 
 void TextHelpersTest::formatNumber()
