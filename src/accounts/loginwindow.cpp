@@ -120,6 +120,7 @@ LoginWindow::LoginWindow(AppContext &context, QWidget *owner)
         if (index >= 0)
             loadRemembered(m_account->itemText(index));
     });
+    ClickFocusedButtonOnEnter(*this, [this] { loginClicked(); });
     connect(registerLink, &QLabel::linkActivated, this, &LoginWindow::openRegistration);
     connect(settingsLink, &QLabel::linkActivated, this, &LoginWindow::openSettings);
 

@@ -10,6 +10,7 @@
 #include "accounts/passwordhash.h"
 #include "accounts/registration.h"
 #include "app/appcontext.h"
+#include "app/modal.h"
 #include "db/dbsession.h"
 #include "db/query.h"
 #include "db/sql.h"
@@ -86,6 +87,7 @@ RegisterWindow::RegisterWindow(AppContext &context, QWidget *owner)
 
     connect(m_account, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_checkButton->setEnabled(!QString(text).remove(u' ').isEmpty()); });
+    ClickFocusedButtonOnEnter(*this);
     connect(m_checkButton, &QPushButton::clicked, this, &RegisterWindow::checkAvailability);
     connect(registerButton, &QPushButton::clicked, this, &RegisterWindow::registerAccount);
 }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/appcontext.h"
+#include "app/modal.h"
 #include "ui/messagebox.h"
 
 using namespace Qt::StringLiterals;
@@ -37,6 +38,7 @@ UnlockWindow::UnlockWindow(AppContext &context, QWidget *owner)
     row->addWidget(button, 1);
     layout->addLayout(row, 1);
 
+    ClickFocusedButtonOnEnter(*this);
     connect(button, &QPushButton::clicked, this, &UnlockWindow::unlockClicked);
     connect(m_password, &QLineEdit::returnPressed, this, &UnlockWindow::unlockClicked);
 }

@@ -13,3 +13,8 @@ int RunModalDialog(QDialog &dialog);
 /// its widgets and returns its result; an empty one restores QDialog::exec().
 using ModalDialogResponder = std::function<int(QDialog &)>;
 void SetModalDialogResponder(ModalDialogResponder responder);
+
+/// Enter on a focused push button of the dialog clicks it, as a user of desktop dialogs
+/// expects (our buttons are not auto-default, so that Enter in a field runs only the field's
+/// own action). With `onCheckBox`, Enter on a focused check box runs it instead of nothing.
+void ClickFocusedButtonOnEnter(QDialog &dialog, std::function<void()> onCheckBox = {});

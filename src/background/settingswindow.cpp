@@ -17,6 +17,7 @@
 #include "accounts/accountcheck.h"
 #include "app/appconfig.h"
 #include "app/appcontext.h"
+#include "app/modal.h"
 #include "app/inifile.h"
 #include "app/scramble.h"
 #include "db/dbsession.h"
@@ -178,6 +179,7 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     m_database->setText(ini.value(section, u"MySQLDBName"_s, QString()));
     m_connectTimes->setText(ini.value(section, u"ConnectTimes"_s, u"30"_s));
 
+    ClickFocusedButtonOnEnter(*this);
     connect(m_hideReminders, &QCheckBox::toggled, this,
             [this](bool hide) { WriteShowReminders(m_context.programDir, !hide); });
     connect(m_sound, &QComboBox::currentIndexChanged, this, &SettingsWindow::soundChosen);

@@ -64,6 +64,7 @@ private slots:
     void outcomes_data();
     void outcomes();
     void emptyFieldsAndRetry();
+    void enterKey();
     void rememberedLogins();
     void autoLoginAndSwitching();
     void unlock_data();
@@ -194,6 +195,42 @@ void TestLogin::emptyFieldsAndRetry()
     // No display name: no brackets in the caption.
     QVERIFY(w.windowTitle().endsWith(u" 当前登录:clerk01 Lev:2"_s));
     QCOMPARE(w.context().user.Password, u"pass word"_s);
+}
+
+void TestLogin::enterKey()
+{
+    // Enter runs the login once from either box, from the focused button and from a check box.
+    ShellFixture fx;
+    REQUIRE_TEST_DB(fx.db);
+    fx.addAccount(u"clerk01"_s, u"secret1"_s, QString(), 2);
+    MessageRecorder boxes;
+    ModalDriver driver;
+    MainWindow w(fx.programDir());
+    w.setProgramEnder([] {});
+    driver.then([&](QDialog &d) {
+        d.show();
+        auto *account = child<QComboBox>(&d, u"accountBox"_s);
+        auto *password = child<QLineEdit>(&d, u"passwordBox"_s);
+        auto *save = child<QCheckBox>(&d, u"savePasswordCheck"_s);
+        auto *button = child<QPushButton>(&d, u"loginButton"_s);
+        const bool saveTicked = save->isChecked();
+        QTest::keyClick(account, Qt::Key_Return);
+        QTest::keyClick(password, Qt::Key_Return);
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Return);
+        [&] { QCOMPARE(save->isChecked(), saveTicked); }();
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        [&] { QCOMPARE(boxes.texts(), QStringList(4, u"请输入登录名。"_s)); }();
+        account->setEditText(u"clerk01"_s);
+        password->setText(u"secret1"_s);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        return d.result();
+    });
+    QVERIFY(w.startUp());
+    QCOMPARE(w.context().user.AccountId, u"clerk01"_s);
+    w.hide();
 }
 
 void TestLogin::rememberedLogins()
@@ -345,6 +382,15 @@ void TestLogin::unlock()
     QCOMPARE(window.isVisible(), !unlocked);
     QCOMPARE(window.result() == QDialog::Accepted, unlocked);
     QCOMPARE(field->text(), typed); // a wrong password stays for correction
+    if (unlocked)
+        return;
+    // One box per Enter; Enter on the focused "解锁(&U)" button does what the button does.
+    QCOMPARE(boxes.boxes().size(), 1);
+    auto *button = child<QPushButton>(&window, u"unlockButton"_s);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    QCOMPARE(boxes.boxes().size(), 2);
+    QCOMPARE(boxes.lastText(), message);
 }
 
 void TestLogin::closingTheLock()
