@@ -149,6 +149,9 @@ void OrderPage::buildHeaderGroup(QGroupBox *group)
         combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
         auto *model = new QStringListModel(combo);
         combo->setModel(model);
+        // What is typed stays as typed: no inline completion from the list, which would turn
+        // a partial number searched with Enter, or a new number, into a listed one.
+        combo->setCompleter(nullptr);
         m_listModels[size_t(spec.which)] = model;
         combo->installEventFilter(this);
         combo->lineEdit()->installEventFilter(this);

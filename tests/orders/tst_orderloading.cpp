@@ -248,6 +248,17 @@ void TestOrderLoading::listChoiceAndEnterInNumberField()
     f.field(Field::MakePeople)->setFocus();
     QTRY_VERIFY(!number->hasFocus());
     QCOMPARE(loaded.count(), 0);
+
+    // Typed keys stay as typed: a partial number is not completed from the list, so Enter
+    // searches for every order containing it.
+    number->setFocus();
+    QTRY_VERIFY(number->hasFocus());
+    number->clearEditText();
+    QTest::keyClicks(number, u"sd-"_s);
+    QCOMPARE(number->currentText(), u"sd-"_s);
+    QTest::keyClick(number, Qt::Key_Return);
+    QTRY_COMPARE(listOf(number).size(), 3);
+    QVERIFY(rec.texts().isEmpty());
 }
 
 void TestOrderLoading::refreshAsksBeforeDroppingChanges()
