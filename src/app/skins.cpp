@@ -136,7 +136,7 @@ QString styleSheet(const Palette &p)
         "QGroupBox { background: %2; border: 1px solid %7; border-radius: %11px; margin-top: 12px; padding-top: 6px; }\n"
         "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; color: %3; }\n"
         "QPushButton { background: %6; color: %3; border: 1px solid %7; border-radius: %11px; padding: 4px 12px; min-height: 18px; }\n"
-        "QPushButton:hover { border-color: %4; }\n"
+        "QPushButton:hover, QPushButton:focus { border-color: %4; }\n"
         "QPushButton:pressed, QPushButton:default { background: %4; color: %5; }\n"
         "QPushButton:disabled { color: %13; background: %6; border-color: %7; }\n"
         "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QListView, QTreeView, QTableView {"
