@@ -1,5 +1,6 @@
 #include "texthelpers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -108,6 +109,17 @@ double ReadLeadingNumber(QStringView text)
             end = j;
         }
     }
+    if (end == i && digits <= 15) {
+        // The common cell: no exponent and few digits, read exactly (correctly rounded, as
+        // the general reading below) without building a string.
+        char ascii[20];
+        qsizetype length = 0;
+        for (qsizetype k = text[start] == u'+' ? start + 1 : start; k < end; ++k)
+            ascii[length++] = char(text[k].unicode());
+        double value = 0.0;
+        if (std::from_chars(ascii, ascii + length, value).ec == std::errc())
+            return value;
+    }
     bool ok = false;
     const double value = text.mid(start, end - start).toString().toDouble(&ok);
     return ok ? value : 0.0;
@@ -115,65 +127,111 @@ double ReadLeadingNumber(QStringView text)
 
 namespace {
 
-/// "%.13g" of a normal number, from the shortest text that reads back as the value, or
-/// nothing when that text has more than 13 significant digits. When it has at most 13, they
-/// are also the value rounded to 13 digits (the value lies far closer to them than half a
-/// unit of the 13th digit), so only the layout of %g is left to do. Grids format thousands
-/// of numbers per load; this is several times faster than a printf.
-std::optional<QString> FormatShortNumber(double value)
+/// A normal number rounded to 13 significant digits: the digits without trailing zeros and
+/// the decimal exponent of the first one.
+struct Rounded13
 {
-    char shortest[32];
-    const auto written = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
-    if (written.ec != std::errc())
-        return std::nullopt;
-    const char *p = shortest;
-    const bool negative = *p == '-';
+    bool negative = false;
+    char digits[13] = {};
+    int count = 0;
+    int exponent = 0;
+};
+
+/// Parses the mantissa digits and exponent of a to_chars scientific text; false when there
+/// are more than `maxDigits` digits.
+bool ParseScientific(const char *text, const char *end, int maxDigits, bool &negative, char *digits, int &count,
+                     int &exponent)
+{
+    const char *p = text;
+    negative = *p == '-';
     if (negative)
         ++p;
-    char digits[13];
-    int count = 0;
-    for (; p < written.ptr && *p != 'e'; ++p) {
+    count = 0;
+    for (; p < end && *p != 'e'; ++p) {
         if (*p == '.')
             continue;
-        if (count == 13)
-            return std::nullopt;
+        if (count == maxDigits)
+            return false;
         digits[count++] = *p;
     }
-    int exponent = 0;
-    if (p == written.ptr || std::from_chars(p + 1 + (p[1] == '+'), written.ptr, exponent).ec != std::errc())
-        return std::nullopt;
+    return p < end && std::from_chars(p + 1 + (p[1] == '+'), end, exponent).ec == std::errc();
+}
 
+/// Rounds as "%.13g" does, or nothing when the value may lie halfway between two 13-digit
+/// numbers (printf implementations break such ties differently; the caller keeps the one it
+/// always used).
+std::optional<Rounded13> RoundTo13Digits(double value)
+{
+    Rounded13 out;
+    char text[40];
+    // The shortest text that reads back as the value: when it has at most 13 significant
+    // digits, they are also the value rounded to 13 digits (the value lies far closer to
+    // them than half a unit of the 13th digit).
+    auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    if (written.ec == std::errc()
+        && ParseScientific(text, written.ptr, 13, out.negative, out.digits, out.count, out.exponent))
+        return out;
+    // Otherwise 14 correctly rounded digits: rounding them again to 13 gives the value's own
+    // rounding unless the 14th is a 5, which may stand for a tie.
+    written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 13);
+    char digits[14];
+    if (written.ec != std::errc()
+        || !ParseScientific(text, written.ptr, 14, out.negative, digits, out.count, out.exponent) || out.count != 14
+        || digits[13] == '5')
+        return std::nullopt;
+    std::copy(digits, digits + 13, out.digits);
+    out.count = 13;
+    if (digits[13] > '5') {
+        int i = 12;
+        while (i >= 0 && out.digits[i] == '9')
+            out.digits[i--] = '0';
+        if (i >= 0) {
+            ++out.digits[i];
+        } else {
+            out.digits[0] = '1';
+            ++out.exponent;
+        }
+    }
+    while (out.count > 1 && out.digits[out.count - 1] == '0')
+        --out.count;
+    return out;
+}
+
+/// The layout of "%g" for rounded digits: plain for exponents from -4 to 12, else
+/// d.ddde+XX with at least two exponent digits.
+QString LayOutG(const Rounded13 &r)
+{
     char out[40];
     int n = 0;
-    if (negative)
+    if (r.negative)
         out[n++] = '-';
-    if (exponent >= -4 && exponent < 13) {
-        if (exponent >= 0) {
-            for (int i = 0; i <= exponent; ++i)
-                out[n++] = i < count ? digits[i] : '0';
-            if (count > exponent + 1) {
+    if (r.exponent >= -4 && r.exponent < 13) {
+        if (r.exponent >= 0) {
+            for (int i = 0; i <= r.exponent; ++i)
+                out[n++] = i < r.count ? r.digits[i] : '0';
+            if (r.count > r.exponent + 1) {
                 out[n++] = '.';
-                for (int i = exponent + 1; i < count; ++i)
-                    out[n++] = digits[i];
+                for (int i = r.exponent + 1; i < r.count; ++i)
+                    out[n++] = r.digits[i];
             }
         } else {
             out[n++] = '0';
             out[n++] = '.';
-            for (int i = -1; i > exponent; --i)
+            for (int i = -1; i > r.exponent; --i)
                 out[n++] = '0';
-            for (int i = 0; i < count; ++i)
-                out[n++] = digits[i];
+            for (int i = 0; i < r.count; ++i)
+                out[n++] = r.digits[i];
         }
     } else {
-        out[n++] = digits[0];
-        if (count > 1) {
+        out[n++] = r.digits[0];
+        if (r.count > 1) {
             out[n++] = '.';
-            for (int i = 1; i < count; ++i)
-                out[n++] = digits[i];
+            for (int i = 1; i < r.count; ++i)
+                out[n++] = r.digits[i];
         }
         out[n++] = 'e';
-        out[n++] = exponent < 0 ? '-' : '+';
-        const int magnitude = exponent < 0 ? -exponent : exponent;
+        out[n++] = r.exponent < 0 ? '-' : '+';
+        const int magnitude = r.exponent < 0 ? -r.exponent : r.exponent;
         if (magnitude < 10)
             out[n++] = '0';
         n = int(std::to_chars(out + n, out + sizeof out, magnitude).ptr - out);
@@ -190,11 +248,12 @@ QString FormatNumber(double value)
     if (std::isnormal(value)) {
         if (std::abs(value) < 1e13 && value == std::trunc(value))
             return QString::number(qint64(value));
-        if (std::optional<QString> text = FormatShortNumber(value))
-            return *text;
+        // Grids format thousands of numbers per load: this is several times faster than a printf.
+        if (const std::optional<Rounded13> rounded = RoundTo13Digits(value))
+            return LayOutG(*rounded);
     }
-    // Longer digit strings, subnormal numbers, infinities and NaN: rounded (ties away from
-    // zero) and spelled as they always were.
+    // Ties, subnormal numbers, infinities and NaN: rounded (ties away from zero) and spelled
+    // as they always were.
     return QString::asprintf("%.13g", value);
 }
 

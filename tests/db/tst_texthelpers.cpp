@@ -91,6 +91,10 @@ void TextHelpersTest::leadingNumbers_data()
     QTest::newRow("exponent") << "2e3" << qint64(2) << 2000.0;
     QTest::newRow("dangling exponent") << "2e" << qint64(2) << 2.0;
     QTest::newRow("chinese digits are no number") << "１２" << qint64(0) << 0.0;
+    QTest::newRow("sign and point only") << "-.5" << qint64(0) << -0.5;
+    QTest::newRow("fifteen digits") << "1234567.12345678" << qint64(1234567) << 1234567.12345678;
+    QTest::newRow("sixteen digits") << "0.1000000000000001" << qint64(0) << 0.1000000000000001;
+    QTest::newRow("overflowing exponent") << "1e999" << qint64(1) << 0.0;
 }
 
 void TextHelpersTest::leadingNumbers()
@@ -125,6 +129,9 @@ void TextHelpersTest::formatNumber_data()
     QTest::newRow("small exponent") << 1e-5 << "1e-05";
     QTest::newRow("negative small") << -1.25e-7 << "-1.25e-07";
     QTest::newRow("tiny") << -2.5e-300 << "-2.5e-300";
+    QTest::newRow("rounded at the 13th digit") << 2.0 / 3.0 * 1000 << "666.6666666667";
+    QTest::newRow("rounded up across nines") << 9.9999999999996 << "10";
+    QTest::newRow("rounded up to a new power") << 99999999999999.6 << "1e+14";
     QTest::newRow("tie rounds away from zero") << 123456789012.25 << "123456789012.3";
     QTest::newRow("subnormal") << 5e-324 << "4.940656458412e-324";
     QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "inf";
