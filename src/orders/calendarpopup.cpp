@@ -71,6 +71,9 @@ CalendarPopup::CalendarPopup(QWidget *parent, Clock clock)
     setObjectName(u"CalendarPopup"_s);
     setWindowTitle(u"选择日期"_s);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The day and month buttons are only 30 pixels wide: a skin's roomy button padding would
+    // leave no room for "<<" or "31".
+    setStyleSheet(u"QPushButton { padding: 0px; }"_s);
 
     m_previousYear->setObjectName(u"上一年"_s);
     m_previousYear->setAccessibleName(u"上一年"_s);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include "app/modal.h"
@@ -51,6 +52,7 @@ private slots:
     void calendarSteps();
     void calendarPopupButtonsAndResult();
     void calendarPopupWritesFieldAndClosesOnDeactivation();
+    void calendarButtonsFitTheirCaptionsInRoomySkins();
     void rowCountText_data();
     void rowCountText();
     void rowCountDialogKeepsOpenOnBadInputAndHandsBackNumber();
@@ -171,6 +173,31 @@ void TestInputDialogs::calendarPopupWritesFieldAndClosesOnDeactivation()
     QApplication::setActiveWindow(&window);
     QTRY_VERIFY(popup.isNull());
     QCOMPARE(field->currentText(), u"旧日期"_s);
+}
+
+void TestInputDialogs::calendarButtonsFitTheirCaptionsInRoomySkins()
+{
+    // Skins give buttons a roomy padding; the 30-pixel day and month buttons must still show
+    // "31" and "<<" whole.
+    qApp->setStyleSheet(u"QPushButton { padding: 4px 12px; min-height: 18px; }"_s);
+    {
+        CalendarPopup popup(nullptr, [] { return fixedNow(2016, 1, 31); });
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QList<QPushButton *> buttons = popup.dayButtons();
+        for (const QString &name : {u"上一年"_s, u"上一月"_s, u"下一月"_s, u"下一年"_s})
+            buttons << button(popup, name);
+        for (QPushButton *b : std::as_const(buttons)) {
+            QStyleOptionButton option;
+            option.initFrom(b);
+            option.text = b->text();
+            const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+            QVERIFY2(contents.width() >= b->fontMetrics().horizontalAdvance(b->text()), qPrintable(b->text()));
+            QCOMPARE(b->size().width(), 30);
+        }
+        QCOMPARE(buttons[7]->y() - buttons[0]->y(), 23);
+    }
+    qApp->setStyleSheet(QString());
 }
 
 void TestInputDialogs::rowCountText_data()
