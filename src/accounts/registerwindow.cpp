@@ -87,6 +87,9 @@ RegisterWindow::RegisterWindow(AppContext &context, QWidget *owner)
 
     connect(m_account, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_checkButton->setEnabled(!QString(text).remove(u' ').isEmpty()); });
+    // The check button sits beside the id: Tab goes there from the id, then on to the password.
+    setTabOrder(m_account, m_checkButton);
+    setTabOrder(m_checkButton, m_password);
     ClickFocusedButtonOnEnter(*this);
     connect(m_checkButton, &QPushButton::clicked, this, &RegisterWindow::checkAvailability);
     connect(registerButton, &QPushButton::clicked, this, &RegisterWindow::registerAccount);

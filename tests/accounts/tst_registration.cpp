@@ -94,6 +94,14 @@ void TestRegistration::availability()
     id->setText(u"   "_s);
     QVERIFY(!check->isEnabled());
 
+    // Tab runs down the form, the check button right after the id.
+    QStringList tabOrder;
+    for (QWidget *f = id->nextInFocusChain(); f != id; f = f->nextInFocusChain())
+        if (f->focusPolicy() & Qt::TabFocus)
+            tabOrder << f->objectName();
+    QCOMPARE(tabOrder, (QStringList{u"checkButton"_s, u"passwordEdit"_s, u"repeatedPasswordEdit"_s, u"nameEdit"_s,
+                                    u"codeEdit"_s, u"repeatedCodeEdit"_s, u"registerButton"_s}));
+
     const struct { QString id; QString message; int style; } cases[] = {
         {u"abcd"_s, u"帐号长度不符合！"_s, 48},
         {u"myselect"_s, u"帐号有特殊字符，请修改后再试！"_s, 48},
