@@ -170,17 +170,6 @@ QStringList ResultSet::columnNames() const
     return names;
 }
 
-QByteArrayView ResultSet::bytesAt(int index) const
-{
-    if (!m_result || m_rows.empty() || index < 0 || static_cast<size_t>(index) >= m_columns.size())
-        return {};
-    const size_t row = std::min<size_t>(m_cursor, m_rows.size() - 1);
-    const char *data = m_rows[row][index];
-    if (!data)
-        return {};
-    return QByteArrayView(data, static_cast<qsizetype>(m_lengths[row * m_columns.size() + static_cast<size_t>(index)]));
-}
-
 QString ResultSet::textAt(int index) const
 {
     return QString::fromUtf8(bytesAt(index));

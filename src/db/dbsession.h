@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -42,7 +43,12 @@ public:
     /// bad index; the bytes live as long as the result).
     int columnIndexOf(const QString &column) const { return columnIndex(column); }
     QString textAt(int index) const;
-    QByteArrayView bytesAt(int index) const;
+    QByteArrayView bytesAt(int index) const
+    {
+        if (!m_result || m_rows.empty() || index < 0 || static_cast<size_t>(index) >= m_columns.size())
+            return {};
+        return cellBytes(std::min<size_t>(m_cursor, m_rows.size() - 1), static_cast<size_t>(index));
+    }
     /// The current row's cell by index read as ReadInt / ReadNumber read it by name (0 for
     /// NULL or a bad index), without allocating: for columns read on every row.
     qint64 integerAt(int index) const;
@@ -54,6 +60,12 @@ public:
 
 private:
     int columnIndex(const QString &column) const;
+    QByteArrayView cellBytes(size_t row, size_t index) const
+    {
+        const char *data = m_rows[row][index];
+        return data ? QByteArrayView(data, static_cast<qsizetype>(m_lengths[row * m_columns.size() + index]))
+                    : QByteArrayView();
+    }
     /// The raw bytes of a cell of the current row; nullptr for NULL. False when the read fails.
     bool cell(const QString &column, const char *&data, unsigned long &length) const;
 

@@ -1,9 +1,8 @@
 #include "orderqueries.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
-
-#include <QHash>
 
 #include "db/dbsession.h"
 #include "db/sql.h"
@@ -154,9 +153,9 @@ public:
     {
         if ((m_values.size() + 1) * 2 > m_slots.size())
             grow();
-        const size_t hash = qHash(value);
+        const quint64 hash = hashOf(value);
         const size_t mask = m_slots.size() - 1;
-        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        for (size_t slot = size_t(hash >> 32) & mask;; slot = (slot + 1) & mask) {
             const quint32 entry = m_slots[slot];
             if (entry == 0) {
                 m_values.push_back({value, hash});
@@ -173,15 +172,38 @@ private:
     struct Value
     {
         QByteArrayView bytes;
-        size_t hash;
+        quint64 hash;
     };
+
+    /// Eight bytes at a time, each step multiplied through; the slot comes from the high half.
+    static quint64 hashOf(QByteArrayView value)
+    {
+        constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ull;
+        quint64 hash = quint64(value.size()) * Multiplier;
+        const char *p = value.data();
+        qsizetype left = value.size();
+        for (; left >= 8; left -= 8, p += 8) {
+            quint64 chunk;
+            std::memcpy(&chunk, p, 8);
+            hash = (hash ^ chunk) * Multiplier;
+            hash ^= hash >> 29;
+        }
+        if (left > 0) {
+            quint64 chunk = 0;
+            for (qsizetype i = 0; i < left; ++i)
+                chunk |= quint64(static_cast<unsigned char>(p[i])) << (8 * i);
+            hash = (hash ^ chunk) * Multiplier;
+            hash ^= hash >> 29;
+        }
+        return hash * Multiplier;
+    }
 
     void grow()
     {
         std::vector<quint32> table(std::max<size_t>(64, m_slots.size() * 2), 0);
         const size_t mask = table.size() - 1;
         for (size_t i = 0; i < m_values.size(); ++i) {
-            size_t slot = m_values[i].hash & mask;
+            size_t slot = size_t(m_values[i].hash >> 32) & mask;
             while (table[slot] != 0)
                 slot = (slot + 1) & mask;
             table[slot] = quint32(i + 1);
