@@ -273,10 +273,17 @@ QList<OrderLine> ReadOrderLines(ResultSet &result)
               toNum = column(u"cToNum"), text = column(u"cText");
     const auto integer = [&result](int index) { return result.integerAt(index); };
     const auto number = [&result](int index) { return result.numberAt(index); };
+    QByteArrayView previousOrderId;
+    QString orderIdText;
     for (qsizetype i = 0; i < rows; ++i) {
         OrderLine line;
         line.No = integer(no);
-        line.OrderId = result.textAt(orderId);
+        // Every line of an order carries the same number: decoded once, shared by the rest.
+        const QByteArrayView orderIdBytes = result.bytesAt(orderId);
+        if (i == 0 || orderIdBytes != previousOrderId)
+            orderIdText = QString::fromUtf8(orderIdBytes);
+        previousOrderId = orderIdBytes;
+        line.OrderId = orderIdText;
         line.ItemId = result.textAt(itemId);
         line.ItemName = result.textAt(itemName);
         line.Thickness = number(thickness);
