@@ -23,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -358,6 +360,23 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents();
             });
         };
+        // A letter typed into a field, matched against its list by the inline completion (a
+        // letter no entry starts with: the whole list is searched), then taken back.
+        const auto typingTime = [&](OrderPage::Field which) {
+            QLineEdit *edit = page.field(which)->lineEdit();
+            edit->setFocus();
+            return median(runs, [edit] {
+                for (const auto &[key, text] : {std::pair{int(Qt::Key_Q), u"Q"_s}, std::pair{int(Qt::Key_Backspace), QString()}}) {
+                    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+                    QCoreApplication::sendEvent(edit, &press);
+                    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+                    QCoreApplication::sendEvent(edit, &release);
+                }
+                QCoreApplication::processEvents();
+            });
+        };
+        const double numberTyping = typingTime(OrderPage::Field::OrderId);
+        const double contactsTyping = typingTime(OrderPage::Field::Contacts);
         const double numberPopup = popupTime(OrderPage::Field::OrderId);
         const double contactsPopup = popupTime(OrderPage::Field::Contacts);
         const int listed = page.field(OrderPage::Field::OrderId)->count();
@@ -369,6 +388,8 @@ int main(int argc, char **argv)
         std::printf("%-44s %9.1f ms\n", "  then the page's pending events", settle);
         std::printf("%-44s %9.1f ms\n", "open + close the number list", numberPopup);
         std::printf("%-44s %9.1f ms\n", "open + close the contacts list", contactsPopup);
+        std::printf("%-44s %9.1f ms\n", "type + erase a letter in the number field", numberTyping);
+        std::printf("%-44s %9.1f ms\n", "type + erase a letter in the contacts field", contactsTyping);
     }
 
     if (doLoad) {
