@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -252,9 +253,11 @@ QString FormatNumber(double value)
         if (const std::optional<Rounded13> rounded = RoundTo13Digits(value))
             return LayOutG(*rounded);
     }
-    // Ties, subnormal numbers, infinities and NaN: rounded (ties away from zero) and spelled
-    // as they always were.
-    return QString::asprintf("%.13g", value);
+    // Ties, subnormal numbers, infinities and NaN: the C library's "%.13g" decides, rounding
+    // the exact binary value.
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%.13g", value);
+    return QString::fromLatin1(text, n > 0 ? std::min<int>(n, int(sizeof text) - 1) : 0);
 }
 
 QString FormatNumber(qint64 value)

@@ -132,7 +132,7 @@ void TextHelpersTest::formatNumber_data()
     QTest::newRow("rounded at the 13th digit") << 2.0 / 3.0 * 1000 << "666.6666666667";
     QTest::newRow("rounded up across nines") << 9.9999999999996 << "10";
     QTest::newRow("rounded up to a new power") << 99999999999999.6 << "1e+14";
-    QTest::newRow("tie rounds away from zero") << 123456789012.25 << "123456789012.3";
+    QTest::newRow("exact tie follows printf") << 123456789012.25 << "123456789012.2";
     QTest::newRow("subnormal") << 5e-324 << "4.940656458412e-324";
     QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "inf";
 }
