@@ -12,6 +12,13 @@ const QString True = QStringLiteral("TRUE");
 // The text the program has always written for "false" in Config.Login.cfg.
 const QString False = QStringLiteral("FLASE");
 
+/// "TrayTips" names the hiding of reminders: "FALSE" in any letter case shows them.
+bool remindersShown(const IniFile &sysConfig)
+{
+    return sysConfig.value(ConfigSection, QStringLiteral("TrayTips"), QStringLiteral("FALSE")).toUpper()
+           == QStringLiteral("FALSE");
+}
+
 } // namespace
 
 QString ConfigFiles::sysConfigPath(const QString &programDir)
@@ -44,7 +51,7 @@ AppConfig LoadAppConfig(const QString &programDir)
     c.LtdName = read("LtdName", {});
     c.MessageBoardAddr = read("MessageBoardAddr", QStringLiteral("127.0.0.1"));
     c.UpdateAddr = read("UpdateAddr", DefaultUpdateAddr);
-    c.ShowReminders = read("TrayTips", QStringLiteral("FALSE")).toUpper() == QStringLiteral("FALSE");
+    c.ShowReminders = remindersShown(ini);
     return c;
 }
 
@@ -64,9 +71,7 @@ void SaveServerSettings(const QString &programDir, const QString &address, const
 
 bool ReadShowReminders(const QString &programDir)
 {
-    const IniFile ini(ConfigFiles::sysConfigPath(programDir));
-    return ini.value(ConfigSection, QStringLiteral("TrayTips"), QStringLiteral("FALSE")).toUpper()
-           == QStringLiteral("FALSE");
+    return remindersShown(IniFile(ConfigFiles::sysConfigPath(programDir)));
 }
 
 void WriteShowReminders(const QString &programDir, bool show)

@@ -20,3 +20,31 @@ void HideProgressBox(QWidget *mainWindow);
 
 /// The box while it is open, else null (for tests and screenshots).
 QWidget *CurrentProgressBox();
+
+/// Shows the box for one operation when `show` is set and closes it on every way out; hide()
+/// closes it early (before a message box) and only once.
+class ProgressBoxScope final
+{
+public:
+    ProgressBoxScope(QWidget *mainWindow, bool show)
+        : m_mainWindow(mainWindow)
+        , m_open(show)
+    {
+        if (m_open)
+            ShowProgressBox(m_mainWindow);
+    }
+    ~ProgressBoxScope() { hide(); }
+    ProgressBoxScope(const ProgressBoxScope &) = delete;
+    ProgressBoxScope &operator=(const ProgressBoxScope &) = delete;
+
+    void hide()
+    {
+        if (m_open)
+            HideProgressBox(m_mainWindow);
+        m_open = false;
+    }
+
+private:
+    QWidget *m_mainWindow;
+    bool m_open;
+};

@@ -494,23 +494,18 @@ bool OrderPage::loadOrder(ProgressBoxUse progress)
     if (!m_context.db)
         return false;
     DbSession &db = *m_context.db;
-    const auto hideProgress = [&] {
-        if (progress == ProgressBoxUse::Show)
-            HideProgressBox(m_context.mainWindow);
-    };
-    if (progress == ProgressBoxUse::Show)
-        ShowProgressBox(m_context.mainWindow);
+    ProgressBoxScope progressBox(m_context.mainWindow, progress == ProgressBoxUse::Show);
     const QString number = orderNumber();
 
     ResultSet headerResult;
     QString error;
     if (!db.Query(OrderSql::OrderForLoad(db, number), &headerResult, &error)) {
-        hideProgress();
+        progressBox.hide();
         ReportDbError(this, u"查询订单主体信息失败！\r\n"_s, error);
         return false;
     }
     if (headerResult.RowCount() == 0) {
-        hideProgress();
+        progressBox.hide();
         ShowMessageBox(this, u"找不到相关订单信息！"_s, MsgStyle::ExclamationOk);
         return false;
     }
@@ -524,14 +519,14 @@ bool OrderPage::loadOrder(ProgressBoxUse progress)
 
     ResultSet linesResult;
     if (!db.Query(OrderSql::LinesForLoad(db, number), &linesResult, &error)) {
-        hideProgress();
+        progressBox.hide();
         ReportDbError(this, u"查询订单详细信息失败！\r\n"_s, error);
         return false;
     }
     const QList<OrderLine> lines = ReadOrderLines(linesResult);
     linesResult.Free();
     fillGrid(header, lines);
-    hideProgress();
+    progressBox.hide();
     emit orderLoaded(number);
     return true;
 }
@@ -591,17 +586,12 @@ bool OrderPage::findOrders(const QString &text, ProgressBoxUse progress)
     if (!m_context.db)
         return false;
     DbSession &db = *m_context.db;
-    const auto hideProgress = [&] {
-        if (progress == ProgressBoxUse::Show)
-            HideProgressBox(m_context.mainWindow);
-    };
-    if (progress == ProgressBoxUse::Show)
-        ShowProgressBox(m_context.mainWindow);
+    ProgressBoxScope progressBox(m_context.mainWindow, progress == ProgressBoxUse::Show);
     const QString keyword = RemoveDeletedMark(text);
 
     ResultSet result;
     if (!db.Query(OrderSql::FindOrders(db, keyword), &result)) {
-        hideProgress();
+        progressBox.hide();
         ShowMessageBox(this, u"查询失败！"_s, MsgStyle::ExclamationOk);
         return false;
     }
@@ -617,11 +607,11 @@ bool OrderPage::findOrders(const QString &text, ProgressBoxUse progress)
     for (int i = 0; i < ListedField::Count; ++i)
         fillList(listed[i], lists.values[size_t(i)]);
     if (lists.numbers.isEmpty()) {
-        hideProgress();
+        progressBox.hide();
         ShowMessageBox(this, u"找不到相关订单数据！"_s, MsgStyle::ExclamationOk);
         return false;
     }
-    hideProgress();
+    progressBox.hide();
     QComboBox *numbers = field(Field::OrderId);
     {
         const QSignalBlocker blocker(numbers);
