@@ -30,10 +30,10 @@
 
 #include <mysql.h>
 
-#include "app/appcontext.h"
+#include "ui/appcontext.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
-#include "db/texthelpers.h"
+#include "base/texthelpers.h"
 #include "orders/orderpage.h"
 #include "orders/orderqueries.h"
 #include "ui/cellgrid.h"

@@ -20,7 +20,7 @@
 #include <QTextStream>
 
 #include "accounts/passwordhash.h"
-#include "app/appcontext.h"
+#include "ui/appcontext.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "orders/ordergridrules.h"

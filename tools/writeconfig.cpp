@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-#include "app/appconfig.h"
+#include "base/appconfig.h"
 
 int main(int argc, char **argv)
 {

@@ -1,7 +1,7 @@
 #include "accountcheck.h"
 
 #include "accounts/passwordhash.h"
-#include "app/appcontext.h"
+#include "ui/appcontext.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "ui/messagebox.h"

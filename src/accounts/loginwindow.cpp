@@ -13,11 +13,10 @@
 
 #include "accounts/login.h"
 #include "accounts/registerwindow.h"
-#include "app/appconfig.h"
-#include "app/appcontext.h"
-#include "app/modal.h"
-#include "app/resources.h"
-#include "background/settingswindow.h"
+#include "base/appconfig.h"
+#include "ui/appcontext.h"
+#include "ui/modal.h"
+#include "ui/resources.h"
 #include "db/dbsession.h"
 #include "ui/messagebox.h"
 
@@ -224,6 +223,6 @@ void LoginWindow::openRegistration()
 
 void LoginWindow::openSettings()
 {
-    SettingsWindow window(m_context, SettingsWindow::Opening::FromLogin, this);
-    RunModalDialog(window);
+    if (m_context.openSettingsFromLogin)
+        m_context.openSettingsFromLogin(this);
 }

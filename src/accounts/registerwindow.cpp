@@ -9,10 +9,10 @@
 
 #include "accounts/passwordhash.h"
 #include "accounts/registration.h"
-#include "app/appcontext.h"
-#include "app/modal.h"
+#include "ui/appcontext.h"
+#include "ui/modal.h"
 #include "db/dbsession.h"
-#include "db/query.h"
+#include "ui/query.h"
 #include "db/sql.h"
 #include "ui/messagebox.h"
 

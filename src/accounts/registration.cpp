@@ -1,6 +1,6 @@
 #include "registration.h"
 
-#include "db/texthelpers.h"
+#include "base/texthelpers.h"
 
 namespace {
 

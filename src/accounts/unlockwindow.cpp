@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/appcontext.h"
-#include "app/modal.h"
+#include "ui/appcontext.h"
+#include "ui/modal.h"
 #include "ui/messagebox.h"
 
 using namespace Qt::StringLiterals;

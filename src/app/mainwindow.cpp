@@ -16,13 +16,13 @@
 #include "accounts/levelrules.h"
 #include "accounts/loginwindow.h"
 #include "accounts/unlockwindow.h"
-#include "app/appconfig.h"
-#include "app/modal.h"
-#include "app/progressbox.h"
-#include "app/resources.h"
+#include "base/appconfig.h"
+#include "ui/modal.h"
+#include "ui/progressbox.h"
+#include "ui/resources.h"
 #include "app/skins.h"
 #include "background/messageboardpage.h"
-#include "background/settingswindow.h"
+#include "app/settingswindow.h"
 #include "orders/orderoperations.h"
 #include "orders/orderpage.h"
 #include "requisitions/requisitionpage.h"
@@ -64,6 +64,10 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
     m_context.programDir = programDir;
     m_context.db = &m_db;
     m_context.mainWindow = this;
+    m_context.openSettingsFromLogin = [this](QWidget *owner) {
+        SettingsWindow window(m_context, SettingsWindow::Opening::FromLogin, owner);
+        RunModalDialog(window);
+    };
     m_context.statusText = [this](int part, const QString &text) {
         if (part >= 0 && part < int(m_statusParts.size()))
             m_statusParts[size_t(part)]->setText(text);

@@ -5,7 +5,7 @@
 
 #include <QMainWindow>
 
-#include "app/appcontext.h"
+#include "ui/appcontext.h"
 #include "db/dbsession.h"
 
 class DeletedSearchPage;

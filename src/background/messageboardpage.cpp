@@ -3,7 +3,7 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
-#include "app/appcontext.h"
+#include "ui/appcontext.h"
 
 MessageBoardPage::MessageBoardPage(AppContext &context, QWidget *parent)
     : QWidget(parent)

@@ -2,7 +2,7 @@
 
 #include <mysql.h>
 
-#include "texthelpers.h"
+#include "base/texthelpers.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "dbsession.h"
-#include "texthelpers.h"
+#include "base/texthelpers.h"
 
 QString SqlArg::render(const DbSession &db) const
 {

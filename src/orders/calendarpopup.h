@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QTime>
 
-#include "db/texthelpers.h"
+#include "base/texthelpers.h"
 
 class QLabel;
 class QLineEdit;

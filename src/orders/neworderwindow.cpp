@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/appcontext.h"
+#include "ui/appcontext.h"
 #include "db/dbsession.h"
-#include "db/query.h"
+#include "ui/query.h"
 #include "orders/orderqueries.h"
 #include "ui/messagebox.h"
 

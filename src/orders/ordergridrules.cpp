@@ -1,6 +1,6 @@
 #include "ordergridrules.h"
 
-#include "db/texthelpers.h"
+#include "base/texthelpers.h"
 #include "orders/ordertypes.h"
 
 bool IsHardwareKind(int orderKind)

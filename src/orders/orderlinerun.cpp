@@ -2,7 +2,7 @@
 
 #include "db/dbsession.h"
 #include "db/sql.h"
-#include "db/texthelpers.h"
+#include "base/texthelpers.h"
 #include "orders/ordergridrules.h"
 
 using namespace Qt::StringLiterals;

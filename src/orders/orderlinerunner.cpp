@@ -1,8 +1,8 @@
 #include "orderlinerunner.h"
 
-#include "app/appcontext.h"
-#include "app/progressbox.h"
-#include "db/query.h"
+#include "ui/appcontext.h"
+#include "ui/progressbox.h"
+#include "ui/query.h"
 #include "orders/ordergridrules.h"
 #include "orders/ordermodify.h"
 #include "ui/cellgrid.h"

@@ -2,7 +2,7 @@
 
 #include "accounts/accountcheck.h"
 #include "db/dbsession.h"
-#include "db/query.h"
+#include "ui/query.h"
 #include "db/sql.h"
 #include "orders/edithistory.h"
 #include "orders/orderqueries.h"

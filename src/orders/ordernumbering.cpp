@@ -1,7 +1,7 @@
 #include "ordernumbering.h"
 
 #include "db/dbsession.h"
-#include "db/texthelpers.h"
+#include "base/texthelpers.h"
 #include "orders/orderqueries.h"
 #include "orders/ordertypes.h"
 

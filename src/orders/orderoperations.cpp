@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "app/appcontext.h"
-#include "app/modal.h"
+#include "ui/appcontext.h"
+#include "ui/modal.h"
 #include "orders/neworderwindow.h"
 #include "orders/orderlinerunner.h"
 #include "orders/ordermodify.h"

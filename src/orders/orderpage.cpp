@@ -22,10 +22,10 @@
 #include <QVBoxLayout>
 
 #include "accounts/accountcheck.h"
-#include "app/appcontext.h"
-#include "app/progressbox.h"
+#include "ui/appcontext.h"
+#include "ui/progressbox.h"
 #include "db/dbsession.h"
-#include "db/query.h"
+#include "ui/query.h"
 #include "orders/calendarpopup.h"
 #include "orders/ordergridrules.h"
 #include "orders/ordernumbering.h"

@@ -6,7 +6,7 @@
 
 #include "db/dbsession.h"
 #include "db/sql.h"
-#include "db/texthelpers.h"
+#include "base/texthelpers.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-#include "app/appcontext.h"
+#include "ui/appcontext.h"
 #include "orders/orderlinerun.h"
 
 /// Counts of a finished run of order lines.

@@ -5,8 +5,8 @@
 
 #include <QDir>
 
-#include "app/inifile.h"
-#include "db/texthelpers.h"
+#include "base/inifile.h"
+#include "base/texthelpers.h"
 
 namespace {
 

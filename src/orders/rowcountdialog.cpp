@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/modal.h"
-#include "db/texthelpers.h"
+#include "ui/modal.h"
+#include "base/texthelpers.h"
 #include "ui/messagebox.h"
 
 using namespace Qt::StringLiterals;

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/modal.h"
+#include "ui/modal.h"
 #include "orders/pickertarget.h"
 
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "db/texthelpers.h"
+#include "base/texthelpers.h"
 
 QColor ColorFromNumber(int number)
 {

@@ -4,7 +4,7 @@
 
 #include "accounts/accountcheck.h"
 #include "accounts/login.h"
-#include "app/appcontext.h"
+#include "ui/appcontext.h"
 #include "app/shellfixture.h"
 #include "support/messagerecorder.h"
 

@@ -13,8 +13,8 @@
 
 #include "accounts/loginwindow.h"
 #include "accounts/unlockwindow.h"
-#include "app/appcontext.h"
-#include "app/inifile.h"
+#include "ui/appcontext.h"
+#include "base/inifile.h"
 #include "app/mainwindow.h"
 #include "app/shellfixture.h"
 #include "orders/orderpage.h"

@@ -9,7 +9,7 @@
 #include "accounts/loginwindow.h"
 #include "accounts/registerwindow.h"
 #include "accounts/registration.h"
-#include "app/appcontext.h"
+#include "ui/appcontext.h"
 #include "app/shellfixture.h"
 #include "support/messagerecorder.h"
 

@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include "accounts/passwordhash.h"
-#include "app/appconfig.h"
-#include "app/modal.h"
+#include "base/appconfig.h"
+#include "ui/modal.h"
 #include "db/sql.h"
 #include "support/testdatabase.h"
 

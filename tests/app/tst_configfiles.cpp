@@ -2,10 +2,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/appconfig.h"
-#include "app/inifile.h"
-#include "app/scramble.h"
-#include "db/texthelpers.h"
+#include "base/appconfig.h"
+#include "base/inifile.h"
+#include "base/scramble.h"
+#include "base/texthelpers.h"
 
 class ConfigFilesTest final : public QObject
 {

@@ -17,13 +17,13 @@
 #include "accounts/loginwindow.h"
 #include "accounts/registerwindow.h"
 #include "accounts/unlockwindow.h"
-#include "app/appcontext.h"
-#include "app/inifile.h"
+#include "ui/appcontext.h"
+#include "base/inifile.h"
 #include "app/mainwindow.h"
-#include "app/progressbox.h"
+#include "ui/progressbox.h"
 #include "app/shellfixture.h"
 #include "app/skins.h"
-#include "background/settingswindow.h"
+#include "app/settingswindow.h"
 #include "support/messagerecorder.h"
 
 namespace {

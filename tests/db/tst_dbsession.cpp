@@ -2,9 +2,9 @@
 #include <QTest>
 
 #include "db/dbsession.h"
-#include "db/query.h"
+#include "ui/query.h"
 #include "db/sql.h"
-#include "db/texthelpers.h"
+#include "base/texthelpers.h"
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 
 #include "accounts/passwordhash.h"
-#include "app/appcontext.h"
+#include "ui/appcontext.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "orders/ordergridrules.h"

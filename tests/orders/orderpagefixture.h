@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 
-#include "app/appcontext.h"
+#include "ui/appcontext.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "orders/orderpage.h"

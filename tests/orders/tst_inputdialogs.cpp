@@ -10,7 +10,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
-#include "app/modal.h"
+#include "ui/modal.h"
 #include "orders/calendarpopup.h"
 #include "orders/orderkinddialog.h"
 #include "orders/pickertarget.h"

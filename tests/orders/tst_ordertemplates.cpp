@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/modal.h"
-#include "db/texthelpers.h"
+#include "ui/modal.h"
+#include "base/texthelpers.h"
 #include "orderopsfixture.h"
 #include "orders/neworderwindow.h"
 #include "orders/ordertemplates.h"

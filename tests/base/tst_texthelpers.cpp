@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "db/texthelpers.h"
+#include "base/texthelpers.h"
 
 class TextHelpersTest final : public QObject
 {

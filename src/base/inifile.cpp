@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "db/texthelpers.h"
+#include "base/texthelpers.h"
 
 namespace {
 

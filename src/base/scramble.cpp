@@ -2,7 +2,7 @@
 
 #include <QRandomGenerator>
 
-#include "db/texthelpers.h"
+#include "base/texthelpers.h"
 
 const char ScrambleAlphabet[63] = "Kq7XmB2vRdT9hLz4NcWf0PsGj6YkE1uAoH8iVb3MtZgQ5xCnFyDrUeJpIwSlOa";
 

@@ -4,9 +4,9 @@
 
 #include <QString>
 
-#include "accounts/currentuser.h"
-#include "app/appconfig.h"
-#include "db/texthelpers.h"
+#include "base/currentuser.h"
+#include "base/appconfig.h"
+#include "base/texthelpers.h"
 
 class DbSession;
 class QWidget;
@@ -30,6 +30,9 @@ struct AppContext
     /// Once set, a settings window opened by an account below level 9 shows the server fields
     /// read-only (set by the main menu before opening, and by every opening below level 9).
     bool settingsRestricted = false;
+    /// Opens the settings window from the login window (the shell owns that window). Unset in
+    /// tests that do not need it: the link then does nothing.
+    std::function<void(QWidget *owner)> openSettingsFromLogin;
     /// " 已连接到数据库服务器:…" after connecting; part of the main window's caption.
     QString serverStatusText;
 

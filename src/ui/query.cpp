@@ -1,6 +1,6 @@
 #include "query.h"
 
-#include "dbsession.h"
+#include "db/dbsession.h"
 
 void ReportDbError(QWidget *owner, const QString &operationText, const QString &errorText, int style)
 {

@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "accounts/login.h"
-#include "app/appcontext.h"
-#include "app/inifile.h"
+#include "ui/appcontext.h"
+#include "base/inifile.h"
 #include "app/shellfixture.h"
-#include "background/settingswindow.h"
+#include "app/settingswindow.h"
 #include "support/messagerecorder.h"
 #include "ui/sound.h"
 

@@ -1,8 +1,8 @@
 #include "appconfig.h"
 
-#include "app/inifile.h"
-#include "app/scramble.h"
-#include "db/texthelpers.h"
+#include "base/inifile.h"
+#include "base/scramble.h"
+#include "base/texthelpers.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include <QVBoxLayout>
 
 #include "accounts/accountcheck.h"
-#include "app/appconfig.h"
-#include "app/appcontext.h"
-#include "app/modal.h"
-#include "app/inifile.h"
-#include "app/scramble.h"
+#include "base/appconfig.h"
+#include "ui/appcontext.h"
+#include "ui/modal.h"
+#include "base/inifile.h"
+#include "base/scramble.h"
 #include "db/dbsession.h"
-#include "db/query.h"
+#include "ui/query.h"
 #include "db/sql.h"
-#include "db/texthelpers.h"
+#include "base/texthelpers.h"
 #include "ui/messagebox.h"
 #include "ui/sound.h"
 
