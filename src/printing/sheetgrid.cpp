@@ -4,11 +4,15 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
 
 void RegisterSheetFontSubstitutes()
 {
+    // Fonts exist only in a GUI application; a console one lays sheets out without them.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
     static const bool done = [] {
         // Sheets ask for the Windows face "楷体"; a Kai face of the system stands in for it.
         QStringList kai;
