@@ -48,6 +48,10 @@ void SheetGrid::init()
 {
     RegisterSheetFontSubstitutes();
     m_cells->reset(1, 1);
+    // Cells without a size of their own print at 10 points, whatever the desktop's font size.
+    QFont font = m_cells->defaultFont();
+    font.setPointSize(10);
+    m_cells->setDefaultFont(font);
     m_cells->setDefaultRowHeight(24);
     m_cells->setDefaultColumnWidth(60);
     m_cells->setDefaultTextColor(RgbNumber(0, 0, 0));
