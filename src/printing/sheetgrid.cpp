@@ -51,6 +51,9 @@ void SheetGrid::init()
     // Cells without a size of their own print at 10 points, whatever the desktop's font size.
     QFont font = m_cells->defaultFont();
     font.setPointSize(10);
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        && QFontDatabase::families().contains(u"Noto Sans CJK SC"_s))
+        font.setFamilies({u"Noto Sans CJK SC"_s});
     m_cells->setDefaultFont(font);
     m_cells->setDefaultRowHeight(24);
     m_cells->setDefaultColumnWidth(60);

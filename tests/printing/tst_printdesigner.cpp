@@ -107,7 +107,7 @@ QImage RenderFirstPage(const QString &pdf, const QString &name)
 {
     const QString stem = QFileInfo(pdf).absolutePath() + u"/"_s + name;
     QProcess render;
-    render.start(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"60"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s, pdf, stem});
+    render.start(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"100"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s, pdf, stem});
     render.waitForFinished(60000);
     const QString png = stem + u".png"_s;
     const QString keep = qEnvironmentVariable("FENESTRIX_KEEP_SHEETS");
@@ -177,6 +177,7 @@ class TestPrintDesigner final : public QObject
 private slots:
     void init();
     void cleanup();
+    void orderPageOpensDesigner_data();
     void orderPageOpensDesigner();
     void emptyOrderIsRefused();
     void missingDefaultTemplate();
@@ -217,14 +218,34 @@ void TestPrintDesigner::cleanup()
         QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
 }
 
+void TestPrintDesigner::orderPageOpensDesigner_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("supplierLabel");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("profile") << 0 << u"华南门窗有限公司\r\n铝合金型材订单"_s << u"型材厂家"_s << u"print-order-profile"_s;
+    QTest::newRow("hardware") << 1 << u"华南门窗有限公司\r\n五金配件订单"_s << u"配件厂家"_s << u"print-order-hardware"_s;
+}
+
 void TestPrintDesigner::orderPageOpensDesigner()
 {
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, supplierLabel);
+    QFETCH(QString, name);
     OrderPageFixture fx;
     REQUIRE_TEST_DB(fx.db);
     fx.ctx.programDir = m_dir->path();
     fx.ctx.config.LtdName = u"华南门窗有限公司"_s;
-    fx.addOrder(u"SD-YGHY-0001"_s);
-    fx.addLine(u"SD-YGHY-0001"_s, u"窗框"_s, u"A-01"_s, 6, 10, 2, 1.5, 0);
+    fx.addOrder(u"SD-YGHY-0001"_s, kind);
+    // Profile: 6 m at 1.5 kg/m, 10 + 2 pieces; hardware: 10 + 2 pieces at 9 each.
+    if (kind == 1) {
+        fx.addLine(u"SD-YGHY-0001"_s, u"执手"_s, u"Z-01"_s, 0, 10, 2, 9, 0);
+    } else {
+        fx.addLine(u"SD-YGHY-0001"_s, u"窗框"_s, u"A-01"_s, 6, 10, 2, 1.5, 0);
+        fx.addLine(u"SD-YGHY-0001"_s, u"窗扇"_s, u"A-02"_s, 5.8, 8, 0, 1.2, 0);
+    }
     QVERIFY(fx.load(u"SD-YGHY-0001"_s));
     // An edit not submitted yet is printed as it shows.
     fx.grid()->setText(1, 10, u"现场改"_s);
@@ -244,12 +265,23 @@ void TestPrintDesigner::orderPageOpensDesigner()
         [&] {
             QCOMPARE(designer->parentWidget(), fx.page.get());
             QCOMPARE(designer->pos(), QPoint(10, 10));
-            QCOMPARE(sheet.text(0, 0), u"华南门窗有限公司\r\n铝合金型材订单"_s);
+            QCOMPARE(sheet.text(0, 0), title);
             QCOMPARE(sheet.text(1, 2), u"阳光花园"_s);
-            QCOMPARE(sheet.text(6, 9), u"108"_s);
-            QCOMPARE(sheet.text(6, 10), u"现场改"_s);
-            QCOMPARE(sheet.text(7, 0), u"汇总"_s);
-            QCOMPARE(sheet.text(7, 7), u"12"_s);
+            QCOMPARE(sheet.text(2, 0), supplierLabel);
+            QCOMPARE(sheet.text(2, 2), u"坚美"_s);
+            if (kind == 1) {
+                QCOMPARE(sheet.text(6, 8), u"108"_s);
+                QCOMPARE(sheet.text(6, 9), u"现场改"_s);
+                QCOMPARE(sheet.text(7, 0), u"汇总"_s);
+                QCOMPARE(sheet.text(7, 6), u"12"_s);
+            } else {
+                QCOMPARE(sheet.text(6, 9), u"108"_s);
+                QCOMPARE(sheet.text(6, 10), u"现场改"_s);
+                QCOMPARE(sheet.text(7, 9), u"55.68"_s);
+                QCOMPARE(sheet.text(8, 0), u"汇总"_s);
+                QCOMPARE(sheet.text(8, 7), u"20"_s);
+                QCOMPARE(sheet.text(8, 9), u"163.68"_s);
+            }
             // The shipped default template restyled it: 12-point cells, grey lines, margins of 1 mm.
             QCOMPARE(sheet.fontSize(6, 1), 12);
             QCOMPARE(sheet.fontSize(0, 0), 22);
@@ -269,7 +301,7 @@ void TestPrintDesigner::orderPageOpensDesigner()
     const PdfFacts facts = ReadPdf(pdf);
     QCOMPARE(facts.pages, 1);
     QVERIFY2(facts.pageSize.startsWith(u"595"_s) && facts.pageSize.endsWith(u"(A4)"_s), qPrintable(facts.pageSize));
-    const QImage page = RenderFirstPage(pdf, u"print-order-profile"_s);
+    const QImage page = RenderFirstPage(pdf, name);
     QVERIFY(!page.isNull());
     QVERIFY(page.height() > page.width());
     // Something dark (lines and text) near the top, paper white at the bottom.
