@@ -23,7 +23,7 @@ int main(int argc, char **argv)
 
     constexpr int Rows = 60;
     // Widths by position: profile and hardware columns 0-10, requisition columns 0-13.
-    const int widths[] = {50, 130, 120, 100, 75, 75, 70, 70, 70, 75, 130, 65, 75, 220};
+    const int widths[] = {50, 130, 120, 110, 75, 75, 70, 70, 70, 75, 130, 65, 75, 220};
     constexpr int Columns = int(std::size(widths));
     SheetGrid sheet;
     sheet.setRowCount(Rows);

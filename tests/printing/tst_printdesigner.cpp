@@ -247,8 +247,12 @@ void TestPrintDesigner::orderPageOpensDesigner()
         fx.addLine(u"SD-YGHY-0001"_s, u"窗扇"_s, u"A-02"_s, 5.8, 8, 0, 1.2, 0);
     }
     QVERIFY(fx.load(u"SD-YGHY-0001"_s));
-    // An edit not submitted yet is printed as it shows.
+    // Edits not submitted yet are printed as they show.
     fx.grid()->setText(1, 10, u"现场改"_s);
+    fx.field(OrderPage::Field::Contacts)->setEditText(u"张工 13800138000"_s);
+    fx.field(OrderPage::Field::Color)->setEditText(u"RAL9016"_s);
+    fx.field(OrderPage::Field::Address)->setEditText(u"广州市天河区黄埔大道西100号 阳光花园3号楼工地"_s);
+    fx.field(OrderPage::Field::Text)->setEditText(u"订单备注：周五前送到工地，卸货前一天电话通知。"_s);
 
     MessageRecorder boxes;
     QString pdf = m_dir->filePath(u"order.pdf"_s);
@@ -269,6 +273,9 @@ void TestPrintDesigner::orderPageOpensDesigner()
             QCOMPARE(sheet.text(1, 2), u"阳光花园"_s);
             QCOMPARE(sheet.text(2, 0), supplierLabel);
             QCOMPARE(sheet.text(2, 2), u"坚美"_s);
+            QCOMPARE(sheet.text(3, 2), u"张工 13800138000"_s);
+            QCOMPARE(sheet.text(4, 0), u"广州市天河区黄埔大道西100号 阳光花园3号楼工地"_s);
+            QCOMPARE(sheet.text(sheet.rowCount() - 1, 0), u"订单备注：周五前送到工地，卸货前一天电话通知。"_s);
             if (kind == 1) {
                 QCOMPARE(sheet.text(6, 8), u"108"_s);
                 QCOMPARE(sheet.text(6, 9), u"现场改"_s);
@@ -291,6 +298,10 @@ void TestPrintDesigner::orderPageOpensDesigner()
             QCOMPARE(designer->grid()->objectName(), u"高级表格1"_s);
         }();
         designer->button(PrintDesignerWindow::ExportPdf)->trigger();
+        if (const QString keep = qEnvironmentVariable("FENESTRIX_KEEP_SHEETS"); !keep.isEmpty()) {
+            designer->resize(1280, 720);
+            designer->grab().save(keep + u"/"_s + name + u"-designer.png"_s);
+        }
         return int(QDialog::Accepted);
     });
     OpenOrderPrintDesigner(fx.ctx, *fx.page, fx.page.get());
