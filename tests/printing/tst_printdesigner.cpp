@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "app/mainwindow.h"
 #include "orders/orderpage.h"
 #include "orders/rowcountdialog.h"
 #include "printing/celldialogs.h"
@@ -180,6 +181,7 @@ private slots:
     void orderPageOpensDesigner_data();
     void orderPageOpensDesigner();
     void emptyOrderIsRefused();
+    void mainWindowPrintButton();
     void missingDefaultTemplate();
     void adjustmentModeTwiceRestoresSheet();
     void directPrintLeavesAdjustmentMode();
@@ -338,6 +340,36 @@ void TestPrintDesigner::emptyOrderIsRefused()
     QVERIFY(!opened);
     QCOMPARE(boxes.texts(), QStringList{u"没有打印的数据！"_s});
     QCOMPARE(boxes.lastStyle(), int(MsgStyle::ExclamationOk));
+}
+
+void TestPrintDesigner::mainWindowPrintButton()
+{
+    // The main window owns the designer its order page's "打印(&P)" opens.
+    MainWindow window(m_dir->path());
+    window.context().config.LtdName = u"华南门窗有限公司"_s;
+    QPushButton *print = window.orderPage()->printButton();
+    QCOMPARE(print->text(), u"打印(&P)"_s);
+    print->setEnabled(true); // as the login gating does from level 2
+    CellGrid *grid = window.orderPage()->grid();
+    grid->cells().setRowCount(1);
+
+    MessageRecorder boxes;
+    QWidget *owner = nullptr;
+    SetModalDialogResponder([&](QDialog &dialog) {
+        if (qobject_cast<PrintDesignerWindow *>(&dialog))
+            owner = dialog.parentWidget();
+        return int(QDialog::Rejected);
+    });
+    print->click();
+    QCOMPARE(boxes.texts(), QStringList{u"没有打印的数据！"_s});
+    QCOMPARE(boxes.boxes().last().owner, &window);
+    QVERIFY(!owner);
+
+    grid->cells().setRowCount(2);
+    grid->setText(1, 1, u"窗框"_s);
+    print->click();
+    QCOMPARE(owner, &window);
+    QCOMPARE(boxes.texts().size(), 1);
 }
 
 void TestPrintDesigner::missingDefaultTemplate()
