@@ -239,13 +239,18 @@ void PrintDesignerWindow::printDirect()
     leaveAdjustment();
     if (m_kind == SheetKind::None)
         return;
+    // The second click of a double click would print the sheet again without a dialog.
+    if (m_lastPrintEnded.isValid() && m_lastPrintEnded.elapsed() < QApplication::doubleClickInterval())
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(m_pageLayout.pageSize());
     printer.setPageOrientation(m_pageLayout.orientation());
     if (!HasDefaultPrinter() && !RunPrinterDialog(PrinterDialogKind::Print, printer, this))
         return;
     // A printer that refuses the job is worth a word; a printed sheet needs none.
-    if (!printOn(printer))
+    const bool printed = printOn(printer);
+    m_lastPrintEnded.start();
+    if (!printed)
         ShowMessageBox(this, u"打印失败！"_s, MsgStyle::ExclamationOk);
 }
 

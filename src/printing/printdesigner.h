@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPageLayout>
 
 #include "printing/sheetgrid.h"
@@ -65,6 +66,7 @@ public:
     void toggleAdjustment();
     void leaveAdjustment();
     /// "直接打印(&P)": the default printer without a dialog; the print dialog when there is none.
+    /// A second press within a double-click interval of the last job's end prints nothing.
     void printDirect();
     /// Prints the sheet on a printer prepared by the caller (full page, paper and orientation set).
     bool printOn(QPrinter &printer);
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<SheetGrid> m_sheet;
     QList<QAction *> m_buttons;
     QMenu *m_menu = nullptr;
+    QElapsedTimer m_lastPrintEnded;
 };
 
 /// The order page's "打印(&P)": "没有打印的数据！" when its grid shows no line row, otherwise the

@@ -453,10 +453,21 @@ void TestPrintDesigner::directPrintLeavesAdjustmentMode()
     QCOMPARE(ReadPdf(pdf).pages, 1);
     QVERIFY(boxes.texts().isEmpty());
 
+    // The second click of a double click prints nothing more.
+    designer.button(PrintDesignerWindow::DirectPrint)->trigger();
+    QCOMPARE(dialogs, 1);
+
     // Cancelling the dialog prints nothing.
     QFile::remove(pdf);
-    SetPrinterDialogResponder([&](PrinterDialogKind, QPrinter &, QWidget *) { return false; });
-    designer.button(PrintDesignerWindow::DirectPrint)->trigger();
+    PrintDesignerWindow again(m_context, SheetKind::Order);
+    BuildOrderSheet(again.sheet(), SampleOrder());
+    again.finishOpening();
+    SetPrinterDialogResponder([&](PrinterDialogKind, QPrinter &, QWidget *) {
+        ++dialogs;
+        return false;
+    });
+    again.button(PrintDesignerWindow::DirectPrint)->trigger();
+    QCOMPARE(dialogs, 2);
     QVERIFY(!QFile::exists(pdf));
 
     // A designer opened from another page prints nothing.
