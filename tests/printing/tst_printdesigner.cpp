@@ -187,6 +187,7 @@ private slots:
     void directPrintLeavesAdjustmentMode();
     void requisitionPdfIsLandscape();
     void longSheetKeepsRowsWhole();
+    void oddSheetsPrint();
     void popupMenuRowsAndColumns();
     void popupMenuSizesAndMerges();
     void fontDialog();
@@ -545,6 +546,35 @@ void TestPrintDesigner::longSheetKeepsRowsWhole()
     sheet.setPageSettings({1500, 1500, 10, 10, 0, 0, 0});
     const SheetPageLayout wide = LayoutSheetPages(sheet.cells(), sheet.pageSettings(), a4, 600);
     QCOMPARE(wide.content.width(), a4.width());
+}
+
+void TestPrintDesigner::oddSheetsPrint()
+{
+    // Whatever a user typed or a template set, the sheet prints, each text inside its cell.
+    MessageRecorder boxes;
+    PrintDesignerWindow designer(m_context, SheetKind::Order);
+    SheetGrid &sheet = designer.sheet();
+    sheet.setRowCount(6);
+    sheet.setColumnCount(4);
+    sheet.setText(0, 0, QString(20000, u'长'));
+    sheet.setText(1, 1, QString(5000, u'x') + u"\r\n"_s + QString(5000, u'字'));
+    sheet.setWordWrap(CellRange(1, 1), true);
+    sheet.setRowHeight(2, 0);
+    sheet.setColumnWidth(3, 0);
+    sheet.setRowHeight(3, 100000); // taller than any page: a page of its own, cut at its foot
+    sheet.setFontSize(CellRange(4, 0, 4, 3), 400);
+    sheet.setText(4, 2, u"大"_s);
+    sheet.setLineWidth(-3);
+    sheet.merge(CellRange(4, 0, 5, 3));
+
+    const QString pdf = m_dir->filePath(u"odd.pdf"_s);
+    QVERIFY(designer.writePdf(pdf));
+    QCOMPARE(ReadPdf(pdf).pages, 3);
+    const QImage page = RenderFirstPage(pdf, u"odd"_s);
+    QVERIFY(!page.isNull());
+    // The long single-line text stays in its cell: the page's right half is paper white.
+    QCOMPARE(qGray(page.pixel(page.width() * 3 / 4, page.height() / 100 + 5)), 255);
+    QVERIFY(boxes.texts().isEmpty());
 }
 
 void TestPrintDesigner::popupMenuRowsAndColumns()
