@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -176,6 +177,7 @@ class TestPrintDesigner final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void orderPageOpensDesigner_data();
@@ -199,6 +201,13 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     AppContext m_context;
 };
+
+void TestPrintDesigner::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty()
+                 && !QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty(),
+             "the PDF checks need poppler-utils (scripts/deps.sh installs it)");
+}
 
 void TestPrintDesigner::init()
 {
