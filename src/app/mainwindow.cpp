@@ -258,6 +258,11 @@ void MainWindow::chooseSkin(int skinId)
     WriteSkinId(m_context.programDir, skinId);
 }
 
+void MainWindow::printRequisition()
+{
+    OpenRequisitionPrintDesigner(m_context, *m_requisitionPage, this);
+}
+
 void MainWindow::showPage(int index)
 {
     if (index >= 0 && index < m_tabs->count())

@@ -380,6 +380,20 @@ void TestPrintDesigner::mainWindowPrintButton()
     print->click();
     QCOMPARE(owner, &window);
     QCOMPARE(boxes.texts().size(), 1);
+
+    // The requisition page's print opens the landscape sheet, also owned by the main window.
+    owner = nullptr;
+    SheetKind kind = SheetKind::None;
+    SetModalDialogResponder([&](QDialog &dialog) {
+        if (auto *designer = qobject_cast<PrintDesignerWindow *>(&dialog)) {
+            owner = dialog.parentWidget();
+            kind = designer->kind();
+        }
+        return int(QDialog::Rejected);
+    });
+    window.printRequisition();
+    QCOMPARE(owner, &window);
+    QCOMPARE(kind, SheetKind::Requisition);
 }
 
 void TestPrintDesigner::missingDefaultTemplate()
