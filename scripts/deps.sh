@@ -8,7 +8,7 @@ PACKAGES=(
   libmariadb-dev mariadb-server mariadb-client
   libicu-dev nettle-dev libsodium-dev libcpp-httplib-dev
   fonts-noto-cjk fonts-arphic-ukai
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick poppler-utils
 )
 
 missing=()

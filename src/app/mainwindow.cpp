@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcutEvent>
 #include <QStatusBar>
@@ -25,6 +26,7 @@
 #include "app/settingswindow.h"
 #include "orders/orderoperations.h"
 #include "orders/orderpage.h"
+#include "printing/printdesigner.h"
 #include "requisitions/requisitionpage.h"
 #include "search/deletedsearchpage.h"
 #include "search/ordersearchpage.h"
@@ -48,9 +50,6 @@ const QString PrintOrder = u"打印(&P)"_s;
 const QString StoreHeader = u"录入订单主体信息(&S)"_s;
 const QString ModifyLines = u"修改表单(&E)"_s;
 const QString ModifyHeader = u"修改订单主体信息(&O)"_s;
-
-// Order page buttons whose features are not built yet: never enabled by the gating.
-const QStringList PendingOrderButtons = {PrintOrder};
 
 enum Page { OrderEntryPage, OrderSearchTab, DeletedSearchTab, StockTab, MessageBoardTab, RequisitionTab };
 
@@ -240,6 +239,8 @@ void MainWindow::connectCommands()
     on(u"actionRequisitionEntry"_s, [this] { showPage(RequisitionTab); });
     // "&S.领料单查询" has no command.
     on(u"actionStockQuery"_s, [this] { showPage(StockTab); });
+    connect(m_orderPage->printButton(), &QAbstractButton::clicked, this,
+            [this] { OpenOrderPrintDesigner(m_context, *m_orderPage, this); });
     on(u"actionMessageBoard"_s, [this] { showPage(MessageBoardTab); });
     on(u"actionSkinOff"_s, [this] {
         SkinH_Detach();
@@ -255,6 +256,11 @@ void MainWindow::chooseSkin(int skinId)
 {
     ApplySkin(skinId);
     WriteSkinId(m_context.programDir, skinId);
+}
+
+void MainWindow::printRequisition()
+{
+    OpenRequisitionPrintDesigner(m_context, *m_requisitionPage, this);
 }
 
 void MainWindow::showPage(int index)
@@ -345,7 +351,7 @@ void MainWindow::setOrderButtonsEnabled(const QStringList &texts, bool enabled)
 {
     for (QAbstractButton *button : m_orderPage->findChildren<QAbstractButton *>()) {
         if (texts.contains(button->text()))
-            button->setEnabled(enabled && !PendingOrderButtons.contains(button->text()));
+            button->setEnabled(enabled);
     }
 }
 

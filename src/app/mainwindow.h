@@ -64,6 +64,10 @@ public:
     void openSettings();
     void requestExit() { close(); }
 
+    /// The requisition page's "打印(&P)": the print designer with the requisition sheet, owned by
+    /// this window.
+    void printRequisition();
+
     void showPage(int index);
     QTabWidget *tabs() const { return m_tabs; }
     OrderPage *orderPage() const { return m_orderPage; }

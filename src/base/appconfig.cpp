@@ -52,6 +52,7 @@ AppConfig LoadAppConfig(const QString &programDir)
     c.MessageBoardAddr = read("MessageBoardAddr", QStringLiteral("127.0.0.1"));
     c.UpdateAddr = read("UpdateAddr", DefaultUpdateAddr);
     c.ShowReminders = remindersShown(ini);
+    c.TemplateKey = read("TemplateKey", DefaultTemplateKey);
     return c;
 }
 

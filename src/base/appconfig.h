@@ -3,6 +3,10 @@
 #include <QList>
 #include <QString>
 
+/// The password print template files are encrypted with, unless "TemplateKey" names another;
+/// every template written so far uses it.
+inline const QString DefaultTemplateKey = QStringLiteral("LKEFTPMDOC DBPV.");
+
 /// The SysConfig.ini values read once at start; changes made in the program take effect at
 /// the next start.
 struct AppConfig
@@ -18,6 +22,7 @@ struct AppConfig
     QString MessageBoardAddr = QStringLiteral("127.0.0.1");
     QString UpdateAddr;
     bool ShowReminders = true;
+    QString TemplateKey = DefaultTemplateKey; ///< password of the print template files
 };
 
 /// The configuration files in the program directory.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextOption>
 
@@ -43,7 +44,9 @@ void PaintCellContent(QPainter &painter, const QRectF &rect, const CellGridModel
     option.setWrapMode(format.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     const QRectF textRect = rect.adjusted(TextPadding, 1, -TextPadding, -1);
     if (format.wordWrap) {
-        painter.drawText(textRect, text, option);
+        QString lines = text;
+        lines.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+        painter.drawText(textRect, lines, option);
     } else {
         // A single line: line breaks in the text show as blanks, as in an edit box line.
         QString line = text;
@@ -149,4 +152,110 @@ void PaintCells(QPainter &painter, const CellGridModel &model, const CellRange &
         return;
     const qreal scale = std::min(target.width() / natural.width(), target.height() / natural.height());
     PaintCells(painter, model, range, target.topLeft(), scale);
+}
+
+namespace {
+
+qreal TenthsOfMmToPixels(int tenths, qreal dpi)
+{
+    return std::max(0, tenths) / 254.0 * dpi;
+}
+
+/// breakable[r]: a page may start at row r (no merge joins row r with the row above it).
+QList<bool> RowBreaks(const CellGridModel &model)
+{
+    QList<bool> breakable(model.rows() + 1, true);
+    for (const CellRange &merge : model.merges()) {
+        for (int row = merge.top + 1; row <= std::min(merge.bottom, model.rows() - 1); ++row)
+            breakable[row] = false;
+    }
+    return breakable;
+}
+
+} // namespace
+
+SheetPageLayout LayoutSheetPages(const CellGridModel &model, const SheetPageSettings &settings,
+                                 const QSizeF &pageSize, qreal dpi)
+{
+    SheetPageLayout layout;
+    if (model.rows() < 1 || model.columns() < 1 || pageSize.isEmpty() || dpi <= 0)
+        return layout;
+
+    qreal left = TenthsOfMmToPixels(settings.left, dpi);
+    qreal right = TenthsOfMmToPixels(settings.right, dpi);
+    qreal top = TenthsOfMmToPixels(settings.top, dpi) + TenthsOfMmToPixels(settings.header, dpi)
+                + TenthsOfMmToPixels(settings.gap, dpi);
+    qreal bottom = TenthsOfMmToPixels(settings.bottom, dpi) + TenthsOfMmToPixels(settings.footer, dpi);
+    // Margins that eat the page (a typing slip in the margins dialog) would print nothing.
+    if (pageSize.width() - left - right < pageSize.width() / 10) {
+        left = 0;
+        right = 0;
+    }
+    if (pageSize.height() - top - bottom < pageSize.height() / 10) {
+        top = 0;
+        bottom = 0;
+    }
+    layout.content = QRectF(left, top, pageSize.width() - left - right, pageSize.height() - top - bottom);
+    layout.origin = layout.content.topLeft();
+
+    const qreal natural = dpi / 96.0;
+    const qreal sheetWidth = CellRangeSize(model, CellRange(0, 0, model.rows() - 1, model.columns() - 1)).width();
+    layout.scale = natural;
+    if (sheetWidth * natural > layout.content.width() && sheetWidth > 0)
+        layout.scale = layout.content.width() / sheetWidth;
+
+    // Whole rows per page; rows joined by a merge go together. A block taller than a page gets a
+    // page of its own and is cut at the page's foot.
+    const QList<bool> breakable = RowBreaks(model);
+    const qreal pageHeight = layout.content.height() / layout.scale;
+    int pageTop = 0;
+    qreal used = 0;
+    int row = 0;
+    while (row < model.rows()) {
+        int blockEnd = row;
+        qreal blockHeight = std::max(0, model.rowHeight(row));
+        while (blockEnd + 1 < model.rows() && !breakable[blockEnd + 1]) {
+            ++blockEnd;
+            blockHeight += std::max(0, model.rowHeight(blockEnd));
+        }
+        if (row > pageTop && used + blockHeight > pageHeight) {
+            layout.pages.append(CellRange(pageTop, 0, row - 1, model.columns() - 1));
+            pageTop = row;
+            used = 0;
+        }
+        used += blockHeight;
+        row = blockEnd + 1;
+    }
+    layout.pages.append(CellRange(pageTop, 0, model.rows() - 1, model.columns() - 1));
+    return layout;
+}
+
+void PaintSheetPage(QPainter &painter, const CellGridModel &model, const SheetPageLayout &layout, int page)
+{
+    if (page < 0 || page >= layout.pages.size())
+        return;
+    painter.save();
+    // The lines on the table's outer edge are half outside it: leave them room.
+    const qreal pen = std::max(0, model.lineWidth()) * layout.scale;
+    painter.setClipRect(layout.content.adjusted(-pen, -pen, pen, pen), Qt::IntersectClip);
+    PaintCells(painter, model, layout.pages[page], layout.origin, layout.scale);
+    painter.restore();
+}
+
+int PaintSheet(QPagedPaintDevice &device, const CellGridModel &model, const SheetPageSettings &settings)
+{
+    const SheetPageLayout layout = LayoutSheetPages(model, settings, QSizeF(device.width(), device.height()),
+                                                    device.logicalDpiX());
+    if (layout.pages.isEmpty())
+        return 0;
+    QPainter painter;
+    if (!painter.begin(&device))
+        return 0;
+    for (int page = 0; page < layout.pages.size(); ++page) {
+        if (page > 0 && !device.newPage())
+            return page;
+        PaintSheetPage(painter, model, layout, page);
+    }
+    painter.end();
+    return int(layout.pages.size());
 }

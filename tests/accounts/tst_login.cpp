@@ -151,13 +151,8 @@ void TestLogin::outcomes()
 
     const QList<QAbstractButton *> buttons = gatedButtons(w);
     QCOMPARE(buttons.size(), GatedButtons.size());
-    for (QAbstractButton *b : buttons) {
-        // "打印(&P)" may also wait for printing to be built; below level 2 it is never offered.
-        if (b->text() == u"打印(&P)"_s)
-            QVERIFY(level >= 2 || !b->isEnabled());
-        else
-            QVERIFY2(b->isEnabled() == (level >= 2), qPrintable(b->text()));
-    }
+    for (QAbstractButton *b : buttons)
+        QVERIFY2(b->isEnabled() == (level >= 2), qPrintable(b->text()));
 }
 
 void TestLogin::emptyFieldsAndRetry()

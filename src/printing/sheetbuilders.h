@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class SheetGrid;
+
+/// What the order page shows when its print button is pressed.
+struct OrderSheetInput
+{
+    QString companyName;        ///< "LtdName" of SysConfig.ini
+    int kindIndex = -1;         ///< "订单类型:" item: 0 profile, 1 hardware, 2 PVC, 3 other; -1 none
+    QString kindText;           ///< the selected item's text
+    QString project;            ///< "工程名称:"
+    QString itemName;           ///< "项目名称:"
+    QString orderNumber;        ///< "订单编号:"
+    QString supplier;           ///< "型材厂家:"
+    QString orderDate;          ///< "订货日期:"
+    QString orderingState;      ///< "订货状态:"
+    QString arrivalContact;     ///< "到货联系:"
+    QString surface;            ///< "型材表面处理:"
+    QString colorCode;          ///< "颜色编号:"
+    QString address;            ///< "联系地址:"
+    QString remarks;            ///< "订单备注:"
+    /// Every row of the order grid as shown, heading row 0 included; each row's texts of columns
+    /// 0 to 10 (shorter rows read as empty).
+    QList<QStringList> gridRows;
+};
+
+/// What the requisition page shows when its print button is pressed.
+struct RequisitionSheetInput
+{
+    QString companyName;
+    QString project;            ///< "工程名称："
+    QString team;               ///< "班组："
+    QString teamLeader;         ///< "班组负责人："
+    QString printedAt;          ///< the time of printing, as the stored timestamps write it
+    /// Every row of the requisition grid, heading row 0 included, columns 0 to 13.
+    QList<QStringList> gridRows;
+};
+
+/// The column layouts: one line per column, title and width separated by a blank.
+extern const QString ProfileSheetColumns;
+extern const QString HardwareSheetColumns;
+extern const QString RequisitionSheetColumns;
+
+/// Lays out the profile order sheet (aluminium, PVC and other orders) or the hardware order sheet
+/// (kind 1) from the order page's texts; nothing when no kind is selected.
+void BuildOrderSheet(SheetGrid &sheet, const OrderSheetInput &input);
+/// Lays out the requisition sheet.
+void BuildRequisitionSheet(SheetGrid &sheet, const RequisitionSheetInput &input);

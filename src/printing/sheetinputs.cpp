@@ -1,0 +1,75 @@
+#include "sheetinputs.h"
+
+#include <QComboBox>
+
+#include "orders/orderpage.h"
+#include "ui/appcontext.h"
+#include "ui/cellgrid.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString BoxText(const QWidget &page, const QString &objectName)
+{
+    const auto *box = page.findChild<QComboBox *>(objectName);
+    return box ? box->currentText() : QString();
+}
+
+} // namespace
+
+QList<QStringList> ReadGridRows(const CellGrid &grid, int lastColumn)
+{
+    QList<QStringList> rows;
+    rows.reserve(grid.rowCount());
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        QStringList texts;
+        for (int c = 0; c <= lastColumn; ++c)
+            texts.append(grid.text(r, c));
+        rows.append(texts);
+    }
+    return rows;
+}
+
+int OrderGridRowCount(const OrderPage &page)
+{
+    const auto *grid = page.findChild<CellGrid *>(u"高级表格1"_s);
+    return grid ? grid->rowCount() : 0;
+}
+
+OrderSheetInput ReadOrderSheetInput(const OrderPage &page, const AppContext &context)
+{
+    OrderSheetInput in;
+    in.companyName = context.config.LtdName;
+    if (const auto *kind = page.findChild<QComboBox *>(u"组合框_订单类型"_s)) {
+        in.kindIndex = kind->currentIndex();
+        in.kindText = kind->currentText();
+    }
+    in.project = BoxText(page, u"组合框_工程名称"_s);
+    in.itemName = BoxText(page, u"组合框_项目名称"_s);
+    in.orderNumber = BoxText(page, u"组合框_订单编号"_s);
+    in.supplier = BoxText(page, u"组合框_型材厂家"_s);
+    in.orderDate = BoxText(page, u"组合框_订货日期"_s);
+    in.orderingState = BoxText(page, u"组合框_订货状态"_s);
+    in.arrivalContact = BoxText(page, u"组合框_到货联系"_s);
+    in.surface = BoxText(page, u"组合框_型材表面处理工艺"_s);
+    in.colorCode = BoxText(page, u"组合框_订单颜色编号"_s);
+    in.address = BoxText(page, u"组合框_联系地址"_s);
+    in.remarks = BoxText(page, u"组合框_订单备注"_s);
+    if (const auto *grid = page.findChild<CellGrid *>(u"高级表格1"_s))
+        in.gridRows = ReadGridRows(*grid, 10);
+    return in;
+}
+
+RequisitionSheetInput ReadRequisitionSheetInput(const QWidget &page, const AppContext &context)
+{
+    RequisitionSheetInput in;
+    in.companyName = context.config.LtdName;
+    in.project = BoxText(page, u"组合框_领料单_工程名"_s);
+    in.team = BoxText(page, u"组合框_领料单_班组名"_s);
+    in.teamLeader = BoxText(page, u"组合框_领料单_班组负责人"_s);
+    in.printedAt = context.timestamp();
+    if (const auto *grid = page.findChild<CellGrid *>(u"高级表格2"_s))
+        in.gridRows = ReadGridRows(*grid, 13);
+    return in;
+}
