@@ -38,7 +38,7 @@ namespace {
 // Commands present in the menus whose features are not built yet: kept disabled.
 const QStringList PendingCommands = {
     u"actionSoftDelete"_s,  u"actionRestore"_s, u"actionPermanentDelete"_s,
-    u"actionDeleteRequisition"_s, u"actionSponsor"_s,  u"actionCheckUpdate"_s, u"actionHelp"_s,
+    u"actionSponsor"_s,  u"actionCheckUpdate"_s, u"actionHelp"_s,
     u"actionAbout"_s,
 };
 
@@ -237,8 +237,10 @@ void MainWindow::connectCommands()
     on(u"actionOrderEntry"_s, [this] { showPage(OrderEntryPage); });
     on(u"actionOrderSearch"_s, [this] { showPage(OrderSearchTab); });
     on(u"actionDeletedSearch"_s, [this] { showPage(DeletedSearchTab); });
-    on(u"actionRequisitionEntry"_s, [this] { showPage(RequisitionTab); });
-    // "&S.领料单查询" has no command.
+    on(u"actionRequisitionEntry"_s, [this] { m_requisitionPage->openFromMenu(); });
+    on(u"actionRequisitionSearch"_s, [this] { m_requisitionPage->openForSearch(); });
+    on(u"actionDeleteRequisition"_s, [this] { m_requisitionPage->deleteRequisition(); });
+    connect(m_requisitionPage, &RequisitionPage::pageWanted, this, [this] { showPage(RequisitionTab); });
     on(u"actionStockQuery"_s, [this] { showPage(StockTab); });
     on(u"actionMessageBoard"_s, [this] { showPage(MessageBoardTab); });
     on(u"actionSkinOff"_s, [this] {

@@ -336,7 +336,7 @@ void RequisitionPage::openForSearch()
 
 bool RequisitionPage::listBy(RequisitionListColumn column, const QString &value)
 {
-    if (!m_context.db) {
+    if (!m_context.db || !m_context.db->isOpen()) {
         HideProgressBox(m_context.mainWindow);
         return false;
     }
@@ -511,7 +511,7 @@ void RequisitionPage::deleteRequisition()
 bool RequisitionPage::loadSelected()
 {
     const QString number = selectedNumber();
-    if (number.isEmpty() || !m_context.db)
+    if (number.isEmpty() || !m_context.db || !m_context.db->isOpen())
         return false;
     ProgressBoxScope progressBox(m_context.mainWindow, true);
     RequisitionStore store(*m_context.db);
