@@ -114,10 +114,13 @@ RequisitionCreation RequisitionStore::create(const RequisitionHeader &typed, con
 {
     using Outcome = RequisitionCreation::Outcome;
     RequisitionCreation creation;
+    // Checked with the texts that are stored: a project typed with a leading blank is the same project.
+    const QString project = typed.ProjectName.trimmed();
+    const QString team = typed.ClassName.trimmed();
     const auto duplicateCheck = [&]() -> bool {
         const LineLookup found = lookup(
             Sql(m_db, u"SELECT * FROM House_TblGetItemOrderId WHERE cProjectName=%1 AND cClassName=%2;"_s,
-                {typed.ProjectName, typed.ClassName}));
+                {project, team}));
         if (!found.ok) {
             creation.outcome = Outcome::DuplicateCheckFailed;
             creation.error = found.error;
@@ -145,9 +148,31 @@ RequisitionCreation RequisitionStore::create(const RequisitionHeader &typed, con
             Sql(m_db,
                 u"INSERT INTO House_TblGetItemOrderId (cProjectName, cClassName, cClass, cPersonRole, cMakeRole, "
                 "cOrderId, cDateReg,cMakeDate, cStatus, cText) VALUES (%1,%2,0,%3,%4,%5,%6,%7,0,%8);"_s,
-                {typed.ProjectName.trimmed(), typed.ClassName.trimmed(), typed.PersonRole.trimmed(),
-                 typed.MakeRole.trimmed(), number, typed.DateReg.trimmed(), timestamp, text}),
+                {project, team, typed.PersonRole.trimmed(), typed.MakeRole.trimmed(), number, typed.DateReg.trimmed(),
+                 timestamp, text}),
             nullptr, error);
+    };
+    // Two workstations may both have passed the duplicate check before either stored its header:
+    // the earlier row stays, a later one is taken back and refused as a duplicate.
+    const auto keepOnlyFirst = [&](const QString &number) {
+        ResultSet rows;
+        if (!m_db.Query(Sql(m_db,
+                            u"SELECT cNo, cOrderId FROM House_TblGetItemOrderId WHERE cProjectName=%1 AND "
+                            "cClassName=%2 ORDER BY cNo ASC;"_s,
+                            {project, team}),
+                        &rows)
+            || rows.RowCount() < 2 || rows.text(u"cOrderId"_s) == number)
+            return true;
+        m_db.Query(Sql(m_db, u"DELETE FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {number}));
+        creation.outcome = Outcome::Duplicate;
+        return false;
+    };
+    const auto created = [&](const QString &number) {
+        if (!keepOnlyFirst(number))
+            return creation;
+        creation.outcome = Outcome::Created;
+        creation.orderId = number;
+        return creation;
     };
     const auto numberTaken = [&](const QString &number) {
         return lookup(Sql(m_db, u"SELECT * FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {number})).found();
@@ -159,11 +184,8 @@ RequisitionCreation RequisitionStore::create(const RequisitionHeader &typed, con
     if (!greatestNo(no))
         return creation;
     QString number = RequisitionNumber(orderPrefix, no);
-    if (insert(number, &creation.error)) {
-        creation.outcome = Outcome::Created;
-        creation.orderId = number;
-        return creation;
-    }
+    if (insert(number, &creation.error))
+        return created(number);
     if (!numberTaken(number)) {
         creation.outcome = Outcome::InsertFailed;
         return creation;
@@ -181,9 +203,7 @@ RequisitionCreation RequisitionStore::create(const RequisitionHeader &typed, con
         creation.outcome = Outcome::InsertFailed;
         return creation;
     }
-    creation.outcome = Outcome::Created;
-    creation.orderId = number;
-    return creation;
+    return created(number);
 }
 
 RequisitionLoad RequisitionStore::load(const QString &orderId)

@@ -81,6 +81,9 @@ void TestRequisitionStore::secondRequisitionOfProjectAndTeamIsRefused()
     RequisitionHeader again = typedHeader(u"阳光花园"_s, u"安装一班"_s, u"2027-01-05"_s);
     again.MakeRole = u"王经理"_s;
     QCOMPARE(int(store.create(again, u"SD"_s, u"ts"_s).outcome), int(Outcome::Duplicate));
+    // Blanks around the names make no other project or team.
+    QCOMPARE(int(store.create(typedHeader(u" 阳光花园"_s, u"安装一班 "_s), u"SD"_s, u"ts"_s).outcome),
+             int(Outcome::Duplicate));
     // Another team of the same project is another requisition.
     QCOMPARE(int(store.create(typedHeader(u"阳光花园"_s, u"安装二班"_s), u"SD"_s, u"ts"_s).outcome),
              int(Outcome::Created));
@@ -138,6 +141,35 @@ void TestRequisitionStore::twoWorkstationsCreatingAtOnceGetTwoNumbers()
     numbers.removeDuplicates();
     QCOMPARE(numbers.size(), 2 * rounds);
     QCOMPARE(f.count(u"House_TblGetItemOrderId"_s), 2 * rounds);
+
+    // Both workstations creating the same project and team at once: one requisition, one refusal.
+    QList<Outcome> outcomes[2];
+    const auto sameTeam = [&](int which) {
+        DbSession session;
+        const TestServer &s = f.db.server();
+        const bool connected = session.Connect(s.host, s.user, s.password, f.db.name(), s.port);
+        RequisitionStore store(session);
+        for (int round = 0; round < rounds; ++round) {
+            start.arrive_and_wait();
+            if (connected)
+                outcomes[which] << store.create(typedHeader(u"滨江壹号"_s, u"班组"_s + QString::number(round)), u"SD"_s,
+                                                u"ts"_s).outcome;
+        }
+        session.Close();
+    };
+    std::thread c(sameTeam, 0);
+    std::thread d(sameTeam, 1);
+    c.join();
+    d.join();
+    QCOMPARE(outcomes[0].size(), rounds);
+    QCOMPARE(outcomes[1].size(), rounds);
+    for (int round = 0; round < rounds; ++round) {
+        const bool firstCreated = outcomes[0][round] == Outcome::Created;
+        const bool secondCreated = outcomes[1][round] == Outcome::Created;
+        QVERIFY2(firstCreated != secondCreated, qPrintable(QString::number(round)));
+        QCOMPARE(int(firstCreated ? outcomes[1][round] : outcomes[0][round]), int(Outcome::Duplicate));
+    }
+    QCOMPARE(f.count(u"House_TblGetItemOrderId"_s, u"cProjectName='滨江壹号'"_s), rounds);
 }
 
 void TestRequisitionStore::textsAreStoredExactly()
