@@ -194,6 +194,12 @@ void RequisitionPage::buildHeaderGroup(QGroupBox *group)
     onChoice(Field::ClassName, [this](const QString &text) { listBy(RequisitionListColumn::ClassName, text); });
     onChoice(Field::PersonRole, [this](const QString &text) { listBy(RequisitionListColumn::PersonRole, text); });
     onChoice(Field::OrderId, [this](const QString &) { loadSelected(); });
+    // A number typed to match an entry and confirmed with Enter selects that entry: it is shown at
+    // once, so that the operations never act on another requisition than the one on screen.
+    connect(field(Field::OrderId), &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && !m_listOpen[size_t(Field::OrderId)])
+            loadSelected();
+    });
 }
 
 void RequisitionPage::buildDetailGroup(QGroupBox *group)
@@ -354,27 +360,29 @@ bool RequisitionPage::listBy(RequisitionListColumn column, const QString &value)
             ShowMessageBox(this, u"找不到对应记录！"_s, MsgStyle::ExclamationOk);
         return false;
     }
-    for (QComboBox *combo : m_fields) {
+    // Each choice lists the distinct values of its column, in the order of the listing.
+    const auto valueOf = [](Field which, const RequisitionHeader &h) -> const QString & {
+        switch (which) {
+        case Field::ProjectName: return h.ProjectName;
+        case Field::ClassName: return h.ClassName;
+        case Field::OrderId: return h.OrderId;
+        case Field::MakeRole: return h.MakeRole;
+        case Field::PersonRole: return h.PersonRole;
+        case Field::MakeDate: return h.DateReg;
+        case Field::Text:
+        case Field::Count: break;
+        }
+        return h.Text;
+    };
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        QComboBox *combo = m_fields[i];
         const QSignalBlocker blocker(combo);
         combo->clear();
-    }
-    for (const RequisitionHeader &h : listing.headers) {
-        const QSignalBlocker b0(field(Field::ProjectName)), b1(field(Field::ClassName)), b2(field(Field::OrderId)),
-            b3(field(Field::MakeRole)), b4(field(Field::PersonRole)), b5(field(Field::MakeDate)),
-            b6(field(Field::Text));
-        AddDistinct(field(Field::ProjectName), h.ProjectName);
-        AddDistinct(field(Field::ClassName), h.ClassName);
-        AddDistinct(field(Field::OrderId), h.OrderId);
-        AddDistinct(field(Field::MakeRole), h.MakeRole);
-        AddDistinct(field(Field::PersonRole), h.PersonRole);
-        AddDistinct(field(Field::MakeDate), h.DateReg);
-        AddDistinct(field(Field::Text), h.Text);
+        for (const RequisitionHeader &h : listing.headers)
+            AddDistinct(combo, valueOf(Field(i), h));
+        combo->setCurrentIndex(0);
     }
     HideProgressBox(m_context.mainWindow);
-    {
-        const QSignalBlocker blocker(field(Field::OrderId));
-        field(Field::OrderId)->setCurrentIndex(0);
-    }
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const bool loaded = loadSelected();
     if (isVisible() && field(Field::OrderId)->isVisible())
@@ -575,6 +583,7 @@ void RequisitionPage::layOutColumns()
     }
     cells.endBulkUpdate();
     m_grid->setColumnChoices(RequisitionColumn::WorkAddr, {});
+    m_grid->setEditable(false);
     m_statusColumn = -1;
     m_highlightedRow = 0;
 }
@@ -644,8 +653,12 @@ void RequisitionPage::recompute()
         m_grid->rowCount(), [&cells](int row, int column) { return cells.text(row, column); });
     if (m_grid->columnCount() <= RequisitionColumn::Drawn)
         return;
-    for (const auto &[row, text] : computed.drawnByRow)
-        m_grid->setText(row, RequisitionColumn::Drawn, text);
+    CellGridModel &model = m_grid->cells();
+    for (const auto &[row, text] : computed.drawnByRow) {
+        model.setText(row, RequisitionColumn::Drawn, text);
+        // Computed: typing into it would be overwritten by the next edit.
+        model.setReadOnly(CellRange(row, RequisitionColumn::Drawn), true);
+    }
     if (computed.summaryRow > 0)
         m_grid->cells().setRowTexts(computed.summaryRow, computed.summaryTexts, RequisitionColumn::ItemNum);
 }

@@ -45,11 +45,14 @@ bool listAll(RequisitionFixture &f)
     return listed;
 }
 
-/// Selects a listed number without loading it (as the number list shows it after a listing).
+/// Selects a listed number and shows it.
 void select(RequisitionFixture &f, const QString &number)
 {
     QComboBox *numbers = f.field(Field::OrderId);
-    numbers->setCurrentIndex(numbers->findText(number));
+    {
+        const QSignalBlocker blocker(numbers);
+        numbers->setCurrentIndex(numbers->findText(number));
+    }
     QVERIFY(f.page->loadSelected());
 }
 
@@ -335,7 +338,6 @@ void TestRequisitionPage::loadingShowsDrawsTotalsAndCreationMoment()
     f.db.exec(u"DELETE FROM House_TblGetItemOrderId WHERE cOrderId='SD-CKLLD-3';"_s);
     rec.answer({MsgAnswer::Ok});
     f.field(Field::OrderId)->setCurrentIndex(1);
-    QVERIFY(!f.page->loadSelected());
     QCOMPARE(rec.texts(), QStringList{u"找不到相应单据号！"_s});
     QCOMPARE(f.grid()->rowCount(), 5);
 }
@@ -611,6 +613,17 @@ void TestRequisitionPage::listChoicesAndWheel()
     QTRY_COMPARE(f.page->selectedNumber(), u"SD-CKLLD-3"_s);
     numbers->hidePopup();
     QCOMPARE(f.grid()->text(1, 1), u"<此领料单没有明细>"_s);
+
+    // A listed number typed and confirmed with Enter is shown, never only selected.
+    QVERIFY(f.page->listBy(RequisitionListColumn::ProjectName, u"阳光"_s));
+    numbers->hidePopup();
+    QApplication::setActiveWindow(f.page.get());
+    numbers->setFocus();
+    numbers->setEditText(u"SD-CKLLD-3"_s);
+    QTest::keyClick(numbers, Qt::Key_Return);
+    QTRY_COMPARE(f.page->selectedNumber(), u"SD-CKLLD-3"_s);
+    QCOMPARE(f.grid()->text(1, 1), u"<此领料单没有明细>"_s);
+    QCOMPARE(f.field(Field::ClassName)->currentText(), u"安装三班"_s);
     QVERIFY(rec.boxes().isEmpty());
     f.page->hide();
 }
@@ -637,14 +650,9 @@ void TestRequisitionPage::fieldDoubleClicksOpenPickers()
     }
     QComboBox *date = f.field(Field::MakeDate);
     QTest::mouseDClick(date->lineEdit(), Qt::LeftButton);
-    CalendarPopup *popup = nullptr;
-    QTRY_VERIFY((popup = f.page->findChild<CalendarPopup *>()) || (popup = [] {
-                    for (QWidget *w : QApplication::topLevelWidgets())
-                        if (auto *p = qobject_cast<CalendarPopup *>(w); p && p->isVisible())
-                            return p;
-                    return static_cast<CalendarPopup *>(nullptr);
-                }()));
-    QCOMPARE(popup->resultText(), u"2026-12-1 9:30:15"_s.left(9) + popup->resultText().mid(9));
+    CalendarPopup *popup = f.page->findChild<CalendarPopup *>();
+    QVERIFY(popup && popup->isVisible());
+    QVERIFY2(popup->resultText().startsWith(u"2026-12-1 "_s), qPrintable(popup->resultText()));
     popup->close();
     f.page->hide();
 }
