@@ -340,14 +340,14 @@ void RequisitionPage::openForSearch()
     project->lineEdit()->selectAll();
 }
 
-bool RequisitionPage::listBy(RequisitionListColumn column, const QString &value)
+bool RequisitionPage::listBy(RequisitionListColumn column, const QString &value, bool exact)
 {
     if (!m_context.db || !m_context.db->isOpen()) {
         HideProgressBox(m_context.mainWindow);
         return false;
     }
     RequisitionStore store(*m_context.db);
-    const RequisitionListing listing = store.list(column, value);
+    const RequisitionListing listing = store.list(column, value, exact);
     if (!listing.ok) {
         HideProgressBox(m_context.mainWindow);
         // Also for the listing of every requisition: a failure is never shown as an empty list.
@@ -429,7 +429,7 @@ void RequisitionPage::createRequisition()
     ShowMessageBox(this, u"新增领料单成功。"_s, MsgStyle::InformationOk);
     // The new requisition becomes the chosen one, so that lines stored next go into it and not
     // into the one shown before.
-    listBy(RequisitionListColumn::OrderId, created.orderId);
+    listBy(RequisitionListColumn::OrderId, created.orderId, true);
 }
 
 void RequisitionPage::modifyHeader()

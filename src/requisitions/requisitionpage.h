@@ -52,9 +52,9 @@ public:
     /// "&S.领料单查询": as the menu entry above, then puts the cursor into "工程名称：", whose list
     /// finds the requisitions of a project.
     void openForSearch();
-    /// Lists the requisitions whose column contains the value into the header choices and loads
-    /// the newest. False when nothing was listed.
-    bool listBy(RequisitionListColumn column, const QString &value);
+    /// Lists the requisitions whose column contains the value (exact: equals it) into the header
+    /// choices and loads the newest. False when nothing was listed.
+    bool listBy(RequisitionListColumn column, const QString &value, bool exact = false);
     /// "录入新领料单(&S)".
     void createRequisition();
     /// "修改(&E)".

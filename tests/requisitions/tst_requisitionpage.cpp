@@ -242,6 +242,8 @@ void TestRequisitionPage::creationNeedsEveryFieldAndOnePerTeam()
     RequisitionFixture f(2);
     REQUIRE_TEST_DB(f.db);
     seed(f);
+    // Its number contains the next one; its document date is the newest.
+    f.addRequisition(u"SD-CKLLD-40"_s, u"海悦城"_s, u"安装九班"_s, u"2026-12-31"_s);
     MessageRecorder rec;
     QVERIFY(listAll(f));
 
@@ -251,7 +253,7 @@ void TestRequisitionPage::creationNeedsEveryFieldAndOnePerTeam()
     QCOMPARE(rec.texts(), QStringList{u"请输入班组名！"_s});
 
     // The new requisition becomes the chosen one, shown without lines; the remark's line break
-    // is stored as "<br />". The greatest serial (3) names a requisition already: the next is taken.
+    // is stored as "<br />".
     rec.clear();
     fillHeader(f, u" 海悦城 "_s, u"安装一班"_s);
     rec.answer({MsgAnswer::Ok});
@@ -276,7 +278,7 @@ void TestRequisitionPage::creationNeedsEveryFieldAndOnePerTeam()
     rec.answer({MsgAnswer::Ok});
     f.page->createRequisition();
     QCOMPARE(rec.texts(), QStringList{u"该领料单已存在，请重新选择时间。"_s});
-    QCOMPARE(f.count(u"House_TblGetItemOrderId"_s), 4);
+    QCOMPARE(f.count(u"House_TblGetItemOrderId"_s), 5);
 }
 
 void TestRequisitionPage::loadingShowsDrawsTotalsAndCreationMoment()
