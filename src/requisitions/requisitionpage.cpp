@@ -778,6 +778,8 @@ LineRunCallbacks RequisitionPage::runCallbacks()
 void RequisitionPage::setRunning(bool running)
 {
     m_running = running;
+    if (!running)
+        m_context.statusText(0, QString());
     m_grid->setEnabled(!running);
     for (QPushButton *button :
          {m_createButton, m_modifyHeaderButton, m_storeLinesButton, m_modifyLinesButton, m_printButton})
