@@ -129,6 +129,7 @@ private slots:
     void insertingRows();
     void storingTwiceThenModifying();
     void deletingRowsWithNoAndYes();
+    void failuresKeepTheMarksOfRowsHandled();
     void modifyingTheHeader();
     void listChoicesAndWheel();
     void fieldDoubleClicksOpenPickers();
@@ -535,6 +536,58 @@ void TestRequisitionPage::deletingRowsWithNoAndYes()
     QCOMPARE(f.grid()->rowCount(), 3);
     QCOMPARE(f.grid()->text(1, 1), u"不锈钢合页"_s);
     QCOMPARE(f.grid()->text(2, 0), u"汇总"_s);
+}
+
+void TestRequisitionPage::failuresKeepTheMarksOfRowsHandled()
+{
+    RequisitionFixture f;
+    REQUIRE_TEST_DB(f.db);
+    seed(f);
+    MessageRecorder rec;
+    QVERIFY(listAll(f));
+    answerRowCount(u"3"_s);
+    f.page->insertRows();
+    CellGridModel &cells = f.grid()->cells();
+    cells.setRowTexts(1, {QString(), u"滑轮"_s, u"HL-22"_s, u"2"_s, u"工地完成"_s, u"120"_s});
+    cells.setRowTexts(2, {QString(), u"锁点"_s, u"SD-08"_s, u"1"_s, u"车间完成"_s, u"240"_s});
+    cells.setRowTexts(3, {QString(), u"合页"_s, u"ZJ-100"_s, u"4"_s, u"车间完成"_s, u"10"_s});
+    // The lines table goes away while the second row is handled, as a lost server would.
+    f.ctx.statusText = [&f](int, const QString &text) {
+        if (text.contains(u"锁点"_s))
+            f.db.exec(u"RENAME TABLE House_TblGetItemOrderInfo TO House_TblGetItemOrderInfo_gone;"_s);
+    };
+    rec.answer({MsgAnswer::Yes, MsgAnswer::Ok});
+    f.page->storeLines();
+    QCOMPARE(rec.boxes().size(), 2);
+    QVERIFY2(rec.lastText().startsWith(u"录入领料单明细查询失败，错误位于：2行。\r\n"_s), qPrintable(rec.lastText()));
+    QCOMPARE(rec.lastStyle(), int(MsgStyle::StopOk));
+    // Row 1 is stored and says so; rows 2 and 3 carry no mark; the status column stays.
+    QCOMPARE(f.grid()->columnCount(), 15);
+    QCOMPARE(f.grid()->text(0, 14), u"状态"_s);
+    QCOMPARE(f.grid()->text(1, 14), u"<成功>"_s);
+    QCOMPARE(cells.backColor(1, 1), 255 * 256);
+    QCOMPARE(f.grid()->text(2, 14), QString());
+    QCOMPARE(f.grid()->text(3, 14), QString());
+    QCOMPARE(cells.backColor(2, 1), White);
+    QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM House_TblGetItemOrderInfo_gone WHERE cOrderId='SD-CKLLD-2';"_s),
+             u"1"_s);
+
+    // Each modified row fails on its own and is marked so; the next run starts with one status column.
+    f.ctx.statusText = [](int, const QString &) {};
+    rec.clear();
+    rec.answer({MsgAnswer::Yes, MsgAnswer::No});
+    f.page->modifyLines();
+    QVERIFY2(rec.lastText().startsWith(u"修改完毕，其中修改成功：0  修改失败：0  新增成功：0  新增失败：2"_s),
+             qPrintable(rec.lastText()));
+    QCOMPARE(f.grid()->columnCount(), 14);
+
+    // A listing that cannot run says so, also when every requisition was asked for.
+    rec.clear();
+    f.db.exec(u"RENAME TABLE House_TblGetItemOrderId TO House_TblGetItemOrderId_gone;"_s);
+    rec.answer({MsgAnswer::Ok});
+    QVERIFY(!f.page->listBy(RequisitionListColumn::ProjectName, QString()));
+    QCOMPARE(rec.boxes().size(), 1);
+    QVERIFY(rec.lastText().startsWith(u"查询失败！\r\n"_s));
 }
 
 void TestRequisitionPage::modifyingTheHeader()
