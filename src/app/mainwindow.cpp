@@ -241,6 +241,10 @@ void MainWindow::connectCommands()
     on(u"actionRequisitionSearch"_s, [this] { m_requisitionPage->openForSearch(); });
     on(u"actionDeleteRequisition"_s, [this] { m_requisitionPage->deleteRequisition(); });
     connect(m_requisitionPage, &RequisitionPage::pageWanted, this, [this] { showPage(RequisitionTab); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == RequisitionTab)
+            m_requisitionPage->openFromMenu();
+    });
     on(u"actionStockQuery"_s, [this] { showPage(StockTab); });
     on(u"actionMessageBoard"_s, [this] { showPage(MessageBoardTab); });
     on(u"actionSkinOff"_s, [this] {

@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -322,6 +323,10 @@ RequisitionHeader RequisitionPage::headerFromFields() const
 
 void RequisitionPage::openFromMenu()
 {
+    if (m_opening)
+        return;
+    // Showing the page may come back here (the tab's own signal): the listing runs once.
+    const QScopedValueRollback opening(m_opening, true);
     if (field(Field::OrderId)->count() > 0 && field(Field::OrderId)->currentIndex() >= 0) {
         emit pageWanted();
         return;

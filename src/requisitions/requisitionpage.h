@@ -46,8 +46,8 @@ public:
     ~RequisitionPage() override;
 
     // --- header -----------------------------------------------------------------------------
-    /// "&N.领料单录入和修改": shows the page; when no requisition is chosen yet, lists them all
-    /// and loads the newest.
+    /// "&N.领料单录入和修改" (and the page's tab chosen): shows the page; when no requisition is
+    /// chosen yet, lists them all and loads the newest.
     void openFromMenu();
     /// "&S.领料单查询": as the menu entry above, then puts the cursor into "工程名称：", whose list
     /// finds the requisitions of a project.
@@ -139,4 +139,5 @@ private:
     int m_highlightedRow = 0;
     int m_statusColumn = -1;
     bool m_running = false;
+    bool m_opening = false;
 };

@@ -173,6 +173,12 @@ void TestRequisitionMenu::clerkCreatesButCannotDelete()
     w.setProgramEnder([] {});
     QVERIFY(w.startUp());
     RequisitionPage *page = w.requisitionPage();
+    // Choosing the page's tab lists the requisitions as the menu does.
+    w.tabs()->setCurrentIndex(5);
+    page->field(Field::OrderId)->hidePopup();
+    QCOMPARE(page->selectedNumber(), u"SD-CKLLD-2"_s);
+    QCOMPARE(page->field(Field::OrderId)->count(), 3);
+    w.tabs()->setCurrentIndex(0);
     // Every requisition command is offered; the rights are checked when one runs.
     for (const QString &name : {u"actionRequisitionEntry"_s, u"actionRequisitionSearch"_s, u"actionDeleteRequisition"_s})
         QVERIFY2(w.action(name)->isEnabled(), qPrintable(name));
