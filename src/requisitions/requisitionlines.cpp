@@ -89,6 +89,15 @@ StoreRunResult StoreRequisitionLines(RequisitionStore &store, const QString &ord
         }
         const LineInsert inserted = store.insertLine(orderId, v, Now(cb));
         if (inserted.ok) {
+            // Another workstation may have stored the same line since the lookup: the earlier
+            // line stays and this one is taken back.
+            const LineLookup first = store.findEqualLine(orderId, v);
+            if (first.found() && inserted.lineNo > 0 && first.lineNo != inserted.lineNo
+                && store.takeBackLine(orderId, inserted.lineNo)) {
+                ++result.existing;
+                Done(cb, row.row, RowMark::Exists, first.lineNo);
+                continue;
+            }
             ++result.inserted;
             Done(cb, row.row, RowMark::Stored, inserted.lineNo);
         } else {

@@ -341,7 +341,7 @@ LineLookup RequisitionStore::findEqualLine(const QString &orderId, const Requisi
     // Byte for byte: a remark differing only in letter case or trailing blanks is another line.
     return lookup(Sql(m_db,
                       u"SELECT * FROM House_TblGetItemOrderInfo WHERE cOrderId=%1 AND BINARY cItemName=%2 AND "
-                      "cItemNum=%3 AND BINARY cText=%4;"_s,
+                      "cItemNum=%3 AND BINARY cText=%4 ORDER BY cNo ASC;"_s,
                       {orderId, v.name, v.itemNum, v.text}));
 }
 
@@ -400,4 +400,10 @@ bool RequisitionStore::deleteLine(const QString &orderId, const QString &code, c
                           "AND cNo=%4;"_s,
                           {orderId, code, name, lineNo}),
                       nullptr, error);
+}
+
+bool RequisitionStore::takeBackLine(const QString &orderId, qint64 lineNo)
+{
+    return m_db.Query(
+        Sql(m_db, u"DELETE FROM House_TblGetItemOrderInfo WHERE cOrderId=%1 AND cNo=%2;"_s, {orderId, lineNo}));
 }

@@ -102,7 +102,7 @@ public:
     // --- lines ------------------------------------------------------------------------------------
     /// The header statement of a line storing run (only its failure matters).
     LineLookup findByProjectAndTeam(const QString &project, const QString &team);
-    /// A stored line of the requisition with the same name, quantity due and remark (texts
+    /// The first stored line of the requisition with the same name, quantity due and remark (texts
     /// compared byte for byte).
     LineLookup findEqualLine(const QString &orderId, const RequisitionRowValues &v);
     /// Stores a new line without draws (the defaults apply).
@@ -115,6 +115,8 @@ public:
     /// The stored line a row deletion removes: same requisition, part number, name and cNo.
     LineLookup findLineForDelete(const QString &orderId, const QString &code, const QString &name, qint64 lineNo);
     bool deleteLine(const QString &orderId, const QString &code, const QString &name, qint64 lineNo, QString *error);
+    /// Removes a line this workstation has just stored (another one stored the same line first).
+    bool takeBackLine(const QString &orderId, qint64 lineNo);
 
 private:
     LineLookup lookup(const QString &sql);

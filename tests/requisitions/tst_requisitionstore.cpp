@@ -47,6 +47,7 @@ private slots:
     void textsAreStoredExactly();
     void deletionTakesHeaderAndLinesTogether();
     void storingTwiceFindsTheLinesStored();
+    void twoWorkstationsStoringTheSameLinesStoreThemOnce();
     void modifyingUpdatesInPlaceAndAddsNewRowsOnce();
     void deletingRowsNeverMatchesAnEmptyLineNumber();
 };
@@ -271,6 +272,45 @@ void TestRequisitionStore::storingTwiceFindsTheLinesStored()
     // A remark differing only in letter case is another line.
     const QList<RequisitionRowData> caseChanged = {{1, rowCells({}, u"合页"_s, u"ZJ-100"_s, u"200"_s, {}, u"先领 "_s)}};
     QCOMPARE(StoreRequisitionLines(store, u"SD-CKLLD-1"_s, caseChanged, cb).inserted, 1);
+}
+
+void TestRequisitionStore::twoWorkstationsStoringTheSameLinesStoreThemOnce()
+{
+    RequisitionFixture f(9, false);
+    REQUIRE_TEST_DB(f.db);
+    f.addRequisition(u"SD-CKLLD-1"_s, u"阳光花园"_s, u"安装一班"_s);
+    constexpr int rounds = 12;
+    std::barrier start(2);
+    StoreRunResult totals[2];
+    const auto workstation = [&](int which) {
+        DbSession session;
+        const TestServer &s = f.db.server();
+        const bool connected = session.Connect(s.host, s.user, s.password, f.db.name(), s.port);
+        RequisitionStore store(session);
+        LineRunCallbacks cb;
+        cb.timestamp = [] { return u"ts"_s; };
+        for (int round = 0; round < rounds; ++round) {
+            start.arrive_and_wait();
+            if (!connected)
+                continue;
+            const QString name = u"配件"_s + QString::number(round);
+            const QList<RequisitionRowData> rows = {{1, rowCells({}, name, u"A"_s, u"10"_s)},
+                                                    {2, rowCells({}, name, u"B"_s, u"20"_s)}};
+            const StoreRunResult r = StoreRequisitionLines(store, u"SD-CKLLD-1"_s, rows, cb);
+            totals[which].inserted += r.inserted;
+            totals[which].existing += r.existing;
+            totals[which].failed += r.failed;
+        }
+        session.Close();
+    };
+    std::thread a(workstation, 0);
+    std::thread b(workstation, 1);
+    a.join();
+    b.join();
+    QCOMPARE(totals[0].failed + totals[1].failed, 0);
+    QCOMPARE(totals[0].inserted + totals[1].inserted, 2 * rounds);
+    QCOMPARE(totals[0].existing + totals[1].existing, 2 * rounds);
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 2 * rounds);
 }
 
 void TestRequisitionStore::modifyingUpdatesInPlaceAndAddsNewRowsOnce()
