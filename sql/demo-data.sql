@@ -85,13 +85,17 @@ INSERT INTO House_TblOrderInfo (cOrderId, cItemId, cItemName, cThickness, cSize,
 INSERT INTO House_TblDeleteHistory (cOrderId, cProjectName, cProductName, cManufactor, cMakePeople, cDateMake, cOrderStatus, cClass, cOrderText, cDeleteDate, cDelRole, cDelText) VALUES
   ('SD-HYC-3', '海悦城', '样板间窗', '凤铝', '李文员', '2026-10-20', '3', '0', '样板间取消', '2026-11-05 11:30:00:000', '王经理', '客户取消样板间，订单作废');
 
-INSERT INTO House_TblGetItemOrderId (cOrderId, cProjectName, cClassName, cClass, cPersonRole, cMakeRole, cDateReg, cMakeDate, cStatus, cText) VALUES
-  ('SD-CKLLD-1', '阳光花园', '安装一班', 0, '周班长', '李文员', '2026-11-20', '2026-11-20 08:45:12:100', 0, '3#楼窗安装领料<br />先领一半'),
-  ('SD-CKLLD-2', '滨江壹号', '安装二班', 0, '吴班长', '李文员', '2026-11-22', '2026-11-22 09:02:40:530', 0, '');
+-- A requisition is numbered after the greatest cNo before it, so SD-CKLLD-n has cNo n + 1 and the
+-- next one made in the demo is SD-CKLLD-4.
+INSERT INTO House_TblGetItemOrderId (cNo, cOrderId, cProjectName, cClassName, cClass, cPersonRole, cMakeRole, cDateReg, cMakeDate, cStatus, cText) VALUES
+  (2, 'SD-CKLLD-1', '阳光花园', '安装一班', 0, '周班长', '李文员', '2026-11-20', '2026-11-20 08:45:12:100', 0, '3#楼窗安装领料<br />先领一半'),
+  (3, 'SD-CKLLD-2', '滨江壹号', '安装二班', 0, '吴班长', '李文员', '2026-11-22', '2026-11-22 09:02:40:530', 0, ''),
+  (4, 'SD-CKLLD-3', '阳光花园', '打胶班', 0, '郑班长', '李文员', '2026-11-18', '2026-11-18 14:20:05:310', 0, '外墙打胶，材料下周领');
 
 INSERT INTO House_TblGetItemOrderInfo (cOrderId, cItemName, cItemId, cSize, cWorkAddr, cItemNum, c1st, c2nd, c3rd, c4th, c5th, c6th, cDateReg, cText) VALUES
   ('SD-CKLLD-1', '不锈钢合页', 'ZJ-100', 4, '0', 200, 100, 60, 0, 0, 0, 0, '2026-11-20 08:46:00:001', ''),
   ('SD-CKLLD-1', '执手', 'SB-35', 1, '1', 80, 40, 40, 0, 0, 0, 2, '2026-11-20 08:46:30:002', '补领2个（损坏）'),
+  ('SD-CKLLD-1', '防盗锁点', 'SD-08', 1, '2', 120, 30, 30, 30, 20, 0, 0, '2026-11-20 08:46:50:004', '分四次领'),
   ('SD-CKLLD-1', '密封胶条(米)', 'MT-300', 300, '2', 1500, 600, 0, 0, 0, 0, 0, '2026-11-20 08:47:10:003', ''),
   ('SD-CKLLD-2', '滑轮', 'HL-22', 2, '0', 120, 120, 0, 0, 0, 0, 0, '2026-11-22 09:03:00:000', ''),
   ('SD-CKLLD-2', '锁点', 'SD-08', 1, '1', 240, 100, 100, 20, 0, 0, 0, '2026-11-22 09:03:30:000', '');

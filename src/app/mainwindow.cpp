@@ -40,7 +40,7 @@ namespace {
 // Commands present in the menus whose features are not built yet: kept disabled.
 const QStringList PendingCommands = {
     u"actionSoftDelete"_s,  u"actionRestore"_s, u"actionPermanentDelete"_s,
-    u"actionDeleteRequisition"_s, u"actionSponsor"_s,  u"actionCheckUpdate"_s, u"actionHelp"_s,
+    u"actionSponsor"_s,  u"actionCheckUpdate"_s, u"actionHelp"_s,
     u"actionAbout"_s,
 };
 
@@ -236,8 +236,14 @@ void MainWindow::connectCommands()
     on(u"actionOrderEntry"_s, [this] { showPage(OrderEntryPage); });
     on(u"actionOrderSearch"_s, [this] { showPage(OrderSearchTab); });
     on(u"actionDeletedSearch"_s, [this] { showPage(DeletedSearchTab); });
-    on(u"actionRequisitionEntry"_s, [this] { showPage(RequisitionTab); });
-    // "&S.领料单查询" has no command.
+    on(u"actionRequisitionEntry"_s, [this] { m_requisitionPage->openFromMenu(); });
+    on(u"actionRequisitionSearch"_s, [this] { m_requisitionPage->openForSearch(); });
+    on(u"actionDeleteRequisition"_s, [this] { m_requisitionPage->deleteRequisition(); });
+    connect(m_requisitionPage, &RequisitionPage::pageWanted, this, [this] { showPage(RequisitionTab); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == RequisitionTab)
+            m_requisitionPage->openFromMenu();
+    });
     on(u"actionStockQuery"_s, [this] { showPage(StockTab); });
     connect(m_orderPage->printButton(), &QAbstractButton::clicked, this,
             [this] { OpenOrderPrintDesigner(m_context, *m_orderPage, this); });

@@ -1,20 +1,962 @@
 #include "requisitionpage.h"
 
+#include <limits>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "accounts/accountcheck.h"
+#include "accounts/levelrules.h"
+#include "orders/calendarpopup.h"
+#include "orders/ordergridrules.h"
+#include "orders/rowcountdialog.h"
+#include "orders/textinputdialog.h"
+#include "requisitions/requisitiongridrules.h"
+#include "requisitions/requisitionlines.h"
 #include "ui/appcontext.h"
+#include "ui/cellgrid.h"
+#include "ui/messagebox.h"
+#include "ui/progressbox.h"
+#include "db/dbsession.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int White = RgbNumber(255, 255, 255);
+constexpr int Blue = RgbNumber(0, 0, 255);
+constexpr int Red = RgbNumber(255, 0, 0);
+constexpr int StatusColumnWidth = 80;
+constexpr int NoLinesRowHeight = 390;
+constexpr int SummaryRowHeight = 36;
+const QString StatusColumnTitle = u"状态"_s;
+
+/// The box of a run: opened over the main window without the pause, closed on every way out.
+class RunProgressBox final
+{
+public:
+    explicit RunProgressBox(QWidget *mainWindow)
+        : m_mainWindow(mainWindow)
+    {
+        OpenProgressBoxAtStart(m_mainWindow, DefaultProgressText);
+    }
+    ~RunProgressBox() { hide(); }
+    RunProgressBox(const RunProgressBox &) = delete;
+    RunProgressBox &operator=(const RunProgressBox &) = delete;
+
+    void hide()
+    {
+        if (m_open)
+            HideProgressBox(m_mainWindow);
+        m_open = false;
+    }
+
+private:
+    QWidget *m_mainWindow;
+    bool m_open = true;
+};
+
+bool IsEnterKey(const QEvent *event)
+{
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+/// Keys with which a combo box would step to another entry of its list without opening it.
+bool IsStepKey(const QEvent *event)
+{
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if (key->modifiers() & Qt::AltModifier)
+        return false;
+    return key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp
+           || key->key() == Qt::Key_PageDown;
+}
+
+void AddDistinct(QComboBox *combo, const QString &value)
+{
+    if (combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        combo->addItem(value);
+}
+
+} // namespace
 
 RequisitionPage::RequisitionPage(AppContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
 {
-    setObjectName(QStringLiteral("requisitionPage"));
+    setObjectName(u"requisitionPage"_s);
+    setWindowTitle(u"新建领料单"_s);
+
+    auto *headerGroup = new QGroupBox(u"领料单录入"_s, this);
+    headerGroup->setObjectName(u"分组框_领料单录入"_s);
+    auto *detailGroup = new QGroupBox(u"单据明细"_s, this);
+    detailGroup->setObjectName(u"分组框_单据明细"_s);
+    buildHeaderGroup(headerGroup);
+    buildDetailGroup(detailGroup);
+
     auto *layout = new QVBoxLayout(this);
-    auto *box0 = new QGroupBox(QStringLiteral("领料单录入"), this);
-    layout->addWidget(box0, 2);
-    auto *box1 = new QGroupBox(QStringLiteral("单据明细"), this);
-    layout->addWidget(box1, 5);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(headerGroup, 0);
+    layout->addWidget(detailGroup, 1);
 }
 
 RequisitionPage::~RequisitionPage() = default;
+
+void RequisitionPage::buildHeaderGroup(QGroupBox *group)
+{
+    struct FieldSpec
+    {
+        Field which;
+        const char16_t *objectName;
+        const char16_t *label;
+        int row;
+        int pair;
+        int span;
+    };
+    static const FieldSpec specs[] = {
+        {Field::ProjectName, u"组合框_领料单_工程名", u"工程名称：", 0, 0, 1},
+        {Field::ClassName, u"组合框_领料单_班组名", u"班组：", 0, 1, 1},
+        {Field::OrderId, u"组合框_领料单_单据编号", u"领料单编号：", 0, 2, 1},
+        {Field::MakeRole, u"组合框_领料单_制单人", u"制单人：", 1, 0, 1},
+        {Field::PersonRole, u"组合框_领料单_班组负责人", u"班组负责人：", 1, 1, 1},
+        {Field::MakeDate, u"组合框_领料单_制单日期", u"制单日期：", 1, 2, 1},
+        {Field::Text, u"组合框_领料单_备注", u"备注：", 2, 0, 2},
+    };
+    auto *grid = new QGridLayout(group);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(5);
+    for (const FieldSpec &spec : specs) {
+        const QString label = QString::fromUtf16(spec.label);
+        auto *combo = new QComboBox(group);
+        combo->setObjectName(QString::fromUtf16(spec.objectName));
+        combo->setAccessibleName(QString(label).remove(u'：'));
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        // What is typed stays as typed: no inline completion from the list.
+        combo->setCompleter(nullptr);
+        combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(8);
+        combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        if (auto *list = qobject_cast<QListView *>(combo->view()))
+            list->setUniformItemSizes(true);
+        combo->installEventFilter(this);
+        combo->lineEdit()->installEventFilter(this);
+        combo->view()->window()->installEventFilter(this);
+        m_fields[size_t(spec.which)] = combo;
+
+        auto *caption = new QLabel(label, group);
+        caption->setBuddy(combo);
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(caption, spec.row, spec.pair * 2);
+        grid->addWidget(combo, spec.row, spec.pair * 2 + 1, 1, spec.span * 2 - 1);
+    }
+    for (int pair = 0; pair < 3; ++pair) {
+        grid->setColumnStretch(pair * 2, 0);
+        grid->setColumnStretch(pair * 2 + 1, 1);
+    }
+
+    m_createButton = new QPushButton(u"录入新领料单(&S)"_s, group);
+    m_createButton->setObjectName(u"createRequisitionButton"_s);
+    m_modifyHeaderButton = new QPushButton(u"修改(&E)"_s, group);
+    m_modifyHeaderButton->setObjectName(u"modifyRequisitionButton"_s);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_createButton);
+    buttons->addWidget(m_modifyHeaderButton);
+    grid->addLayout(buttons, 2, 4, 1, 2);
+
+    connect(m_createButton, &QPushButton::clicked, this, &RequisitionPage::createRequisition);
+    connect(m_modifyHeaderButton, &QPushButton::clicked, this, &RequisitionPage::modifyHeader);
+    // A choice from a list: the combo box also reports text typed to match an entry (Enter,
+    // leaving the field) as activated, which is no choice.
+    const auto onChoice = [this](Field which, auto action) {
+        QComboBox *combo = field(which);
+        connect(combo, &QComboBox::activated, this, [this, which, combo, action](int index) {
+            if (m_listOpen[size_t(which)] && index >= 0)
+                action(combo->itemText(index));
+        });
+    };
+    onChoice(Field::ProjectName, [this](const QString &text) { listBy(RequisitionListColumn::ProjectName, text); });
+    onChoice(Field::ClassName, [this](const QString &text) { listBy(RequisitionListColumn::ClassName, text); });
+    onChoice(Field::PersonRole, [this](const QString &text) { listBy(RequisitionListColumn::PersonRole, text); });
+    onChoice(Field::OrderId, [this](const QString &) { loadSelected(); });
+    // A number typed to match an entry and confirmed with Enter selects that entry: it is shown at
+    // once, so that the operations never act on another requisition than the one on screen.
+    connect(field(Field::OrderId), &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && !m_listOpen[size_t(Field::OrderId)])
+            loadSelected();
+    });
+}
+
+void RequisitionPage::buildDetailGroup(QGroupBox *group)
+{
+    m_grid = new CellGrid(group);
+    m_grid->setObjectName(u"高级表格2"_s);
+    m_grid->setAccessibleName(u"单据明细"_s);
+    m_grid->setEditable(false);
+
+    m_storeLinesButton = new QPushButton(u"录入明细(&T)"_s, group);
+    m_storeLinesButton->setObjectName(u"storeRequisitionLinesButton"_s);
+    m_modifyLinesButton = new QPushButton(u"修改明细(&R)"_s, group);
+    m_modifyLinesButton->setObjectName(u"modifyRequisitionLinesButton"_s);
+    m_printButton = new QPushButton(u"打印(&P)"_s, group);
+    m_printButton->setObjectName(u"printRequisitionButton"_s);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_storeLinesButton);
+    buttons->addWidget(m_modifyLinesButton);
+    buttons->addWidget(m_printButton);
+    auto *layout = new QVBoxLayout(group);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons, 0);
+
+    m_gridMenu = new QMenu(u"领料单菜单"_s, this);
+    m_gridMenu->setObjectName(u"requisitionGridMenu"_s);
+    m_insertRowsAction = m_gridMenu->addAction(u"&I.插入行..."_s);
+    m_insertRowsAction->setObjectName(u"insertRowsAction"_s);
+    m_deleteRowsAction = m_gridMenu->addAction(u"&D.删除行"_s);
+    m_deleteRowsAction->setObjectName(u"deleteRowsAction"_s);
+    m_gridMenu->addSeparator();
+    m_refreshAction = m_gridMenu->addAction(u"&V.刷新"_s);
+    m_refreshAction->setObjectName(u"refreshRequisitionAction"_s);
+
+    connect(m_storeLinesButton, &QPushButton::clicked, this, &RequisitionPage::storeLines);
+    connect(m_modifyLinesButton, &QPushButton::clicked, this, &RequisitionPage::modifyLines);
+    connect(m_printButton, &QPushButton::clicked, this, &RequisitionPage::printRequested);
+    connect(m_insertRowsAction, &QAction::triggered, this, &RequisitionPage::insertRows);
+    connect(m_deleteRowsAction, &QAction::triggered, this, &RequisitionPage::deleteRows);
+    connect(m_refreshAction, &QAction::triggered, this, &RequisitionPage::loadSelected);
+    connect(m_grid, &CellGrid::editEnded, this, [this] { recompute(); });
+    connect(m_grid, &CellGrid::currentCellMoved, this, [this](int row, int, int, int) { onCurrentCellMoved(row); });
+    connect(m_grid, &CellGrid::rightClicked, this,
+            [this](int, int, const QPoint &globalPos) { onGridRightClick(globalPos); });
+}
+
+bool RequisitionPage::eventFilter(QObject *watched, QEvent *event)
+{
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        QComboBox *combo = m_fields[i];
+        if (watched == combo->view()->window()) {
+            if (event->type() == QEvent::Show) {
+                m_listOpen[i] = true;
+            } else if (event->type() == QEvent::Hide) {
+                // The choice is reported right after the list closes, in the same call.
+                QTimer::singleShot(0, this, [this, i] { m_listOpen[i] = false; });
+            }
+            return QWidget::eventFilter(watched, event);
+        }
+        if (watched != combo && watched != combo->lineEdit())
+            continue;
+        const Field which = Field(i);
+        switch (event->type()) {
+        case QEvent::Wheel:
+            // A wheel turned over a field never picks another entry.
+            event->ignore();
+            return true;
+        case QEvent::KeyPress:
+            if (watched == combo && IsStepKey(event))
+                return true;
+            break;
+        case QEvent::KeyRelease:
+            if (watched == combo && which == Field::ClassName && IsEnterKey(event)
+                && !static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
+                listBy(RequisitionListColumn::ClassName, combo->currentText().trimmed());
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (watched != combo->lineEdit())
+                break;
+            if (which == Field::ProjectName || which == Field::Text) {
+                TextInputDialog::editField(combo);
+                return true;
+            }
+            if (which == Field::MakeDate) {
+                CalendarPopup::popUpFor(combo, m_context.clock);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- header -----------------------------------------------------------------------------------
+
+QString RequisitionPage::selectedNumber() const
+{
+    QComboBox *numbers = field(Field::OrderId);
+    return numbers->currentIndex() >= 0 ? numbers->itemText(numbers->currentIndex()) : QString();
+}
+
+RequisitionHeader RequisitionPage::headerFromFields() const
+{
+    RequisitionHeader h;
+    h.ProjectName = field(Field::ProjectName)->currentText();
+    h.ClassName = field(Field::ClassName)->currentText();
+    h.OrderId = selectedNumber();
+    h.MakeRole = field(Field::MakeRole)->currentText();
+    h.PersonRole = field(Field::PersonRole)->currentText();
+    h.DateReg = field(Field::MakeDate)->currentText();
+    h.Text = field(Field::Text)->currentText();
+    return h;
+}
+
+void RequisitionPage::openFromMenu()
+{
+    if (m_opening)
+        return;
+    // Showing the page may come back here (the tab's own signal): the listing runs once.
+    const QScopedValueRollback opening(m_opening, true);
+    if (field(Field::OrderId)->count() > 0 && field(Field::OrderId)->currentIndex() >= 0) {
+        emit pageWanted();
+        return;
+    }
+    OpenProgressBoxAtStart(m_context.mainWindow, DefaultProgressText);
+    emit pageWanted();
+    layOutColumns();
+    listBy(RequisitionListColumn::ProjectName, QString());
+}
+
+void RequisitionPage::openForSearch()
+{
+    openFromMenu();
+    QComboBox *project = field(Field::ProjectName);
+    project->setFocus(Qt::ShortcutFocusReason);
+    project->lineEdit()->selectAll();
+}
+
+bool RequisitionPage::listBy(RequisitionListColumn column, const QString &value, bool exact)
+{
+    if (!m_context.db || !m_context.db->isOpen()) {
+        HideProgressBox(m_context.mainWindow);
+        return false;
+    }
+    RequisitionStore store(*m_context.db);
+    const RequisitionListing listing = store.list(column, value, exact);
+    if (!listing.ok) {
+        HideProgressBox(m_context.mainWindow);
+        // Also for the listing of every requisition: a failure is never shown as an empty list.
+        ShowMessageBox(this, u"查询失败！\r\n"_s + listing.error, MsgStyle::ExclamationOk);
+        return false;
+    }
+    if (listing.headers.isEmpty()) {
+        HideProgressBox(m_context.mainWindow);
+        if (!value.isEmpty())
+            ShowMessageBox(this, u"找不到对应记录！"_s, MsgStyle::ExclamationOk);
+        return false;
+    }
+    // Each choice lists the distinct values of its column, in the order of the listing.
+    const auto valueOf = [](Field which, const RequisitionHeader &h) -> const QString & {
+        switch (which) {
+        case Field::ProjectName: return h.ProjectName;
+        case Field::ClassName: return h.ClassName;
+        case Field::OrderId: return h.OrderId;
+        case Field::MakeRole: return h.MakeRole;
+        case Field::PersonRole: return h.PersonRole;
+        case Field::MakeDate: return h.DateReg;
+        case Field::Text:
+        case Field::Count: break;
+        }
+        return h.Text;
+    };
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        QComboBox *combo = m_fields[i];
+        const QSignalBlocker blocker(combo);
+        combo->clear();
+        for (const RequisitionHeader &h : listing.headers)
+            AddDistinct(combo, valueOf(Field(i), h));
+        combo->setCurrentIndex(0);
+    }
+    HideProgressBox(m_context.mainWindow);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const bool loaded = loadSelected();
+    if (isVisible() && field(Field::OrderId)->isVisible())
+        field(Field::OrderId)->showPopup();
+    return loaded;
+}
+
+void RequisitionPage::createRequisition()
+{
+    if (m_running)
+        return;
+    const RequisitionHeader typed = headerFromFields();
+    const QString missing = MissingHeaderFieldMessage(typed);
+    if (!missing.isEmpty()) {
+        ShowMessageBox(this, missing, MsgStyle::ExclamationOk);
+        return;
+    }
+    const AccountCheck allowed = CheckCurrentAccount(m_context, Operation::CreateRequisition);
+    if (!allowed.passed()) {
+        ShowMessageBox(this, allowed.message, allowed.style);
+        return;
+    }
+    if (!m_context.db)
+        return;
+    RequisitionStore store(*m_context.db);
+    const RequisitionCreation created = store.create(typed, m_context.config.OrderPID, m_context.timestamp());
+    using Outcome = RequisitionCreation::Outcome;
+    switch (created.outcome) {
+    case Outcome::Duplicate:
+        ShowMessageBox(this, u"该领料单已存在，请重新选择时间。"_s, MsgStyle::ExclamationOk);
+        return;
+    case Outcome::DuplicateCheckFailed:
+        ShowMessageBox(this, u"新增领料单查询记录失败！\r\n"_s + created.error, MsgStyle::ExclamationOk);
+        return;
+    case Outcome::NumberReadFailed:
+        ShowMessageBox(this, u"新增领料单查询标识失败！\r\n"_s + created.error, MsgStyle::ExclamationOk);
+        return;
+    case Outcome::InsertFailed:
+        ShowMessageBox(this, u"新增领料单失败！\r\n"_s + created.error, MsgStyle::ExclamationOk);
+        return;
+    case Outcome::Created:
+        break;
+    }
+    ShowMessageBox(this, u"新增领料单成功。"_s, MsgStyle::InformationOk);
+    // The new requisition becomes the chosen one, so that lines stored next go into it and not
+    // into the one shown before.
+    listBy(RequisitionListColumn::OrderId, created.orderId, true);
+}
+
+void RequisitionPage::modifyHeader()
+{
+    if (m_running)
+        return;
+    const QString number = selectedNumber();
+    if (number.isEmpty())
+        return;
+    if (ShowMessageBox(this, u"是否修改【"_s + number + u"】的主体信息？"_s, MsgStyle::ExclamationYesNo)
+        != MsgAnswer::Yes)
+        return;
+    if (!m_context.db)
+        return;
+    RequisitionStore store(*m_context.db);
+    const RequisitionChange change = store.modifyHeader(number, headerFromFields());
+    using Outcome = RequisitionChange::Outcome;
+    switch (change.outcome) {
+    case Outcome::Done:
+        ShowMessageBox(this, u"修改领料单主体信息成功！"_s, MsgStyle::InformationOk);
+        return;
+    case Outcome::NotFound:
+        ShowMessageBox(this, u"找不到领料单【"_s + number + u"】！"_s, MsgStyle::ExclamationOk);
+        return;
+    case Outcome::QueryFailed:
+        ShowMessageBox(this, u"查询失败！\r\n"_s + change.error, MsgStyle::ExclamationOk);
+        return;
+    case Outcome::HeaderFailed:
+    case Outcome::LinesFailed:
+        ShowMessageBox(this, u"修改领料单主体信息失败！\r\n"_s + change.error, MsgStyle::ExclamationOk);
+        return;
+    }
+}
+
+void RequisitionPage::deleteRequisition()
+{
+    if (m_running)
+        return;
+    const QString number = selectedNumber();
+    if (number.isEmpty())
+        return;
+    emit pageWanted();
+    if (ShowMessageBox(this,
+                       u"是否永久性删除领料单【"_s + number + u"】？\r\n*提示：次操作不可逆，删除后不可恢复。"_s,
+                       MsgStyle::ExclamationYesNo)
+        != MsgAnswer::Yes)
+        return;
+    if (!VerifyCurrentAccount(m_context, this, Operation::DeleteRequisition) || !m_context.db)
+        return;
+    RequisitionStore store(*m_context.db);
+    const RequisitionChange change = store.remove(number);
+    using Outcome = RequisitionChange::Outcome;
+    switch (change.outcome) {
+    case Outcome::QueryFailed:
+        ShowMessageBox(this, u"删除领料单前查询失败！\r\n"_s + change.error, MsgStyle::ExclamationOk);
+        return;
+    case Outcome::NotFound:
+        ShowMessageBox(this, u"单据号不存在！"_s, MsgStyle::ExclamationOk);
+        return;
+    case Outcome::HeaderFailed:
+        ShowMessageBox(this, u"删除领料单主体信息失败！\r\n"_s + change.error, MsgStyle::ExclamationOk);
+        return;
+    case Outcome::LinesFailed:
+        ShowMessageBox(this, u"删除领料单明细失败！\r\n"_s + change.error, MsgStyle::ExclamationOk);
+        return;
+    case Outcome::Done:
+        break;
+    }
+    ShowMessageBox(this, u"删除领料单成功！"_s, MsgStyle::InformationOk);
+    QComboBox *numbers = field(Field::OrderId);
+    {
+        const QSignalBlocker blocker(numbers);
+        numbers->removeItem(numbers->currentIndex());
+        if (numbers->count() > 0)
+            numbers->setCurrentIndex(0);
+    }
+    if (numbers->count() > 0) {
+        loadSelected();
+    } else {
+        // Nothing left to show: the deleted requisition's lines are no longer on screen.
+        const QSignalBlocker blocker(numbers);
+        numbers->setEditText(QString());
+        layOutColumns();
+    }
+}
+
+bool RequisitionPage::loadSelected()
+{
+    const QString number = selectedNumber();
+    if (number.isEmpty() || !m_context.db || !m_context.db->isOpen())
+        return false;
+    ProgressBoxScope progressBox(m_context.mainWindow, true);
+    RequisitionStore store(*m_context.db);
+    const RequisitionLoad load = store.load(number);
+    using Outcome = RequisitionLoad::Outcome;
+    switch (load.outcome) {
+    case Outcome::HeaderQueryFailed:
+        progressBox.hide();
+        ShowMessageBox(this, u"查询领料单主体信息失败！\r\n"_s + load.error, MsgStyle::ExclamationOk);
+        return false;
+    case Outcome::NotFound:
+        progressBox.hide();
+        ShowMessageBox(this, u"找不到相应单据号！"_s, MsgStyle::ExclamationOk);
+        return false;
+    case Outcome::NotUnique:
+        progressBox.hide();
+        ShowMessageBox(this, u"有2个或更多个相同单据号存在！"_s, MsgStyle::ExclamationOk);
+        return false;
+    case Outcome::NumberMismatch:
+        progressBox.hide();
+        ShowMessageBox(this, u"订单编号不存在！"_s, MsgStyle::ExclamationOk);
+        return false;
+    case Outcome::LinesQueryFailed:
+    case Outcome::Loaded:
+        break;
+    }
+    const RequisitionHeader &h = load.header;
+    field(Field::ProjectName)->setEditText(h.ProjectName);
+    field(Field::ClassName)->setEditText(h.ClassName);
+    field(Field::PersonRole)->setEditText(h.PersonRole);
+    field(Field::MakeRole)->setEditText(h.MakeRole);
+    field(Field::MakeDate)->setEditText(h.MakeDate);
+    field(Field::Text)->setEditText(h.Text);
+    if (load.outcome == Outcome::LinesQueryFailed) {
+        progressBox.hide();
+        ShowMessageBox(this, u"查询领料单主体信息失败！\r\n"_s + load.error, MsgStyle::ExclamationOk);
+        return false;
+    }
+    progressBox.hide();
+    if (load.lines.isEmpty())
+        showNoLines();
+    else
+        fillGrid(load.lines);
+    emit requisitionLoaded(number);
+    return true;
+}
+
+// --- grid -------------------------------------------------------------------------------------
+
+void RequisitionPage::layOutColumns()
+{
+    CellGridModel &cells = m_grid->cells();
+    cells.beginBulkUpdate();
+    cells.reset(1, 1);
+    cells.setText(0, 0, RequisitionHeadingTitle);
+    for (const GridColumnSpec &column : ParseColumnLayout(RequisitionLayoutText)) {
+        const int index = cells.columns();
+        cells.setColumnCount(index + 1);
+        cells.setText(0, index, column.title);
+        cells.setColumnWidth(index, column.width);
+    }
+    cells.endBulkUpdate();
+    m_grid->setColumnChoices(RequisitionColumn::WorkAddr, {});
+    m_grid->setEditable(false);
+    m_statusColumn = -1;
+    m_highlightedRow = 0;
+}
+
+void RequisitionPage::fillGrid(const QList<RequisitionLine> &lines)
+{
+    using namespace RequisitionColumn;
+    CellGridModel &cells = m_grid->cells();
+    cells.beginBulkUpdate();
+    layOutColumns();
+    const int count = int(lines.size());
+    const int summary = count + 1;
+    cells.setRowCount(count + 2);
+    RequisitionTotals totals;
+    for (int i = 0; i < count; ++i) {
+        cells.setRowTexts(i + 1, RequisitionLineTexts(lines[i]));
+        totals.add(lines[i]);
+    }
+    cells.setReadOnly(CellRange(1, Drawn, count, Drawn), true);
+    cells.setText(summary, Heading, RequisitionSummaryHeading);
+    cells.mergeCells(CellRange(summary, 1, summary, 4));
+    cells.setRowTexts(summary, totals.texts(), ItemNum);
+    const CellRange summaryCells(summary, 1, summary, Text);
+    cells.setBackColor(summaryCells, cells.highlightColor());
+    cells.setFontSize(summaryCells, 20);
+    cells.setFontStyle(summaryCells, CellFontStyle::Bold);
+    cells.setTextColor(summaryCells, Blue);
+    cells.setReadOnly(summaryCells, true);
+    cells.setRowHeight(summary, SummaryRowHeight);
+    cells.endBulkUpdate();
+    m_grid->setColumnChoices(WorkAddr, WorkAddrNames);
+    m_grid->setEditable(true);
+}
+
+void RequisitionPage::showNoLines()
+{
+    CellGridModel &cells = m_grid->cells();
+    cells.beginBulkUpdate();
+    layOutColumns();
+    cells.setRowCount(2);
+    const int last = cells.columns() - 1;
+    cells.mergeCells(CellRange(1, 1, 1, last));
+    cells.setRowHeight(1, NoLinesRowHeight);
+    cells.setText(1, 1, RequisitionNoLinesText);
+    cells.setTextColor(CellRange(1, 1), Red);
+    cells.setFontSize(CellRange(1, 1), 36);
+    cells.setAlignment(CellRange(1, 1), CellAlign::Center);
+    cells.setReadOnly(CellRange(1, 1, 1, last), true);
+    cells.endBulkUpdate();
+    m_grid->setEditable(false);
+}
+
+bool RequisitionPage::isSummaryRow(int row) const
+{
+    return row >= 1 && row < m_grid->rowCount() && m_grid->text(row, RequisitionColumn::Heading) == RequisitionSummaryHeading;
+}
+
+bool RequisitionPage::hasLineRows() const
+{
+    return m_grid->rowCount() > 1 && m_grid->columnCount() > 1 && m_grid->text(1, 1) != RequisitionNoLinesText;
+}
+
+void RequisitionPage::recompute()
+{
+    const CellGridModel &cells = m_grid->cells();
+    const RecomputedCells computed = RecomputeRequisitionGrid(
+        m_grid->rowCount(), [&cells](int row, int column) { return cells.text(row, column); });
+    if (m_grid->columnCount() <= RequisitionColumn::Drawn)
+        return;
+    CellGridModel &model = m_grid->cells();
+    for (const auto &[row, text] : computed.drawnByRow) {
+        model.setText(row, RequisitionColumn::Drawn, text);
+        // Computed: typing into it would be overwritten by the next edit.
+        model.setReadOnly(CellRange(row, RequisitionColumn::Drawn), true);
+    }
+    if (computed.summaryRow > 0)
+        m_grid->cells().setRowTexts(computed.summaryRow, computed.summaryTexts, RequisitionColumn::ItemNum);
+}
+
+void RequisitionPage::paintRows(int firstRow, int lastRow, int color)
+{
+    const int last = m_grid->columnCount() - 1;
+    if (firstRow < 1 || firstRow > lastRow || last < 1)
+        return;
+    m_grid->cells().setBackColor(CellRange(firstRow, 1, lastRow, last), color);
+}
+
+void RequisitionPage::onCurrentCellMoved(int row)
+{
+    if (m_running)
+        return;
+    const int last = m_grid->rowCount() - 1;
+    if (m_highlightedRow > 0 && m_highlightedRow < m_grid->rowCount() && !isSummaryRow(m_highlightedRow))
+        paintRows(m_highlightedRow, m_highlightedRow, White);
+    if (row >= 1 && row < last) {
+        m_highlightedRow = row;
+        paintRows(row, row, m_grid->cells().highlightColor());
+    }
+}
+
+void RequisitionPage::onGridRightClick(const QPoint &globalPos)
+{
+    if (m_running)
+        return;
+    m_deleteRowsAction->setEnabled(hasLineRows());
+    m_gridMenu->popup(globalPos);
+}
+
+void RequisitionPage::insertRows()
+{
+    using namespace RequisitionColumn;
+    if (m_running)
+        return;
+    const int count = RowCountDialog::ask(this, 0);
+    if (count <= 0)
+        return;
+    CellGridModel &cells = m_grid->cells();
+    if (m_grid->isEditable() && hasLineRows() && isSummaryRow(m_grid->rowCount() - 1)) {
+        cells.insertRows(m_grid->rowCount() - 1, count);
+        recompute();
+        return;
+    }
+    // The "no lines" message (or an empty grid): replaced by blank rows and a summary row.
+    cells.beginBulkUpdate();
+    if (cells.columns() != Count)
+        layOutColumns();
+    for (int r = cells.rows() - 1; r >= 1; --r)
+        cells.splitCells(r, 1);
+    cells.setRowCount(1);
+    cells.setRowCount(count + 2);
+    const int summary = count + 1;
+    cells.setText(summary, Heading, RequisitionSummaryHeading);
+    cells.mergeCells(CellRange(summary, 1, summary, 4));
+    const CellRange summaryCells(summary, 1, summary, Text);
+    cells.setBackColor(summaryCells, cells.highlightColor());
+    cells.setFontSize(summaryCells, 20);
+    cells.setFontStyle(summaryCells, CellFontStyle::Bold);
+    cells.setTextColor(summaryCells, Blue);
+    cells.setReadOnly(summaryCells, true);
+    cells.setRowHeight(summary, SummaryRowHeight);
+    cells.endBulkUpdate();
+    m_grid->setColumnChoices(WorkAddr, WorkAddrNames);
+    m_grid->setEditable(true);
+    m_highlightedRow = 0;
+    recompute();
+}
+
+void RequisitionPage::appendStatusColumn()
+{
+    removeStatusColumn();
+    CellGridModel &cells = m_grid->cells();
+    m_statusColumn = cells.columns();
+    cells.setColumnCount(m_statusColumn + 1);
+    cells.setText(0, m_statusColumn, StatusColumnTitle);
+    cells.setColumnWidth(m_statusColumn, StatusColumnWidth);
+}
+
+void RequisitionPage::removeStatusColumn()
+{
+    if (m_statusColumn < 0)
+        return;
+    if (m_statusColumn < m_grid->columnCount())
+        m_grid->cells().removeColumns(m_statusColumn);
+    m_statusColumn = -1;
+}
+
+void RequisitionPage::markRow(int row, int mark, qint64 lineNo)
+{
+    const RowMark rowMark = RowMark(mark);
+    paintRows(row, row, RowMarkColor(rowMark));
+    if (m_statusColumn >= 0)
+        m_grid->setText(row, m_statusColumn, RowMarkText(rowMark));
+    // From now on the row stands for the line stored for it.
+    if (lineNo > 0 && m_grid->text(row, RequisitionColumn::Heading).isEmpty())
+        m_grid->setText(row, RequisitionColumn::Heading, QString::number(lineNo));
+}
+
+LineRunCallbacks RequisitionPage::runCallbacks()
+{
+    LineRunCallbacks cb;
+    cb.progress = [this](const QString &text) {
+        m_context.statusText(0, text);
+        SetProgressBoxText(text);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    cb.rowDone = [this](int row, RowMark mark, qint64 lineNo) { markRow(row, int(mark), lineNo); };
+    cb.keepGoing = [this] { return m_context.db && m_context.db->isOpen(); };
+    cb.timestamp = [this] { return m_context.timestamp(); };
+    return cb;
+}
+
+void RequisitionPage::setRunning(bool running)
+{
+    m_running = running;
+    if (!running)
+        m_context.statusText(0, QString());
+    m_grid->setEnabled(!running);
+    for (QPushButton *button :
+         {m_createButton, m_modifyHeaderButton, m_storeLinesButton, m_modifyLinesButton, m_printButton})
+        button->setEnabled(!running);
+}
+
+namespace {
+
+QList<RequisitionRowData> RowsOf(const CellGrid *grid, int firstRow, int lastRow)
+{
+    QList<RequisitionRowData> rows;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        RequisitionRowData row;
+        row.row = r;
+        for (int c = 0; c < RequisitionColumn::Count; ++c)
+            row.cells << grid->text(r, c);
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+void RequisitionPage::storeLines()
+{
+    if (m_running)
+        return;
+    const QString number = selectedNumber();
+    if (number.isEmpty()) {
+        ShowMessageBox(this, u"请选择目标单据编号！"_s, MsgStyle::ExclamationOk);
+        return;
+    }
+    if (ShowMessageBox(this, u"是否要录入领料单信息到订单号【"_s + number + u"】？"_s, MsgStyle::ExclamationYesNo)
+        != MsgAnswer::Yes)
+        return;
+    if (!m_context.db)
+        return;
+    RequisitionStore store(*m_context.db);
+    RunProgressBox progressBox(m_context.mainWindow);
+    const LineLookup header = store.findByProjectAndTeam(field(Field::ProjectName)->currentText(),
+                                                         field(Field::ClassName)->currentText());
+    if (!header.ok) {
+        progressBox.hide();
+        ShowMessageBox(this, u"录入领料单明细记录失败！\r\n"_s + header.error, MsgStyle::ExclamationOk);
+        return;
+    }
+    setRunning(true);
+    appendStatusColumn();
+    paintRows(1, m_grid->rowCount() - 2, White);
+    // The last row is the summary row (or the "no lines" message): never a line.
+    const StoreRunResult result = StoreRequisitionLines(store, number, RowsOf(m_grid, 1, m_grid->rowCount() - 2),
+                                                        runCallbacks());
+    setRunning(false);
+    progressBox.hide();
+    if (result.stoppedAtRow > 0) {
+        ShowMessageBox(this,
+                       u"录入领料单明细查询失败，错误位于："_s + QString::number(result.stoppedAtRow) + u"行。\r\n"_s
+                           + result.error,
+                       MsgStyle::StopOk);
+        return;
+    }
+    ShowMessageBox(this, StoreSummaryText(result), MsgStyle::InformationOk);
+    removeStatusColumn();
+    paintRows(1, m_grid->rowCount() - 2, White);
+    m_highlightedRow = 0;
+}
+
+void RequisitionPage::modifyLines()
+{
+    if (m_running)
+        return;
+    const QString number = selectedNumber();
+    if (number.isEmpty()) {
+        ShowMessageBox(this, u"请选择订单编号！"_s, MsgStyle::ExclamationOk);
+        return;
+    }
+    if (ShowMessageBox(this,
+                       u"确定要修改【"_s + number
+                           + u"】领料单明细吗？\r\n*提示：修改将会连同应领取数量和已领取数量一起修改。"_s,
+                       MsgStyle::ExclamationYesNo)
+        != MsgAnswer::Yes)
+        return;
+    if (!m_context.db)
+        return;
+    RequisitionStore store(*m_context.db);
+    RunProgressBox progressBox(m_context.mainWindow);
+    setRunning(true);
+    appendStatusColumn();
+    const ModifyRunResult result =
+        ModifyRequisitionLines(store, number, RowsOf(m_grid, 1, m_grid->rowCount() - 1), runCallbacks());
+    setRunning(false);
+    progressBox.hide();
+    const int answer = ShowMessageBox(this, ModifySummaryText(result), MsgStyle::InformationOk | 4);
+    removeStatusColumn();
+    paintRows(1, m_grid->rowCount() - 2, White);
+    m_highlightedRow = 0;
+    if (answer == MsgAnswer::Yes) {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        loadSelected();
+    }
+}
+
+void RequisitionPage::deleteRows()
+{
+    using namespace RequisitionColumn;
+    if (m_running || !hasLineRows())
+        return;
+    const CellRange selection = m_grid->selectedRange();
+    if (!selection.isValid())
+        return;
+    const int first = std::max(selection.top, 1);
+    int last = std::min(selection.bottom, m_grid->rowCount() - 1);
+    // The summary row is no line: it stays.
+    if (isSummaryRow(last))
+        --last;
+    if (last < first || m_grid->columnCount() <= ItemId)
+        return;
+    const int count = last - first + 1;
+    const QString item = u"是否删除条目【"_s + m_grid->text(first, ItemName) + u"("_s + m_grid->text(first, ItemId)
+                         + u")】"_s;
+    const QString question =
+        (count == 1 ? QString(item + u"记录？"_s) : QString(item + u"等"_s + QString::number(count) + u"条记录？"_s))
+        + u"\r\n*点击[是]将同步删除服务器数据，点击[否]只删除表单数据，点击[取消]不做任何操作。"_s;
+    const int answer = ShowMessageBox(this, question, MsgStyle::ExclamationYesNoCancel);
+    if (answer == MsgAnswer::No) {
+        m_grid->cells().removeRows(first, count);
+        m_highlightedRow = 0;
+        recompute();
+        return;
+    }
+    if (answer != MsgAnswer::Yes || !m_context.db)
+        return;
+
+    RequisitionStore store(*m_context.db);
+    RunProgressBox progressBox(m_context.mainWindow);
+    QList<RequisitionRowData> rows = RowsOf(m_grid, first, last);
+    std::reverse(rows.begin(), rows.end());
+    setRunning(true);
+    const DeleteRunResult result = DeleteRequisitionRows(
+        store, selectedNumber(), rows, runCallbacks(), [this](int row) { m_grid->cells().removeRows(row, 1); },
+        [&progressBox, this](const QString &text) {
+            progressBox.hide();
+            ShowMessageBox(this, text, MsgStyle::ExclamationOk);
+        });
+    setRunning(false);
+    progressBox.hide();
+    m_highlightedRow = 0;
+    recompute();
+    if (!result.stopText.isEmpty()) {
+        ShowMessageBox(this, result.stopText, MsgStyle::ExclamationOk);
+        return;
+    }
+    ShowMessageBox(this, DeleteSummaryText(result), MsgStyle::InformationOk);
+}
+
+RequisitionSheetData RequisitionPage::currentRequisition() const
+{
+    RequisitionSheetData sheet;
+    sheet.orderId = selectedNumber();
+    sheet.projectName = field(Field::ProjectName)->currentText();
+    sheet.className = field(Field::ClassName)->currentText();
+    sheet.personRole = field(Field::PersonRole)->currentText();
+    sheet.makeRole = field(Field::MakeRole)->currentText();
+    sheet.makeDate = field(Field::MakeDate)->currentText();
+    sheet.text = field(Field::Text)->currentText();
+    for (int c = 0; c < RequisitionColumn::Count; ++c)
+        sheet.columnTitles << m_grid->text(0, c);
+    for (int r = 1; r < m_grid->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < RequisitionColumn::Count; ++c)
+            row << m_grid->text(r, c);
+        sheet.rows << row;
+    }
+    return sheet;
+}

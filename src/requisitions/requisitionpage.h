@@ -1,18 +1,143 @@
 #pragma once
 
+#include <array>
+
+#include <QString>
 #include <QWidget>
 
-struct AppContext;
+#include "requisitions/requisitionstore.h"
+#include "requisitions/requisitiontypes.h"
 
-/// Page 5 of the main window, "新建领料单": the requisition header and its lines.
+struct AppContext;
+struct LineRunCallbacks;
+class CellGrid;
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QMenu;
+class QPushButton;
+
+/// Page 5 of the main window, "新建领料单": the requisition header (group "领料单录入") and its
+/// detail grid with the drawn quantities (group "单据明细").
+///
+/// Every statement runs in RequisitionStore; the page reads its fields and grid, calls the store
+/// and shows the outcome. List entries chosen by the user arrive as QComboBox::activated while
+/// the list is open; the mouse wheel and the arrow keys never change a choice of this page, so
+/// the requisition shown is always the one the operations act on.
 class RequisitionPage final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RequisitionPage)
 
 public:
+    /// The header fields, in the order of the group "领料单录入".
+    enum class Field {
+        ProjectName, ///< "工程名称："   组合框_领料单_工程名
+        ClassName,   ///< "班组："       组合框_领料单_班组名
+        OrderId,     ///< "领料单编号：" 组合框_领料单_单据编号
+        MakeRole,    ///< "制单人："     组合框_领料单_制单人
+        PersonRole,  ///< "班组负责人：" 组合框_领料单_班组负责人
+        MakeDate,    ///< "制单日期："   组合框_领料单_制单日期
+        Text,        ///< "备注："       组合框_领料单_备注
+        Count
+    };
+
     explicit RequisitionPage(AppContext &context, QWidget *parent = nullptr);
     ~RequisitionPage() override;
 
+    // --- header -----------------------------------------------------------------------------
+    /// "&N.领料单录入和修改" (and the page's tab chosen): shows the page; when no requisition is
+    /// chosen yet, lists them all and loads the newest.
+    void openFromMenu();
+    /// "&S.领料单查询": as the menu entry above, then puts the cursor into "工程名称：", whose list
+    /// finds the requisitions of a project.
+    void openForSearch();
+    /// Lists the requisitions whose column contains the value (exact: equals it) into the header
+    /// choices and loads the newest. False when nothing was listed.
+    bool listBy(RequisitionListColumn column, const QString &value, bool exact = false);
+    /// "录入新领料单(&S)".
+    void createRequisition();
+    /// "修改(&E)".
+    void modifyHeader();
+    /// "&D.删除领料单".
+    void deleteRequisition();
+    /// Shows the requisition selected in "领料单编号：". False when nothing was loaded.
+    bool loadSelected();
+
+    // --- lines --------------------------------------------------------------------------------
+    /// "&I.插入行...".
+    void insertRows();
+    /// "录入明细(&T)".
+    void storeLines();
+    /// "修改明细(&R)".
+    void modifyLines();
+    /// "&D.删除行".
+    void deleteRows();
+
+    // --- what the page shows ------------------------------------------------------------------
+    QComboBox *field(Field which) const { return m_fields[size_t(which)]; }
+    /// The selected entry of "领料单编号：" (empty when none is selected).
+    QString selectedNumber() const;
+    /// The header fields and the grid rows as shown, for printing.
+    RequisitionSheetData currentRequisition() const;
+    CellGrid *grid() const { return m_grid; }
+    /// Clears the grid and builds its title row and thirteen columns.
+    void layOutColumns();
+
+    QPushButton *createButton() const { return m_createButton; }            ///< "录入新领料单(&S)"
+    QPushButton *modifyHeaderButton() const { return m_modifyHeaderButton; } ///< "修改(&E)"
+    QPushButton *storeLinesButton() const { return m_storeLinesButton; }    ///< "录入明细(&T)"
+    QPushButton *modifyLinesButton() const { return m_modifyLinesButton; }  ///< "修改明细(&R)"
+    QPushButton *printButton() const { return m_printButton; }              ///< "打印(&P)"
+    QMenu *gridMenu() const { return m_gridMenu; }                          ///< "领料单菜单"
+    QAction *insertRowsAction() const { return m_insertRowsAction; }        ///< "&I.插入行..."
+    QAction *deleteRowsAction() const { return m_deleteRowsAction; }        ///< "&D.删除行"
+    QAction *refreshAction() const { return m_refreshAction; }              ///< "&V.刷新"
+
+signals:
+    /// The page wants to be the main window's current page (menu entries, deletion).
+    void pageWanted();
+    /// "打印(&P)" was clicked: print what currentRequisition() returns.
+    void printRequested();
+    /// A requisition was shown by loadSelected().
+    void requisitionLoaded(const QString &number);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void buildHeaderGroup(QGroupBox *group);
+    void buildDetailGroup(QGroupBox *group);
+    RequisitionHeader headerFromFields() const;
+    void fillGrid(const QList<RequisitionLine> &lines);
+    void showNoLines();
+    void recompute();
+    void onCurrentCellMoved(int row);
+    void onGridRightClick(const QPoint &globalPos);
+    void paintRows(int firstRow, int lastRow, int color);
+    void appendStatusColumn();
+    void removeStatusColumn();
+    void markRow(int row, int mark, qint64 lineNo);
+    LineRunCallbacks runCallbacks();
+    bool isSummaryRow(int row) const;
+    bool hasLineRows() const;
+    void setRunning(bool running);
+
     AppContext &m_context;
+    std::array<QComboBox *, size_t(Field::Count)> m_fields{};
+    std::array<bool, size_t(Field::Count)> m_listOpen{};
+    QPushButton *m_createButton = nullptr;
+    QPushButton *m_modifyHeaderButton = nullptr;
+    QPushButton *m_storeLinesButton = nullptr;
+    QPushButton *m_modifyLinesButton = nullptr;
+    QPushButton *m_printButton = nullptr;
+    CellGrid *m_grid = nullptr;
+    QMenu *m_gridMenu = nullptr;
+    QAction *m_insertRowsAction = nullptr;
+    QAction *m_deleteRowsAction = nullptr;
+    QAction *m_refreshAction = nullptr;
+    int m_highlightedRow = 0;
+    int m_statusColumn = -1;
+    bool m_running = false;
+    bool m_opening = false;
 };

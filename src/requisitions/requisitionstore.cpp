@@ -1,0 +1,409 @@
+#include "requisitionstore.h"
+
+#include <algorithm>
+
+#include "db/dbsession.h"
+#include "db/sql.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString ColumnName(RequisitionListColumn column)
+{
+    switch (column) {
+    case RequisitionListColumn::ProjectName: return u"cProjectName"_s;
+    case RequisitionListColumn::ClassName: return u"cClassName"_s;
+    case RequisitionListColumn::OrderId: return u"cOrderId"_s;
+    case RequisitionListColumn::MakeRole: return u"cMakeRole"_s;
+    case RequisitionListColumn::PersonRole: return u"cPersonRole"_s;
+    }
+    return u"cProjectName"_s;
+}
+
+bool IsBlank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+QString RequisitionNumber(const QString &orderPrefix, qint64 greatestNo)
+{
+    return orderPrefix + u"-CKLLD-"_s + QString::number(greatestNo);
+}
+
+QString RequisitionTextForStorage(const QString &text)
+{
+    QString stored = text;
+    stored.replace(u"\r\n"_s, u"<br />"_s);
+    stored.replace(u'\n', u"<br />"_s);
+    stored.replace(u'\r', u"<br />"_s);
+    return stored;
+}
+
+QString MissingHeaderFieldMessage(const RequisitionHeader &typed)
+{
+    if (IsBlank(typed.ProjectName))
+        return u"请输入工程名！"_s;
+    if (IsBlank(typed.ClassName))
+        return u"请输入班组名！"_s;
+    if (IsBlank(typed.MakeRole))
+        return u"请输入制单人！"_s;
+    if (IsBlank(typed.PersonRole))
+        return u"请输入班组负责人！"_s;
+    if (IsBlank(typed.DateReg))
+        return u"请输入或选择制单日期！"_s;
+    return {};
+}
+
+RequisitionHeader ReadRequisitionHeader(const ResultSet &r)
+{
+    RequisitionHeader h;
+    h.No = r.integer(u"cNo"_s);
+    h.OrderId = r.text(u"cOrderId"_s);
+    h.ProjectName = r.text(u"cProjectName"_s);
+    h.ClassName = r.text(u"cClassName"_s);
+    h.Class = int(r.integer(u"cClass"_s));
+    h.PersonRole = r.text(u"cPersonRole"_s);
+    h.MakeRole = r.text(u"cMakeRole"_s);
+    h.DateReg = r.text(u"cDateReg"_s);
+    h.MakeDate = r.text(u"cMakeDate"_s);
+    h.Status = int(r.integer(u"cStatus"_s));
+    h.Text = r.text(u"cText"_s);
+    return h;
+}
+
+RequisitionLine ReadRequisitionLine(const ResultSet &r)
+{
+    static const QString draws[6] = {u"c1st"_s, u"c2nd"_s, u"c3rd"_s, u"c4th"_s, u"c5th"_s, u"c6th"_s};
+    RequisitionLine line;
+    line.No = r.integer(u"cNo"_s);
+    line.OrderId = r.text(u"cOrderId"_s);
+    line.ItemName = r.text(u"cItemName"_s);
+    line.ItemId = r.text(u"cItemId"_s);
+    line.Size = r.number(u"cSize"_s);
+    line.WorkAddr = int(r.integer(u"cWorkAddr"_s));
+    line.ItemNum = r.integer(u"cItemNum"_s);
+    for (int i = 0; i < 6; ++i)
+        line.Draws[i] = r.integer(draws[i]);
+    line.DateReg = r.text(u"cDateReg"_s);
+    line.Text = r.text(u"cText"_s);
+    return line;
+}
+
+RequisitionListing RequisitionStore::list(RequisitionListColumn column, const QString &value, bool exact)
+{
+    const QString condition = exact ? Sql(m_db, u" =%1"_s, {value}) : Sql(m_db, u" LIKE %1"_s, {u"%"_s + value + u"%"_s});
+    const QString sql =
+        u"SELECT * FROM House_TblGetItemOrderId WHERE "_s + ColumnName(column) + condition + u" ORDER BY cDateReg DESC;"_s;
+    RequisitionListing listing;
+    ResultSet result;
+    if (!m_db.Query(sql, &result, &listing.error))
+        return listing;
+    listing.ok = true;
+    for (quint64 i = 0; i < result.RowCount(); ++i) {
+        listing.headers << ReadRequisitionHeader(result);
+        result.NextRow();
+    }
+    return listing;
+}
+
+RequisitionCreation RequisitionStore::create(const RequisitionHeader &typed, const QString &orderPrefix,
+                                             const QString &timestamp)
+{
+    using Outcome = RequisitionCreation::Outcome;
+    RequisitionCreation creation;
+    // Checked with the texts that are stored: a project typed with a leading blank is the same project.
+    const QString project = typed.ProjectName.trimmed();
+    const QString team = typed.ClassName.trimmed();
+    const auto duplicateCheck = [&]() -> bool {
+        const LineLookup found = lookup(
+            Sql(m_db, u"SELECT * FROM House_TblGetItemOrderId WHERE cProjectName=%1 AND cClassName=%2;"_s,
+                {project, team}));
+        if (!found.ok) {
+            creation.outcome = Outcome::DuplicateCheckFailed;
+            creation.error = found.error;
+            return false;
+        }
+        if (found.found()) {
+            creation.outcome = Outcome::Duplicate;
+            return false;
+        }
+        return true;
+    };
+    const auto greatestNo = [&](qint64 &no) -> bool {
+        ResultSet newest;
+        if (!m_db.Query(u"SELECT * FROM House_TblGetItemOrderId ORDER BY cNo DESC LIMIT 1;"_s, &newest,
+                        &creation.error)) {
+            creation.outcome = Outcome::NumberReadFailed;
+            return false;
+        }
+        no = newest.RowCount() > 0 ? newest.integer(u"cNo"_s) : 0;
+        return true;
+    };
+    const QString text = RequisitionTextForStorage(typed.Text);
+    const auto insert = [&](const QString &number, QString *error) {
+        return m_db.Query(
+            Sql(m_db,
+                u"INSERT INTO House_TblGetItemOrderId (cProjectName, cClassName, cClass, cPersonRole, cMakeRole, "
+                "cOrderId, cDateReg,cMakeDate, cStatus, cText) VALUES (%1,%2,0,%3,%4,%5,%6,%7,0,%8);"_s,
+                {project, team, typed.PersonRole.trimmed(), typed.MakeRole.trimmed(), number, typed.DateReg.trimmed(),
+                 timestamp, text}),
+            nullptr, error);
+    };
+    // Two workstations may both have passed the duplicate check before either stored its header:
+    // the earlier row stays, a later one is taken back and refused as a duplicate.
+    const auto keepOnlyFirst = [&](const QString &number) {
+        ResultSet rows;
+        if (!m_db.Query(Sql(m_db,
+                            u"SELECT cNo, cOrderId FROM House_TblGetItemOrderId WHERE cProjectName=%1 AND "
+                            "cClassName=%2 ORDER BY cNo ASC;"_s,
+                            {project, team}),
+                        &rows)
+            || rows.RowCount() < 2 || rows.text(u"cOrderId"_s) == number)
+            return true;
+        m_db.Query(Sql(m_db, u"DELETE FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {number}));
+        creation.outcome = Outcome::Duplicate;
+        return false;
+    };
+    const auto created = [&](const QString &number) {
+        if (!keepOnlyFirst(number))
+            return creation;
+        creation.outcome = Outcome::Created;
+        creation.orderId = number;
+        return creation;
+    };
+    const auto numberTaken = [&](const QString &number) {
+        return lookup(Sql(m_db, u"SELECT * FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {number})).found();
+    };
+
+    if (!duplicateCheck())
+        return creation;
+    qint64 no = 0;
+    if (!greatestNo(no))
+        return creation;
+    QString number = RequisitionNumber(orderPrefix, no);
+    if (insert(number, &creation.error))
+        return created(number);
+    if (!numberTaken(number)) {
+        creation.outcome = Outcome::InsertFailed;
+        return creation;
+    }
+    // Another workstation stored the same number in the meantime: it may also have stored this
+    // project and team; otherwise the next number is taken, once.
+    if (!duplicateCheck())
+        return creation;
+    qint64 again = 0;
+    if (!greatestNo(again))
+        return creation;
+    number = RequisitionNumber(orderPrefix, std::max(again, no + 1));
+    creation.error.clear();
+    if (!insert(number, &creation.error)) {
+        creation.outcome = Outcome::InsertFailed;
+        return creation;
+    }
+    return created(number);
+}
+
+RequisitionLoad RequisitionStore::load(const QString &orderId)
+{
+    using Outcome = RequisitionLoad::Outcome;
+    RequisitionLoad load;
+    ResultSet header;
+    if (!m_db.Query(Sql(m_db, u"SELECT * FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {orderId}), &header,
+                    &load.error)) {
+        load.outcome = Outcome::HeaderQueryFailed;
+        return load;
+    }
+    if (header.RowCount() == 0) {
+        load.outcome = Outcome::NotFound;
+        return load;
+    }
+    if (header.RowCount() > 1) {
+        load.outcome = Outcome::NotUnique;
+        return load;
+    }
+    load.header = ReadRequisitionHeader(header);
+    header.Free();
+    if (orderId.toUpper() != load.header.OrderId.toUpper()) {
+        load.outcome = Outcome::NumberMismatch;
+        return load;
+    }
+    ResultSet lines;
+    if (!m_db.Query(Sql(m_db, u"SELECT * FROM House_TblGetItemOrderInfo WHERE cOrderId=%1 ORDER BY cDateReg ASC;"_s,
+                        {orderId}),
+                    &lines, &load.error)) {
+        load.outcome = Outcome::LinesQueryFailed;
+        return load;
+    }
+    for (quint64 i = 0; i < lines.RowCount(); ++i) {
+        load.lines << ReadRequisitionLine(lines);
+        lines.NextRow();
+    }
+    load.outcome = Outcome::Loaded;
+    return load;
+}
+
+RequisitionChange RequisitionStore::modifyHeader(const QString &orderId, const RequisitionHeader &f)
+{
+    using Outcome = RequisitionChange::Outcome;
+    RequisitionChange change;
+    const LineLookup found = lookup(Sql(m_db, u"SELECT * FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {orderId}));
+    if (!found.ok) {
+        change.error = found.error;
+        return change;
+    }
+    if (!found.found()) {
+        change.outcome = Outcome::NotFound;
+        return change;
+    }
+    if (!m_db.Query(Sql(m_db,
+                        u"UPDATE House_TblGetItemOrderId SET cProjectName=%1, cClassName=%2, cPersonRole=%3,"
+                        "cMakeRole=%4, cText=%5 WHERE cOrderId=%6;"_s,
+                        {f.ProjectName, f.ClassName, f.PersonRole, f.MakeRole, f.Text, orderId}),
+                    nullptr, &change.error)) {
+        change.outcome = Outcome::HeaderFailed;
+        return change;
+    }
+    change.outcome = Outcome::Done;
+    return change;
+}
+
+RequisitionChange RequisitionStore::remove(const QString &orderId)
+{
+    using Outcome = RequisitionChange::Outcome;
+    RequisitionChange change;
+    const LineLookup found = lookup(Sql(m_db, u"SELECT * FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {orderId}));
+    if (!found.ok) {
+        change.error = found.error;
+        return change;
+    }
+    if (!found.found()) {
+        change.outcome = Outcome::NotFound;
+        return change;
+    }
+    // Header and lines go together or not at all.
+    const auto lock = m_db.lock();
+    const auto fail = [&](Outcome outcome) {
+        m_db.Query(u"ROLLBACK;"_s);
+        change.outcome = outcome;
+        return change;
+    };
+    if (!m_db.Query(u"START TRANSACTION;"_s, nullptr, &change.error))
+        return fail(Outcome::HeaderFailed);
+    if (!m_db.Query(Sql(m_db, u"DELETE FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {orderId}), nullptr,
+                    &change.error))
+        return fail(Outcome::HeaderFailed);
+    if (!m_db.Query(Sql(m_db, u"DELETE FROM House_TblGetItemOrderInfo WHERE cOrderId=%1;"_s, {orderId}), nullptr,
+                    &change.error))
+        return fail(Outcome::LinesFailed);
+    if (!m_db.Query(u"COMMIT;"_s, nullptr, &change.error))
+        return fail(Outcome::LinesFailed);
+    change.outcome = Outcome::Done;
+    return change;
+}
+
+LineLookup RequisitionStore::lookup(const QString &sql)
+{
+    LineLookup found;
+    ResultSet result;
+    if (!m_db.Query(sql, &result, &found.error))
+        return found;
+    found.ok = true;
+    if (result.RowCount() > 0)
+        found.lineNo = std::max<qint64>(1, result.integer(u"cNo"_s));
+    return found;
+}
+
+LineInsert RequisitionStore::insert(const QString &sql)
+{
+    LineInsert inserted;
+    // The insert and the reading of its id form one use of the connection.
+    const auto lock = m_db.lock();
+    if (!m_db.Query(sql, nullptr, &inserted.error))
+        return inserted;
+    inserted.ok = true;
+    ResultSet id;
+    if (m_db.Query(u"SELECT LAST_INSERT_ID() AS cNo;"_s, &id))
+        inserted.lineNo = id.integer(u"cNo"_s);
+    return inserted;
+}
+
+LineLookup RequisitionStore::findByProjectAndTeam(const QString &project, const QString &team)
+{
+    return lookup(Sql(m_db, u"SELECT * FROM House_TblGetItemOrderId WHERE cProjectName=%1 AND cClassName=%2;"_s,
+                      {project, team}));
+}
+
+LineLookup RequisitionStore::findEqualLine(const QString &orderId, const RequisitionRowValues &v)
+{
+    // Byte for byte: a remark differing only in letter case or trailing blanks is another line.
+    return lookup(Sql(m_db,
+                      u"SELECT * FROM House_TblGetItemOrderInfo WHERE cOrderId=%1 AND BINARY cItemName=%2 AND "
+                      "cItemNum=%3 AND BINARY cText=%4 ORDER BY cNo ASC;"_s,
+                      {orderId, v.name, v.itemNum, v.text}));
+}
+
+LineInsert RequisitionStore::insertLine(const QString &orderId, const RequisitionRowValues &v, const QString &timestamp)
+{
+    return insert(Sql(m_db,
+                      u"INSERT INTO House_TblGetItemOrderInfo (cOrderId, cItemName, cItemId, cSize, cWorkAddr, "
+                      "cDateReg, cItemNum, cText) VALUES (%1, %2,%3,%4,%5,%6,%7,%8);"_s,
+                      {orderId, v.name, v.code, v.size, v.workAddr, timestamp, v.itemNum, v.text}));
+}
+
+LineInsert RequisitionStore::insertLineWithDraws(const QString &orderId, const RequisitionRowValues &v,
+                                                 const QString &timestamp)
+{
+    return insert(Sql(m_db,
+                      u"INSERT INTO House_TblGetItemOrderInfo (cOrderId, cItemName, cItemId, cSize, cWorkAddr, c1st, "
+                      "c2nd, c3rd, c4th, c5th, c6th, cDateReg, cItemNum, cText) VALUES (%1, %2,%3,%4,%5,%6,%7,%8,%9,"
+                      "%10,%11,%12,%13,%14);"_s,
+                      {orderId, v.name, v.code, v.size, v.workAddr, v.draws[0], v.draws[1], v.draws[2], v.draws[3],
+                       v.draws[4], v.draws[5], timestamp, v.itemNum, v.text}));
+}
+
+LineLookup RequisitionStore::findLine(const QString &orderId, const RequisitionRowValues &v, qint64 lineNo)
+{
+    return lookup(Sql(m_db,
+                      u"SELECT * FROM House_TblGetItemOrderInfo WHERE cOrderId=%1 AND cItemId=%2 AND cItemName=%3 "
+                      "AND cNo=%4 AND cSize=%5;"_s,
+                      {orderId, v.code, v.name, lineNo, v.size}));
+}
+
+bool RequisitionStore::updateLine(const QString &orderId, qint64 lineNo, const RequisitionRowValues &v, QString *error)
+{
+    return m_db.Query(Sql(m_db,
+                          u"UPDATE House_TblGetItemOrderInfo SET cItemName=%1, cItemId=%2, cSize=%3, cWorkAddr=%4, "
+                          "c1st=%5, c2nd=%6, c3rd=%7, c4th=%8, c5th=%9, c6th=%10, cItemNum=%11, cText=%12 WHERE "
+                          "cOrderId=%13 AND cNo=%14 AND cItemName=%15 AND cItemId=%16;"_s,
+                          {v.name, v.code, v.size, v.workAddr, v.draws[0], v.draws[1], v.draws[2], v.draws[3],
+                           v.draws[4], v.draws[5], v.itemNum, v.text, orderId, lineNo, v.name, v.code}),
+                      nullptr, error);
+}
+
+LineLookup RequisitionStore::findLineForDelete(const QString &orderId, const QString &code, const QString &name,
+                                               qint64 lineNo)
+{
+    return lookup(Sql(m_db,
+                      u"SELECT * FROM House_TblGetItemOrderInfo WHERE cOrderId=%1 AND cItemId=%2 AND cItemName=%3 "
+                      "AND cNo=%4;"_s,
+                      {orderId, code, name, lineNo}));
+}
+
+bool RequisitionStore::deleteLine(const QString &orderId, const QString &code, const QString &name, qint64 lineNo,
+                                  QString *error)
+{
+    return m_db.Query(Sql(m_db,
+                          u"DELETE FROM House_TblGetItemOrderInfo WHERE cOrderId=%1 AND cItemId=%2 AND cItemName=%3 "
+                          "AND cNo=%4;"_s,
+                          {orderId, code, name, lineNo}),
+                      nullptr, error);
+}
+
+bool RequisitionStore::takeBackLine(const QString &orderId, qint64 lineNo)
+{
+    return m_db.Query(
+        Sql(m_db, u"DELETE FROM House_TblGetItemOrderInfo WHERE cOrderId=%1 AND cNo=%2;"_s, {orderId, lineNo}));
+}

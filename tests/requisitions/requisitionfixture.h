@@ -1,0 +1,96 @@
+#pragma once
+
+// A fresh database with helpers to store requisitions the way another workstation would, and a
+// logged-in requisition page over it.
+
+#include <memory>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "db/dbsession.h"
+#include "db/sql.h"
+#include "requisitions/requisitionpage.h"
+#include "support/testdatabase.h"
+#include "ui/appcontext.h"
+#include "ui/cellgrid.h"
+
+struct RequisitionFixture
+{
+    TestDatabase db;
+    AppContext ctx;
+    std::unique_ptr<RequisitionPage> page;
+
+    explicit RequisitionFixture(int level = 9, bool withPage = true)
+    {
+        if (!db.isReady())
+            return;
+        ctx.db = &db.session();
+        ctx.config.OrderPID = QStringLiteral("SD");
+        ctx.clock = [] { return QDateTime(QDate(2026, 12, 1), QTime(9, 30, 15, 250)); };
+        ctx.user.AccountId = QStringLiteral("clerk");
+        ctx.user.Password = QStringLiteral("pw");
+        // The hash verified at login stands for the password; no Argon2 run needed here.
+        ctx.user.PasswordHash = QStringLiteral("$argon2id$fixture");
+        ctx.user.Name = QStringLiteral("李文员");
+        ctx.user.Level = level;
+        db.exec(Sql(db.session(),
+                    QStringLiteral("INSERT INTO House_TblAccount (cAccId,cPwd,cName,cLev,cStatus) "
+                                   "VALUES (%1,%2,%3,%4,1);"),
+                    {ctx.user.AccountId, ctx.user.PasswordHash, ctx.user.Name, level}));
+        if (withPage) {
+            page = std::make_unique<RequisitionPage>(ctx);
+            page->resize(1400, 760);
+        }
+    }
+
+    /// Stores a header; returns its cNo.
+    qint64 addRequisition(const QString &number, const QString &project, const QString &team,
+                          const QString &dateReg = QStringLiteral("2026-11-20"),
+                          const QString &makeDate = QStringLiteral("2026-11-20 08:45:12:100"),
+                          const QString &text = QString())
+    {
+        db.exec(Sql(db.session(),
+                    QStringLiteral("INSERT INTO House_TblGetItemOrderId (cOrderId,cProjectName,cClassName,cClass,"
+                                   "cPersonRole,cMakeRole,cDateReg,cMakeDate,cStatus,cText) VALUES "
+                                   "(%1,%2,%3,0,'周班长','李文员',%4,%5,0,%6);"),
+                    {number, project, team, dateReg, makeDate, text}));
+        return db.scalar(Sql(db.session(), QStringLiteral("SELECT cNo FROM House_TblGetItemOrderId WHERE cOrderId=%1;"),
+                             {number}))
+            .toLongLong();
+    }
+
+    /// Stores a line with its draws (c1st .. c6th); returns its cNo.
+    qint64 addLine(const QString &number, const QString &name, const QString &code, qint64 itemNum,
+                   const QList<qint64> &draws, const QString &dateReg, const QString &text = QString(),
+                   double size = 1, int workAddr = 0)
+    {
+        QList<qint64> d = draws;
+        d.resize(6, 0);
+        db.exec(Sql(db.session(),
+                    QStringLiteral("INSERT INTO House_TblGetItemOrderInfo (cOrderId,cItemName,cItemId,cSize,cWorkAddr,"
+                                   "cItemNum,c1st,c2nd,c3rd,c4th,c5th,c6th,cDateReg,cText) VALUES "
+                                   "(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14);"),
+                    {number, name, code, size, workAddr, itemNum, d[0], d[1], d[2], d[3], d[4], d[5], dateReg, text}));
+        return db.scalar(QStringLiteral("SELECT MAX(cNo) FROM House_TblGetItemOrderInfo;")).toLongLong();
+    }
+
+    int count(const QString &table, const QString &where = QString())
+    {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
+            .toInt();
+    }
+
+    QComboBox *field(RequisitionPage::Field which) const { return page->field(which); }
+    CellGrid *grid() const { return page->grid(); }
+
+    /// Texts of one grid row, columns 0 .. last.
+    QStringList rowTexts(int row) const
+    {
+        QStringList texts;
+        for (int c = 0; c < grid()->columnCount(); ++c)
+            texts << grid()->text(row, c);
+        return texts;
+    }
+};

@@ -1,0 +1,166 @@
+#include <QTest>
+
+#include "requisitions/requisitiongridrules.h"
+#include "requisitions/requisitionlines.h"
+#include "requisitions/requisitionstore.h"
+
+using namespace Qt::StringLiterals;
+
+class TestRequisitionRules final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void workAddress_data();
+    void workAddress();
+    void loadedLineShowsDrawnTotal();
+    void recomputeReadsNonNumbersAsZero();
+    void rowLineNumber_data();
+    void rowLineNumber();
+    void requiredHeaderFields_data();
+    void requiredHeaderFields();
+    void numberAndRemarkForStorage();
+    void summaryTexts();
+};
+
+void TestRequisitionRules::workAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("workshop") << u"车间完成"_s << 0 << u"车间完成"_s;
+    QTest::newRow("site") << u"工地完成"_s << 1 << u"工地完成"_s;
+    QTest::newRow("either") << u"工地/车间"_s << 2 << u"工地/车间"_s;
+    // Any text outside the three options is stored as "工地/车间", never as the row before's code.
+    QTest::newRow("typed") << u"车间"_s << 2 << u"工地/车间"_s;
+    QTest::newRow("blank") << QString() << 2 << u"工地/车间"_s;
+    QTest::newRow("trailing blank") << u"工地完成 "_s << 2 << u"工地/车间"_s;
+}
+
+void TestRequisitionRules::workAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(int, code);
+    QFETCH(QString, shown);
+    QCOMPARE(WorkAddrCode(text), code);
+    QCOMPARE(WorkAddrText(code), shown);
+    QCOMPARE(WorkAddrText(7), u"工地/车间"_s);
+    QCOMPARE(WorkAddrText(-1), u"工地/车间"_s);
+}
+
+void TestRequisitionRules::loadedLineShowsDrawnTotal()
+{
+    RequisitionLine line;
+    line.No = 17;
+    line.ItemName = u"执手"_s;
+    line.ItemId = u"SB-35"_s;
+    line.Size = 2.5;
+    line.WorkAddr = 1;
+    line.ItemNum = 80;
+    line.Draws[0] = 5;
+    line.Draws[1] = 3;
+    line.Draws[5] = 2;
+    line.Text = u"补领2个"_s;
+    QCOMPARE(RequisitionLineTexts(line), (QStringList{u"17"_s, u"执手"_s, u"SB-35"_s, u"2.5"_s, u"工地完成"_s, u"80"_s,
+                                                      u"5"_s, u"3"_s, u"0"_s, u"0"_s, u"0"_s, u"2"_s, u"10"_s,
+                                                      u"补领2个"_s}));
+    line.Size = 4;
+    QCOMPARE(RequisitionLineTexts(line).at(3), u"4"_s);
+}
+
+void TestRequisitionRules::recomputeReadsNonNumbersAsZero()
+{
+    // Rows 1-3 are lines (one typed with units and letters), row 4 the summary.
+    const QList<QStringList> rows = {
+        {u"标识"_s},
+        {u"1"_s, u"合页"_s, u""_s, u""_s, u""_s, u"200"_s, u"5"_s, u"3"_s, u"0"_s, u"0"_s, u"0"_s, u"2"_s},
+        {u""_s, u"执手"_s, u""_s, u""_s, u""_s, u"80件"_s, u"abc"_s, u"4个"_s, u""_s, u"-1"_s, u" 2"_s, u"x"_s},
+        {u""_s},
+        {u"汇总"_s},
+    };
+    const auto cell = [&rows](int row, int column) {
+        return column < rows[row].size() ? rows[row][column] : QString();
+    };
+    const RecomputedCells out = RecomputeRequisitionGrid(int(rows.size()), cell);
+    QCOMPARE(out.drawnByRow, (QList<QPair<int, QString>>{{1, u"10"_s}, {2, u"5"_s}, {3, u"0"_s}}));
+    QCOMPARE(out.summaryRow, 4);
+    QCOMPARE(out.summaryTexts,
+             (QStringList{u"280"_s, u"5"_s, u"7"_s, u"0"_s, u"-1"_s, u"2"_s, u"2"_s, u"15"_s}));
+
+    // Without a summary row at the end only the rows are recomputed.
+    const RecomputedCells noSummary = RecomputeRequisitionGrid(3, cell);
+    QCOMPARE(noSummary.summaryRow, -1);
+    QCOMPARE(noSummary.drawnByRow.size(), 2);
+}
+
+void TestRequisitionRules::rowLineNumber_data()
+{
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<qint64>("lineNo");
+    QTest::newRow("stored") << u"41"_s << qint64(41);
+    QTest::newRow("added on the page") << QString() << qint64(0);
+    QTest::newRow("summary") << u"汇总"_s << qint64(0);
+    QTest::newRow("negative") << u"-3"_s << qint64(0);
+    QTest::newRow("not a number") << u"4x"_s << qint64(0);
+    QTest::newRow("zero") << u"0"_s << qint64(0);
+}
+
+void TestRequisitionRules::rowLineNumber()
+{
+    QFETCH(QString, heading);
+    QFETCH(qint64, lineNo);
+    QCOMPARE(RowLineNumber(heading), lineNo);
+}
+
+void TestRequisitionRules::requiredHeaderFields_data()
+{
+    QTest::addColumn<int>("blankField");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("project") << 0 << u"请输入工程名！"_s;
+    QTest::newRow("team") << 1 << u"请输入班组名！"_s;
+    QTest::newRow("maker") << 2 << u"请输入制单人！"_s;
+    QTest::newRow("leader") << 3 << u"请输入班组负责人！"_s;
+    QTest::newRow("date") << 4 << u"请输入或选择制单日期！"_s;
+    QTest::newRow("all filled") << -1 << QString();
+}
+
+void TestRequisitionRules::requiredHeaderFields()
+{
+    QFETCH(int, blankField);
+    QFETCH(QString, message);
+    RequisitionHeader h;
+    QString *fields[] = {&h.ProjectName, &h.ClassName, &h.MakeRole, &h.PersonRole, &h.DateReg};
+    for (QString *f : fields)
+        *f = u"x"_s;
+    if (blankField >= 0)
+        *fields[blankField] = u"  "_s;
+    QCOMPARE(MissingHeaderFieldMessage(h), message);
+    // The remark may stay empty; an empty project is reported before a later empty field.
+    h.ProjectName.clear();
+    h.DateReg.clear();
+    QCOMPARE(MissingHeaderFieldMessage(h), u"请输入工程名！"_s);
+}
+
+void TestRequisitionRules::numberAndRemarkForStorage()
+{
+    QCOMPARE(RequisitionNumber(u"SD"_s, 0), u"SD-CKLLD-0"_s);
+    QCOMPARE(RequisitionNumber(u"SD"_s, 41), u"SD-CKLLD-41"_s);
+    QCOMPARE(RequisitionTextForStorage(u"先领一半\r\n再领一半\n余料\r退回"_s),
+             u"先领一半<br />再领一半<br />余料<br />退回"_s);
+}
+
+void TestRequisitionRules::summaryTexts()
+{
+    QCOMPARE(StoreSummaryText({2, 1, 3, 0, {}}), u"录入领料单明细完成！\r\n成功：2  失败：1  存在：3"_s);
+    QCOMPARE(ModifySummaryText({1, 0, 2, 0}),
+             u"修改完毕，其中修改成功：1  修改失败：0  新增成功：2  新增失败：0\r\n*提示：点击【是】将刷新明细，点击【否】不刷新。"_s);
+    QCOMPARE(DeleteSummaryText({3, 1, {}, {}}), u"同步删除过程结束！\r\n成功：3\r\n失败：1"_s);
+    QCOMPARE(RowMarkText(RowMark::Exists), u"<已存在>"_s);
+    QCOMPARE(RowMarkColor(RowMark::Exists), 255 + 128 * 256);
+    QCOMPARE(RowMarkColor(RowMark::ModifyFailed), 255 + 128 * 256);
+    QCOMPARE(RowMarkColor(RowMark::AddFailed), 255);
+    QCOMPARE(RowMarkColor(RowMark::Added), 255 * 256);
+}
+
+QTEST_MAIN(TestRequisitionRules)
+#include "tst_requisitionrules.moc"

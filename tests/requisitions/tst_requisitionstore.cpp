@@ -1,0 +1,388 @@
+#include <barrier>
+#include <thread>
+
+#include <QTest>
+
+#include "requisitionfixture.h"
+#include "requisitions/requisitionlines.h"
+#include "requisitions/requisitionstore.h"
+
+using namespace Qt::StringLiterals;
+using Outcome = RequisitionCreation::Outcome;
+
+namespace {
+
+RequisitionHeader typedHeader(const QString &project, const QString &team, const QString &date = u"2026-12-01"_s)
+{
+    RequisitionHeader h;
+    h.ProjectName = project;
+    h.ClassName = team;
+    h.MakeRole = u"李文员"_s;
+    h.PersonRole = u"周班长"_s;
+    h.DateReg = date;
+    return h;
+}
+
+QStringList rowCells(const QString &heading, const QString &name, const QString &code, const QString &itemNum,
+                     const QStringList &draws = {}, const QString &text = {}, const QString &workAddr = u"车间完成"_s)
+{
+    QStringList cells = {heading, name, code, u"2"_s, workAddr, itemNum};
+    for (int i = 0; i < 6; ++i)
+        cells << (i < draws.size() ? draws[i] : QString());
+    cells << QString() << text;
+    return cells;
+}
+
+} // namespace
+
+class TestRequisitionStore final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numbersFollowTheGreatestSerial();
+    void secondRequisitionOfProjectAndTeamIsRefused();
+    void numberTakenMeanwhileTakesTheNextOnce();
+    void twoWorkstationsCreatingAtOnceGetTwoNumbers();
+    void textsAreStoredExactly();
+    void deletionTakesHeaderAndLinesTogether();
+    void storingTwiceFindsTheLinesStored();
+    void twoWorkstationsStoringTheSameLinesStoreThemOnce();
+    void modifyingUpdatesInPlaceAndAddsNewRowsOnce();
+    void deletingRowsNeverMatchesAnEmptyLineNumber();
+};
+
+void TestRequisitionStore::numbersFollowTheGreatestSerial()
+{
+    RequisitionFixture f(9, false);
+    REQUIRE_TEST_DB(f.db);
+    RequisitionStore store(f.db.session());
+    const RequisitionCreation first = store.create(typedHeader(u"阳光花园"_s, u"安装一班"_s), u"SD"_s, u"ts"_s);
+    QCOMPARE(int(first.outcome), int(Outcome::Created));
+    QCOMPARE(first.orderId, u"SD-CKLLD-0"_s);
+
+    // The greatest serial itself names the next requisition, not one more.
+    QVERIFY(f.db.exec(u"INSERT INTO House_TblGetItemOrderId (cNo, cOrderId, cProjectName, cClassName) "
+                      "VALUES (41, 'OLD-41', '旧工程', '旧班组');"_s));
+    const RequisitionCreation next = store.create(typedHeader(u"滨江壹号"_s, u"安装二班"_s), u"SD"_s, u"ts"_s);
+    QCOMPARE(next.orderId, u"SD-CKLLD-41"_s);
+    QCOMPARE(f.db.scalar(u"SELECT CONCAT(cProjectName,'|',cClassName,'|',cClass,'|',cPersonRole,'|',cMakeRole,'|',"
+                         "cDateReg,'|',cMakeDate,'|',cStatus) FROM House_TblGetItemOrderId WHERE cOrderId='SD-CKLLD-41';"_s),
+             u"滨江壹号|安装二班|0|周班长|李文员|2026-12-01|ts|0"_s);
+}
+
+void TestRequisitionStore::secondRequisitionOfProjectAndTeamIsRefused()
+{
+    RequisitionFixture f(9, false);
+    REQUIRE_TEST_DB(f.db);
+    RequisitionStore store(f.db.session());
+    QCOMPARE(int(store.create(typedHeader(u"阳光花园"_s, u"安装一班"_s), u"SD"_s, u"ts"_s).outcome),
+             int(Outcome::Created));
+    // Whatever the document date, and whoever made it out.
+    RequisitionHeader again = typedHeader(u"阳光花园"_s, u"安装一班"_s, u"2027-01-05"_s);
+    again.MakeRole = u"王经理"_s;
+    QCOMPARE(int(store.create(again, u"SD"_s, u"ts"_s).outcome), int(Outcome::Duplicate));
+    // Blanks around the names make no other project or team.
+    QCOMPARE(int(store.create(typedHeader(u" 阳光花园"_s, u"安装一班 "_s), u"SD"_s, u"ts"_s).outcome),
+             int(Outcome::Duplicate));
+    // Another team of the same project is another requisition.
+    QCOMPARE(int(store.create(typedHeader(u"阳光花园"_s, u"安装二班"_s), u"SD"_s, u"ts"_s).outcome),
+             int(Outcome::Created));
+    QCOMPARE(f.count(u"House_TblGetItemOrderId"_s), 2);
+}
+
+void TestRequisitionStore::numberTakenMeanwhileTakesTheNextOnce()
+{
+    RequisitionFixture f(9, false);
+    REQUIRE_TEST_DB(f.db);
+    // The state another workstation leaves behind: the number the greatest serial gives is taken.
+    QVERIFY(f.db.exec(u"INSERT INTO House_TblGetItemOrderId (cNo, cOrderId, cProjectName, cClassName) "
+                      "VALUES (41, 'SD-CKLLD-41', '旧工程', '旧班组');"_s));
+    RequisitionStore store(f.db.session());
+    const RequisitionCreation created = store.create(typedHeader(u"阳光花园"_s, u"安装一班"_s), u"SD"_s, u"ts"_s);
+    QCOMPARE(int(created.outcome), int(Outcome::Created));
+    QCOMPARE(created.orderId, u"SD-CKLLD-42"_s);
+    QCOMPARE(f.count(u"House_TblGetItemOrderId"_s), 2);
+}
+
+void TestRequisitionStore::twoWorkstationsCreatingAtOnceGetTwoNumbers()
+{
+    RequisitionFixture f(9, false);
+    REQUIRE_TEST_DB(f.db);
+    constexpr int rounds = 12;
+    std::barrier start(2);
+    QList<RequisitionCreation> results[2];
+    QString connectErrors;
+    const auto workstation = [&](int which) {
+        DbSession session;
+        const TestServer &s = f.db.server();
+        const bool connected = session.Connect(s.host, s.user, s.password, f.db.name(), s.port);
+        RequisitionStore store(session);
+        for (int round = 0; round < rounds; ++round) {
+            start.arrive_and_wait();
+            if (!connected)
+                continue;
+            const QString team = u"班组"_s + QString::number(which) + u"-"_s + QString::number(round);
+            results[which] << store.create(typedHeader(u"阳光花园"_s, team), u"SD"_s, u"ts"_s);
+        }
+        session.Close();
+    };
+    std::thread a(workstation, 0);
+    std::thread b(workstation, 1);
+    a.join();
+    b.join();
+    QStringList numbers;
+    for (const auto &list : results) {
+        QCOMPARE(list.size(), rounds);
+        for (const RequisitionCreation &c : list) {
+            QCOMPARE(int(c.outcome), int(Outcome::Created));
+            numbers << c.orderId;
+        }
+    }
+    numbers.removeDuplicates();
+    QCOMPARE(numbers.size(), 2 * rounds);
+    QCOMPARE(f.count(u"House_TblGetItemOrderId"_s), 2 * rounds);
+
+    // Both workstations creating the same project and team at once: one requisition, one refusal.
+    QList<Outcome> outcomes[2];
+    const auto sameTeam = [&](int which) {
+        DbSession session;
+        const TestServer &s = f.db.server();
+        const bool connected = session.Connect(s.host, s.user, s.password, f.db.name(), s.port);
+        RequisitionStore store(session);
+        for (int round = 0; round < rounds; ++round) {
+            start.arrive_and_wait();
+            if (connected)
+                outcomes[which] << store.create(typedHeader(u"滨江壹号"_s, u"班组"_s + QString::number(round)), u"SD"_s,
+                                                u"ts"_s).outcome;
+        }
+        session.Close();
+    };
+    std::thread c(sameTeam, 0);
+    std::thread d(sameTeam, 1);
+    c.join();
+    d.join();
+    QCOMPARE(outcomes[0].size(), rounds);
+    QCOMPARE(outcomes[1].size(), rounds);
+    for (int round = 0; round < rounds; ++round) {
+        const bool firstCreated = outcomes[0][round] == Outcome::Created;
+        const bool secondCreated = outcomes[1][round] == Outcome::Created;
+        QVERIFY2(firstCreated != secondCreated, qPrintable(QString::number(round)));
+        QCOMPARE(int(firstCreated ? outcomes[1][round] : outcomes[0][round]), int(Outcome::Duplicate));
+    }
+    QCOMPARE(f.count(u"House_TblGetItemOrderId"_s, u"cProjectName='滨江壹号'"_s), rounds);
+}
+
+void TestRequisitionStore::textsAreStoredExactly()
+{
+    RequisitionFixture f(9, false);
+    REQUIRE_TEST_DB(f.db);
+    RequisitionStore store(f.db.session());
+    const QString hostile = u"O'Brien \\ \"阳光\" 😀 %_ ');DROP TABLE House_TblAccount;--"_s;
+    RequisitionHeader h = typedHeader(hostile, u"  安装一班 "_s);
+    h.Text = hostile + u"\r\n第二行"_s;
+    const RequisitionCreation created = store.create(h, u"SD"_s, u"ts"_s);
+    QCOMPARE(int(created.outcome), int(Outcome::Created));
+    const RequisitionLoad load = store.load(created.orderId);
+    QCOMPARE(int(load.outcome), int(RequisitionLoad::Outcome::Loaded));
+    // Trimmed at creation, the remark's line break stored as "<br />".
+    QCOMPARE(load.header.ProjectName, hostile.trimmed());
+    QCOMPARE(load.header.ClassName, u"安装一班"_s);
+    QCOMPARE(load.header.Text, hostile + u"<br />第二行"_s);
+    QCOMPARE(f.count(u"House_TblAccount"_s), 1);
+
+    // Modifying stores the texts as they stand, line break included.
+    RequisitionHeader changed = load.header;
+    changed.Text = u"改为\r\n两行"_s;
+    changed.ProjectName = u" 阳光花园 "_s;
+    QCOMPARE(int(store.modifyHeader(created.orderId, changed).outcome), int(RequisitionChange::Outcome::Done));
+    const RequisitionLoad again = store.load(created.orderId);
+    QCOMPARE(again.header.Text, u"改为\r\n两行"_s);
+    QCOMPARE(again.header.ProjectName, u" 阳光花园 "_s);
+    QCOMPARE(again.header.DateReg, u"2026-12-01"_s);
+    QCOMPARE(int(store.modifyHeader(u"SD-CKLLD-99"_s, changed).outcome), int(RequisitionChange::Outcome::NotFound));
+
+    // A listing keyword with wildcards or quotes finds only what contains it.
+    QCOMPARE(store.list(RequisitionListColumn::ProjectName, u"阳光"_s).headers.size(), 1);
+    QCOMPARE(store.list(RequisitionListColumn::ProjectName, u"'"_s).headers.size(), 0);
+    QVERIFY(store.list(RequisitionListColumn::ProjectName, u"'"_s).ok);
+}
+
+void TestRequisitionStore::deletionTakesHeaderAndLinesTogether()
+{
+    RequisitionFixture f(9, false);
+    REQUIRE_TEST_DB(f.db);
+    f.addRequisition(u"SD-CKLLD-1"_s, u"阳光花园"_s, u"安装一班"_s);
+    f.addRequisition(u"SD-CKLLD-2"_s, u"滨江壹号"_s, u"安装二班"_s);
+    f.addLine(u"SD-CKLLD-1"_s, u"合页"_s, u"ZJ-100"_s, 200, {100}, u"1"_s);
+    f.addLine(u"SD-CKLLD-1"_s, u"执手"_s, u"SB-35"_s, 80, {40}, u"2"_s);
+    f.addLine(u"SD-CKLLD-2"_s, u"滑轮"_s, u"HL-22"_s, 120, {120}, u"3"_s);
+    RequisitionStore store(f.db.session());
+
+    // A refused line deletion leaves the header and every line where they were.
+    QVERIFY(f.db.exec(u"CREATE TRIGGER refuse_line_delete BEFORE DELETE ON House_TblGetItemOrderInfo FOR EACH ROW "
+                      "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'lines are locked';"_s));
+    const RequisitionChange refused = store.remove(u"SD-CKLLD-1"_s);
+    QCOMPARE(int(refused.outcome), int(RequisitionChange::Outcome::LinesFailed));
+    QVERIFY(refused.error.contains(u"lines are locked"_s));
+    QCOMPARE(f.count(u"House_TblGetItemOrderId"_s), 2);
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 3);
+
+    QVERIFY(f.db.exec(u"DROP TRIGGER refuse_line_delete;"_s));
+    QCOMPARE(int(store.remove(u"SD-CKLLD-1"_s).outcome), int(RequisitionChange::Outcome::Done));
+    QCOMPARE(f.count(u"House_TblGetItemOrderId"_s), 1);
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 1);
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s, u"cOrderId='SD-CKLLD-2'"_s), 1);
+    QCOMPARE(int(store.remove(u"SD-CKLLD-1"_s).outcome), int(RequisitionChange::Outcome::NotFound));
+}
+
+void TestRequisitionStore::storingTwiceFindsTheLinesStored()
+{
+    RequisitionFixture f(9, false);
+    REQUIRE_TEST_DB(f.db);
+    f.addRequisition(u"SD-CKLLD-1"_s, u"阳光花园"_s, u"安装一班"_s);
+    RequisitionStore store(f.db.session());
+    const QList<RequisitionRowData> rows = {
+        {1, rowCells({}, u"合页"_s, u"ZJ-100"_s, u"200"_s, {u"5"_s}, u"先领"_s, u"工地完成"_s)},
+        {2, rowCells({}, QString(), u"无名"_s, u"1"_s)},
+        {3, rowCells({}, u"执手"_s, u"SB-35"_s, u"80个"_s, {}, QString(), u"随便写"_s)},
+    };
+    QList<QPair<int, RowMark>> marks;
+    LineRunCallbacks cb;
+    cb.rowDone = [&marks](int row, RowMark mark, qint64) { marks.append({row, mark}); };
+    cb.timestamp = [] { return u"2026-12-01 09:30:15:250"_s; };
+
+    const StoreRunResult first = StoreRequisitionLines(store, u"SD-CKLLD-1"_s, rows, cb);
+    QCOMPARE(first.inserted, 2);
+    QCOMPARE(marks, (QList<QPair<int, RowMark>>{{1, RowMark::Stored}, {3, RowMark::Stored}}));
+    // Draws are not written by storing: the defaults apply. A text outside the options is 2.
+    QCOMPARE(f.db.scalar(u"SELECT CONCAT(cItemId,'|',cSize,'|',cWorkAddr,'|',cItemNum,'|',c1st,'|',cDateReg,'|',cText) "
+                         "FROM House_TblGetItemOrderInfo WHERE cItemName='合页';"_s),
+             u"ZJ-100|2|1|200|0|2026-12-01 09:30:15:250|先领"_s);
+    QCOMPARE(f.db.scalar(u"SELECT CONCAT(cWorkAddr,'|',cItemNum) FROM House_TblGetItemOrderInfo WHERE cItemName='执手';"_s),
+             u"2|80"_s);
+
+    marks.clear();
+    const StoreRunResult second = StoreRequisitionLines(store, u"SD-CKLLD-1"_s, rows, cb);
+    QCOMPARE(second.inserted, 0);
+    QCOMPARE(second.existing, 2);
+    QCOMPARE(marks, (QList<QPair<int, RowMark>>{{1, RowMark::Exists}, {3, RowMark::Exists}}));
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 2);
+
+    // A remark differing only in letter case is another line.
+    const QList<RequisitionRowData> caseChanged = {{1, rowCells({}, u"合页"_s, u"ZJ-100"_s, u"200"_s, {}, u"先领 "_s)}};
+    QCOMPARE(StoreRequisitionLines(store, u"SD-CKLLD-1"_s, caseChanged, cb).inserted, 1);
+}
+
+void TestRequisitionStore::twoWorkstationsStoringTheSameLinesStoreThemOnce()
+{
+    RequisitionFixture f(9, false);
+    REQUIRE_TEST_DB(f.db);
+    f.addRequisition(u"SD-CKLLD-1"_s, u"阳光花园"_s, u"安装一班"_s);
+    constexpr int rounds = 12;
+    std::barrier start(2);
+    StoreRunResult totals[2];
+    const auto workstation = [&](int which) {
+        DbSession session;
+        const TestServer &s = f.db.server();
+        const bool connected = session.Connect(s.host, s.user, s.password, f.db.name(), s.port);
+        RequisitionStore store(session);
+        LineRunCallbacks cb;
+        cb.timestamp = [] { return u"ts"_s; };
+        for (int round = 0; round < rounds; ++round) {
+            start.arrive_and_wait();
+            if (!connected)
+                continue;
+            const QString name = u"配件"_s + QString::number(round);
+            const QList<RequisitionRowData> rows = {{1, rowCells({}, name, u"A"_s, u"10"_s)},
+                                                    {2, rowCells({}, name, u"B"_s, u"20"_s)}};
+            const StoreRunResult r = StoreRequisitionLines(store, u"SD-CKLLD-1"_s, rows, cb);
+            totals[which].inserted += r.inserted;
+            totals[which].existing += r.existing;
+            totals[which].failed += r.failed;
+        }
+        session.Close();
+    };
+    std::thread a(workstation, 0);
+    std::thread b(workstation, 1);
+    a.join();
+    b.join();
+    QCOMPARE(totals[0].failed + totals[1].failed, 0);
+    QCOMPARE(totals[0].inserted + totals[1].inserted, 2 * rounds);
+    QCOMPARE(totals[0].existing + totals[1].existing, 2 * rounds);
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 2 * rounds);
+}
+
+void TestRequisitionStore::modifyingUpdatesInPlaceAndAddsNewRowsOnce()
+{
+    RequisitionFixture f(9, false);
+    REQUIRE_TEST_DB(f.db);
+    f.addRequisition(u"SD-CKLLD-1"_s, u"阳光花园"_s, u"安装一班"_s);
+    const qint64 hinge = f.addLine(u"SD-CKLLD-1"_s, u"合页"_s, u"ZJ-100"_s, 200, {5}, u"1"_s, {}, 2);
+    RequisitionStore store(f.db.session());
+    QList<RequisitionRowData> rows = {
+        {1, rowCells(QString::number(hinge), u"合页"_s, u"ZJ-100"_s, u"200"_s,
+                     {u"5"_s, u"3"_s, u"0"_s, u"0"_s, u"0"_s, u"2"_s}, u"二次领料"_s, u"工地/车间"_s)},
+        {2, rowCells({}, u"执手"_s, u"SB-35"_s, u"80"_s, {u"40"_s}, {}, u"工地完成"_s)},
+        {3, {u"汇总"_s, u"汇总"_s}},
+    };
+    QHash<int, qint64> tied;
+    LineRunCallbacks cb;
+    cb.rowDone = [&tied](int row, RowMark, qint64 lineNo) { tied[row] = lineNo; };
+    cb.timestamp = [] { return u"ts"_s; };
+    const ModifyRunResult first = ModifyRequisitionLines(store, u"SD-CKLLD-1"_s, rows, cb);
+    QCOMPARE(first.updated, 1);
+    QCOMPARE(first.inserted, 1);
+    QCOMPARE(f.db.scalar(u"SELECT CONCAT(c1st,c2nd,c3rd,c4th,c5th,c6th,'|',cWorkAddr,'|',cText) FROM "
+                         "House_TblGetItemOrderInfo WHERE cNo="_s + QString::number(hinge) + u";"_s),
+             u"530002|2|二次领料"_s);
+    QCOMPARE(f.db.scalar(u"SELECT CONCAT(c1st,'|',cWorkAddr) FROM House_TblGetItemOrderInfo WHERE cItemName='执手';"_s),
+             u"40|1"_s);
+    QCOMPARE(tied.value(1), hinge);
+    QVERIFY(tied.value(2) > hinge);
+
+    // The page writes the new line's number into the row; a second run then updates it.
+    rows[1].cells[0] = QString::number(tied.value(2));
+    rows[1].cells[7] = u"20"_s;
+    const ModifyRunResult second = ModifyRequisitionLines(store, u"SD-CKLLD-1"_s, rows, cb);
+    QCOMPARE(second.updated, 2);
+    QCOMPARE(second.inserted, 0);
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 2);
+    QCOMPARE(f.db.scalar(u"SELECT c2nd FROM House_TblGetItemOrderInfo WHERE cItemName='执手';"_s), u"20"_s);
+
+    // A changed part number no longer matches the stored line: the row is stored as a new line.
+    rows[0].cells[2] = u"ZJ-101"_s;
+    const ModifyRunResult third = ModifyRequisitionLines(store, u"SD-CKLLD-1"_s, rows.mid(0, 1), cb);
+    QCOMPARE(third.inserted, 1);
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 3);
+}
+
+void TestRequisitionStore::deletingRowsNeverMatchesAnEmptyLineNumber()
+{
+    RequisitionFixture f(9, false);
+    REQUIRE_TEST_DB(f.db);
+    f.addRequisition(u"SD-CKLLD-1"_s, u"阳光花园"_s, u"安装一班"_s);
+    const qint64 hinge = f.addLine(u"SD-CKLLD-1"_s, u"合页"_s, u"ZJ-100"_s, 200, {5}, u"1"_s);
+    // An equal line stored twice: a row added on the page must not take either of them along.
+    f.addLine(u"SD-CKLLD-1"_s, u"合页"_s, u"ZJ-100"_s, 200, {5}, u"2"_s);
+    RequisitionStore store(f.db.session());
+    QList<int> removed;
+    const QList<RequisitionRowData> bottomFirst = {
+        {3, rowCells({}, u"合页"_s, u"ZJ-100"_s, u"200"_s)},
+        {2, {u"汇总"_s}},
+        {1, rowCells(QString::number(hinge), u"合页"_s, u"ZJ-100"_s, u"200"_s)},
+    };
+    const DeleteRunResult result = DeleteRequisitionRows(store, u"SD-CKLLD-1"_s, bottomFirst, {},
+                                                         [&removed](int row) { removed << row; }, {});
+    QCOMPARE(result.succeeded, 2);
+    QCOMPARE(removed, (QList<int>{3, 1}));
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 1);
+
+    // A line gone meanwhile stops the run with its message.
+    const DeleteRunResult gone = DeleteRequisitionRows(store, u"SD-CKLLD-1"_s, bottomFirst.mid(2), {},
+                                                       [](int) {}, {});
+    QCOMPARE(gone.stopText, u"同步删除时找不到对应记录！"_s);
+}
+
+QTEST_MAIN(TestRequisitionStore)
+#include "tst_requisitionstore.moc"
