@@ -240,6 +240,7 @@ void MainWindow::connectCommands()
     on(u"actionRequisitionSearch"_s, [this] { m_requisitionPage->openForSearch(); });
     on(u"actionDeleteRequisition"_s, [this] { m_requisitionPage->deleteRequisition(); });
     connect(m_requisitionPage, &RequisitionPage::pageWanted, this, [this] { showPage(RequisitionTab); });
+    connect(m_requisitionPage, &RequisitionPage::printRequested, this, &MainWindow::printRequisition);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == RequisitionTab)
             m_requisitionPage->openFromMenu();
