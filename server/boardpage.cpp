@@ -94,7 +94,7 @@ std::string RenderBoardPage(const std::vector<BoardMessage> &messages, const Boa
     if (messages.empty())
         html += "<p class=\"empty\">还没有留言。</p>\n";
     for (const BoardMessage &m : messages) {
-        html += "<table class=\"message\" cellspacing=\"0\" cellpadding=\"0\">\n<tr><td class=\"head\"><b>";
+        html += "<table class=\"message\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">\n<tr><td class=\"head\"><b>";
         html += EscapeHtml(m.name.empty() ? std::string("(未署名)") : m.name);
         html += "</b>&nbsp;&nbsp;<span class=\"time\">";
         html += EscapeHtml(m.time);

@@ -110,7 +110,7 @@ void MessageBoardPage::linkClicked(const QUrl &link)
     if (target.scheme() == m_address.scheme() && target.host() == m_address.host()
         && target.port() == m_address.port())
         navigate(target);
-    else
+    else if (target.scheme() == u"http"_s || target.scheme() == u"https"_s)
         OpenUrlInBrowser(target);
 }
 

@@ -15,11 +15,10 @@
 using namespace Qt::StringLiterals;
 
 TodoPopup::TodoPopup(const QString &programDir)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
+    : QDialog(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
     , m_programDir(programDir)
 {
     setObjectName(u"TodoPopup"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"待办事项"_s);
     setFixedSize(345, 250);
 
@@ -37,6 +36,8 @@ TodoPopup::TodoPopup(const QString &programDir)
     m_list->header()->resizeSection(0, 140);
     m_known = new QPushButton(u"我知道了(&K)"_s, this);
     m_known->setObjectName(u"knownButton"_s);
+    // Enter on a list entry opens that order; it must not also press the button.
+    m_known->setAutoDefault(false);
     m_noMoreTips = new QCheckBox(u"不再提示(&N)"_s, this);
     m_noMoreTips->setObjectName(u"noMoreTipsBox"_s);
 
@@ -103,13 +104,20 @@ void TodoPopup::sink()
     m_sink.start();
 }
 
+void TodoPopup::reject()
+{
+    if (!m_sink.isActive())
+        sink();
+}
+
 void TodoPopup::sinkStep()
 {
     move(x(), y() + 5);
     const QRect area = screenArea();
     if (y() > area.y() + area.height()) {
         m_sink.stop();
-        close();
+        hide();
+        deleteLater();
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <QList>
 #include <QTimer>
-#include <QWidget>
+#include <QDialog>
 
 #include "background/waitingorders.h"
 
@@ -12,8 +12,8 @@ class QPushButton;
 class QTreeWidget;
 
 /// "待办事项": the small window that rises in the bottom-right corner of the screen with the
-/// orders waiting for review. Top-level without owner; deletes itself once it has sunk.
-class TodoPopup final : public QWidget
+/// orders waiting for review. Modeless, without owner; deletes itself once it has sunk.
+class TodoPopup final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TodoPopup)
@@ -30,6 +30,9 @@ public:
     void removeOrder(const QString &orderNumber);
     /// "我知道了(&K)": starts the sink.
     void sink();
+
+    /// Esc and the close box sink the window too.
+    void reject() override;
 
     QStringList listedOrders() const;
     QString labelText() const;

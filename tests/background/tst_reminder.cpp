@@ -370,13 +370,24 @@ void ReminderTest::doubleClickOpensTheOrder()
     QSignalSpy loaded(f.page.get(), &OrderPage::orderLoaded);
     QVERIFY(loaded.isValid());
 
+    // A double click on an entry.
     QTreeWidgetItem *item = list->topLevelItem(1);
-    list->setCurrentItem(item);
-    emit list->itemActivated(item, 0);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(f.orderPageShown, 1);
     QCOMPARE(f.page->orderNumber(), u"SD-XS-3"_s);
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(f.page->field(OrderPage::Field::ProjectName)->currentText(), u"新世纪广场"_s);
+
+    // Enter on another entry opens it and leaves the window where it is; Esc sends it away.
+    list->setCurrentItem(list->topLevelItem(0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(f.orderPageShown, 2);
+    QCOMPARE(f.page->orderNumber(), u"SD-LH-2"_s);
+    QVERIFY(!f.popup()->isSinking());
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(f.popup()->isSinking());
     f.duties.reset();
 }
 
