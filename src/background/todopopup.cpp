@@ -20,6 +20,8 @@ TodoPopup::TodoPopup(const QString &programDir)
 {
     setObjectName(u"TodoPopup"_s);
     setWindowTitle(u"待办事项"_s);
+    // It rises while the user may be typing elsewhere: keys stay where they were going.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(345, 250);
 
     m_label = new QLabel(this);
