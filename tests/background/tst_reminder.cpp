@@ -4,7 +4,11 @@
 #include <thread>
 #include <future>
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -14,6 +18,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "app/mainwindow.h"
+#include "app/shellfixture.h"
 #include "background/backgroundduties.h"
 #include "base/appconfig.h"
 #include "base/inifile.h"
@@ -97,6 +103,7 @@ private slots:
     void riseAndSink();
     void doubleClickOpensTheOrder();
     void reviewEmptiesThePopup();
+    void loginInTheShellStartsTheDuties();
 
 private:
     QStringList m_sounds;
@@ -418,6 +425,52 @@ void ReminderTest::reviewEmptiesThePopup()
     QVERIFY(popup->listedOrders().isEmpty());
     QVERIFY(popup->isSinking());
     QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), 10000);
+}
+
+void ReminderTest::loginInTheShellStartsTheDuties()
+{
+    ShellFixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.addAccount(u"clerk"_s, u"clerk888"_s, u"李文员"_s, 2);
+    f.db.exec(u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cDateReg,cNew,cDeleteStatus) "
+              u"VALUES ('SD-YG-1','阳光花园','门窗','2026-05-01',0,0);"_s);
+    IniFile(ConfigFiles::sysConfigPath(f.programDir())).setValue(u"Config"_s, u"ConnectTimes"_s, u"30"_s);
+    ModalDriver driver;
+    driver.then([](QDialog &d) {
+        child<QComboBox>(&d, u"accountBox"_s)->setEditText(u"clerk"_s);
+        child<QLineEdit>(&d, u"passwordBox"_s)->setText(u"clerk888"_s);
+        child<QAbstractButton>(&d, u"loginButton"_s)->click();
+        return d.result();
+    });
+    MessageRecorder rec;
+    MainWindow w(f.programDir());
+    w.setProgramEnder([] {});
+    QVERIFY(w.startUp());
+
+    // The reminder is up, the countdown runs, no update server is asked.
+    BackgroundDuties *duties = w.backgroundDuties();
+    QVERIFY(duties->todoPopup());
+    QCOMPARE(duties->todoPopup()->listedOrders(), QStringList({u"SD-YG-1"_s}));
+    QVERIFY(duties->keepAlive().isRunning());
+    QVERIFY(!duties->updateCheck().isRunning());
+    duties->keepAlive().tick();
+    QCOMPARE(w.findChild<QLabel *>(u"statusPart2"_s)->text(), ::countdown(29));
+
+    // A double click in the reminder brings the order page forward with that order.
+    w.showPage(4);
+    duties->openOrder(u"SD-YG-1"_s);
+    QCOMPARE(w.tabs()->currentIndex(), 0);
+    QCOMPARE(w.orderPage()->orderNumber(), u"SD-YG-1"_s);
+
+    // Reviewing it on the order page empties the reminder.
+    QComboBox *review = w.orderPage()->field(OrderPage::Field::Review);
+    review->setCurrentIndex(1);
+    emit review->activated(1);
+    QCOMPARE(rec.lastText(), u"审核订单成功！"_s);
+    QVERIFY(duties->todoPopup()->listedOrders().isEmpty());
+    QVERIFY(duties->todoPopup()->isSinking());
+    QCOMPARE(rec.boxes().size(), 2);
+    w.hide();
 }
 
 QTEST_MAIN(ReminderTest)
