@@ -21,7 +21,9 @@ BackgroundDuties::BackgroundDuties(AppContext &context, OrderPage &orderPage, Or
     , m_keepAlive(context)
     , m_updateCheck(context)
 {
-    connect(&m_keepAlive, &KeepAlive::waitingOrdersFound, this, &BackgroundDuties::runReminder);
+    // The keep-alive has just read the waiting orders on its worker: the reminder shows those
+    // rows rather than asking the server again from the user-interface thread.
+    connect(&m_keepAlive, &KeepAlive::waitingOrdersFound, this, &BackgroundDuties::showWaitingOrders);
     connect(&orderOperations, &OrderOperations::orderReviewed, this, [this](const QString &number) {
         if (m_popup)
             m_popup->removeOrder(number);
@@ -46,7 +48,13 @@ void BackgroundDuties::afterLogin()
 void BackgroundDuties::runReminder()
 {
     const WaitingOrdersPoll poll = PollWaitingOrders(m_context.db);
-    if (poll.outcome != WaitingOrdersPoll::Outcome::Done || poll.orders.isEmpty())
+    if (poll.outcome == WaitingOrdersPoll::Outcome::Done)
+        showWaitingOrders(poll.orders);
+}
+
+void BackgroundDuties::showWaitingOrders(const QList<WaitingOrder> &orders)
+{
+    if (orders.isEmpty())
         return;
     if (!m_popup) {
         m_popup = new TodoPopup(m_context.programDir);
@@ -55,7 +63,7 @@ void BackgroundDuties::runReminder()
         QCoreApplication::processEvents();
     }
     PlaySoundFile(ReadReminderSound(m_context.programDir));
-    m_popup->showOrders(poll.orders);
+    m_popup->showOrders(orders);
 }
 
 void BackgroundDuties::openOrder(const QString &orderNumber)

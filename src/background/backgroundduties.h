@@ -36,6 +36,8 @@ public:
     /// The reminder: lists the waiting orders in TodoPopup with its sound; silent when the
     /// query fails or finds nothing.
     void runReminder();
+    /// Lists orders in TodoPopup (opened when needed) with the reminder's sound.
+    void showWaitingOrders(const QList<WaitingOrder> &orders);
     /// Shows an order on the order page (a double click in the reminder).
     void openOrder(const QString &orderNumber);
 

@@ -1,5 +1,7 @@
 #include "keepalive.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "background/waitingorders.h"
 #include "ui/appcontext.h"
 #include "ui/messagebox.h"
@@ -18,7 +20,12 @@ KeepAlive::KeepAlive(AppContext &context, QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &KeepAlive::tick);
 }
 
-KeepAlive::~KeepAlive() = default;
+KeepAlive::~KeepAlive()
+{
+    // The worker uses the session: it ends before the session can go.
+    if (m_check)
+        m_check->waitForFinished();
+}
 
 void KeepAlive::start()
 {
@@ -29,6 +36,8 @@ void KeepAlive::start()
 
 void KeepAlive::tick()
 {
+    if (m_check)
+        return;
     const int period = m_context.config.ConnectTimes;
     ++m_elapsed;
     m_context.statusText(StatusPart, u"下一次保持连接将在 "_s + QString::number(period - m_elapsed) + u" 秒之后..."_s);
@@ -42,7 +51,21 @@ void KeepAlive::tick()
 
 void KeepAlive::check()
 {
-    const WaitingOrdersPoll poll = PollWaitingOrders(m_context.db);
+    auto *watcher = new QFutureWatcher<WaitingOrdersPoll>(this);
+    m_check = watcher;
+    connect(watcher, &QFutureWatcher<WaitingOrdersPoll>::finished, this, [this, watcher] {
+        const WaitingOrdersPoll poll = watcher->result();
+        watcher->deleteLater();
+        m_check = nullptr;
+        showOutcome(poll);
+        emit checked();
+    });
+    DbSession *db = m_context.db;
+    watcher->setFuture(QtConcurrent::run([db] { return PollWaitingOrders(db); }));
+}
+
+void KeepAlive::showOutcome(const WaitingOrdersPoll &poll)
+{
     switch (poll.outcome) {
     case WaitingOrdersPoll::Outcome::NoConnection:
         m_context.statusText(StatusPart, u"数据库句柄无效..."_s);
@@ -58,7 +81,7 @@ void KeepAlive::check()
         m_context.statusText(StatusPart, u"[提示]保持连接成功！"_s);
         m_timer.start(1000);
         if (!poll.orders.isEmpty() && m_context.config.ShowReminders)
-            emit waitingOrdersFound();
+            emit waitingOrdersFound(poll.orders);
         return;
     case WaitingOrdersPoll::Outcome::Failed:
         m_context.statusText(StatusPart, u"[警告]保持连接失败！"_s);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+
+#include "background/waitingorders.h"
 
 struct AppContext;
 
@@ -9,6 +13,9 @@ struct AppContext;
 /// `AppConfig.ConnectTimes` seconds in the status bar (part 2), then the waiting-orders query,
 /// so that the server never drops an idle connection. Rows found while reminders are shown
 /// raise waitingOrdersFound().
+///
+/// The query runs on a worker thread while the countdown is stopped, so that a server that
+/// does not answer never freezes the window; its outcome is shown on the user-interface thread.
 class KeepAlive final : public QObject
 {
     Q_OBJECT
@@ -28,15 +35,20 @@ public:
 
     /// One second of the countdown (the timer's tick).
     void tick();
+    bool isChecking() const { return m_check != nullptr; }
 
 signals:
-    void waitingOrdersFound();
+    void waitingOrdersFound(const QList<WaitingOrder> &orders);
+    /// A check has ended and its outcome is shown (the countdown runs again unless stopped).
+    void checked();
 
 private:
     void check();
+    void showOutcome(const WaitingOrdersPoll &poll);
 
     AppContext &m_context;
     QTimer m_timer;
     int m_elapsed = 0;
     bool m_stoppedForGood = false;
+    QPointer<QFutureWatcher<WaitingOrdersPoll>> m_check;
 };

@@ -95,6 +95,7 @@ private slots:
     void failedCheckAsks_data();
     void failedCheckAsks();
     void busyConnectionPostponesTheCheck();
+    void unansweredCheckLeavesTheWindowLive();
     void popupListsWaitingOrdersNewestFirst();
     void keepAliveRaisesTheReminderOnlyWhenOrdersWait();
     void reminderAfterLoginFollowsLevelAndSwitch_data();
@@ -146,14 +147,20 @@ void ReminderTest::countdown()
             expected << ::countdown(left);
         expected << u"正在保持连接..."_s << u"[提示]保持连接成功！"_s;
     }
-    for (int i = 0; i < 2 * connectTimes; ++i)
-        keepAlive.tick();
+    QSignalSpy checked(&keepAlive, &KeepAlive::checked);
+    for (int round = 1; round <= 2; ++round) {
+        for (int i = 0; i < connectTimes; ++i)
+            keepAlive.tick();
+        QVERIFY(!keepAlive.isRunning());
+        QTRY_COMPARE(checked.size(), round);
+    }
     QCOMPARE(f.keepAliveTexts, expected);
     QVERIFY(keepAlive.isRunning());
     QCOMPARE(keepAlive.elapsed(), 0);
     // The count starts again.
     const qsizetype before = f.keepAliveTexts.size();
     keepAlive.tick();
+    QTRY_VERIFY(!keepAlive.isChecking());
     QCOMPARE(f.keepAliveTexts.value(before), ::countdown(connectTimes - 1));
     // No orders wait: no popup, no box.
     QVERIFY(!f.popup());
@@ -179,8 +186,10 @@ void ReminderTest::failedCheckAsks()
     MessageRecorder rec;
     rec.answer({answer});
     KeepAlive &keepAlive = f.duties->keepAlive();
+    QSignalSpy checked(&keepAlive, &KeepAlive::checked);
     keepAlive.start();
     keepAlive.tick();
+    QTRY_COMPARE(checked.size(), 1);
 
     QCOMPARE(f.keepAliveTexts, QStringList({::countdown(0), u"正在保持连接..."_s, u"[警告]保持连接失败！"_s}));
     QCOMPARE(rec.texts(), QStringList({u"与数据库复验连接失败，是否继续保持连接？"_s}));
@@ -211,7 +220,9 @@ void ReminderTest::busyConnectionPostponesTheCheck()
         release.get_future().wait();
     });
     held.get_future().wait();
+    QSignalSpy checked(&keepAlive, &KeepAlive::checked);
     keepAlive.tick();
+    QTRY_COMPARE(checked.size(), 1);
     QCOMPARE(f.keepAliveTexts.last(), u"正在保持连接..."_s);
     QVERIFY(keepAlive.isRunning());
     QVERIFY(!f.popup());
@@ -220,10 +231,42 @@ void ReminderTest::busyConnectionPostponesTheCheck()
 
     // The next second runs the postponed check.
     keepAlive.tick();
+    QTRY_COMPARE(checked.size(), 2);
     QCOMPARE(f.keepAliveTexts.mid(f.keepAliveTexts.size() - 3),
              QStringList({::countdown(0), u"正在保持连接..."_s, u"[提示]保持连接成功！"_s}));
     QVERIFY(f.popup());
     QCOMPARE(f.popup()->listedOrders().size(), 3);
+    QVERIFY(rec.boxes().isEmpty());
+}
+
+void ReminderTest::unansweredCheckLeavesTheWindowLive()
+{
+    ReminderFixture f(1);
+    REQUIRE_TEST_DB(f.db);
+    // Another workstation holds the table: the server does not answer the poll for now.
+    DbSession other;
+    const TestServer &s = f.db.server();
+    QVERIFY(other.Connect(s.host, s.user, s.password, f.db.name(), s.port));
+    QVERIFY(other.Execute(u"LOCK TABLES House_TblOrderId WRITE;"_s));
+    MessageRecorder rec;
+    KeepAlive &keepAlive = f.duties->keepAlive();
+    QSignalSpy checked(&keepAlive, &KeepAlive::checked);
+    keepAlive.start();
+    keepAlive.tick();
+    QVERIFY(keepAlive.isChecking());
+
+    // The window's events run meanwhile, and further seconds start no second check.
+    bool fired = false;
+    QTimer::singleShot(50, this, [&] { fired = true; });
+    QTRY_VERIFY(fired);
+    keepAlive.tick();
+    QVERIFY(keepAlive.isChecking());
+    QCOMPARE(f.keepAliveTexts.last(), u"正在保持连接..."_s);
+
+    QVERIFY(other.Execute(u"UNLOCK TABLES;"_s));
+    QTRY_COMPARE(checked.size(), 1);
+    QCOMPARE(f.keepAliveTexts.last(), u"[提示]保持连接成功！"_s);
+    QVERIFY(keepAlive.isRunning());
     QVERIFY(rec.boxes().isEmpty());
 }
 
@@ -265,17 +308,21 @@ void ReminderTest::keepAliveRaisesTheReminderOnlyWhenOrdersWait()
     ReminderFixture f(1);
     REQUIRE_TEST_DB(f.db);
     KeepAlive &keepAlive = f.duties->keepAlive();
+    QSignalSpy checked(&keepAlive, &KeepAlive::checked);
     keepAlive.start();
     keepAlive.tick();
+    QTRY_COMPARE(checked.size(), 1);
     QVERIFY(!f.popup());
 
     f.addThreeWaitingOrders();
     f.ctx.config.ShowReminders = false;
     keepAlive.tick();
+    QTRY_COMPARE(checked.size(), 2);
     QVERIFY(!f.popup());
 
     f.ctx.config.ShowReminders = true;
     keepAlive.tick();
+    QTRY_COMPARE(checked.size(), 3);
     QVERIFY(f.popup());
     QCOMPARE(f.popup()->listedOrders().size(), 3);
     f.duties.reset();
