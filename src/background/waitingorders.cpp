@@ -5,13 +5,16 @@
 WaitingOrdersPoll PollWaitingOrders(DbSession *db)
 {
     WaitingOrdersPoll poll;
-    if (!db || !db->isOpen())
+    if (!db)
         return poll;
     auto lock = db->tryLock();
     if (!lock.owns_lock()) {
         poll.outcome = WaitingOrdersPoll::Outcome::Busy;
         return poll;
     }
+    // Read under the lock: the session may be closing on the other thread.
+    if (!db->isOpen())
+        return poll;
     ResultSet result;
     if (!db->Query(WaitingOrdersQuery, &result, &poll.error)) {
         poll.outcome = WaitingOrdersPoll::Outcome::Failed;

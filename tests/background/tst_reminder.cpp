@@ -95,6 +95,7 @@ private slots:
     void failedCheckAsks_data();
     void failedCheckAsks();
     void busyConnectionPostponesTheCheck();
+    void closedSessionKeepsCounting();
     void unansweredCheckLeavesTheWindowLive();
     void popupListsWaitingOrdersNewestFirst();
     void keepAliveRaisesTheReminderOnlyWhenOrdersWait();
@@ -236,6 +237,22 @@ void ReminderTest::busyConnectionPostponesTheCheck()
              QStringList({::countdown(0), u"正在保持连接..."_s, u"[提示]保持连接成功！"_s}));
     QVERIFY(f.popup());
     QCOMPARE(f.popup()->listedOrders().size(), 3);
+    QVERIFY(rec.boxes().isEmpty());
+}
+
+void ReminderTest::closedSessionKeepsCounting()
+{
+    ReminderFixture f(1);
+    REQUIRE_TEST_DB(f.db);
+    MessageRecorder rec;
+    KeepAlive &keepAlive = f.duties->keepAlive();
+    QSignalSpy checked(&keepAlive, &KeepAlive::checked);
+    keepAlive.start();
+    f.db.session().Close();
+    keepAlive.tick();
+    QTRY_COMPARE(checked.size(), 1);
+    QCOMPARE(f.keepAliveTexts, QStringList({::countdown(0), u"正在保持连接..."_s, u"数据库句柄无效..."_s}));
+    QVERIFY(keepAlive.isRunning());
     QVERIFY(rec.boxes().isEmpty());
 }
 
