@@ -55,14 +55,17 @@ INI
 board_running() {
   [ -f "$demo/board.pid" ] && [ "$(readlink "/proc/$(cat "$demo/board.pid")/exe" 2>/dev/null)" = "$(readlink -f "$build/bin/fenestrix-board")" ]
 }
-if ! board_running; then
-  nohup "$build/bin/fenestrix-board" >"$demo/board.log" 2>&1 </dev/null &
-  echo $! >"$demo/board.pid"
-  for _ in $(seq 1 50); do
-    grep -q 'listening on' "$demo/board.log" && break
-    sleep 0.2
-  done
+# A server left from an earlier run is replaced, so that it reads the settings just written.
+if board_running; then
+  kill "$(cat "$demo/board.pid")"
+  sleep 0.5
 fi
+nohup "$build/bin/fenestrix-board" >"$demo/board.log" 2>&1 </dev/null &
+echo $! >"$demo/board.pid"
+for _ in $(seq 1 50); do
+  grep -q 'listening on' "$demo/board.log" && break
+  sleep 0.2
+done
 board_url=$(sed -n 's/.*listening on \(http[^ ]*\).*/\1/p' "$demo/board.log" | tail -n 1)
 if [ -z "$board_url" ]; then
   echo "fenestrix-board did not start:" >&2
