@@ -76,6 +76,12 @@ fi
 ini="$build/bin/SysConfig.ini"
 grep -viE '^(MessageBoardAddr|UpdateAddr)=' "$ini" >"$ini.tmp" || true
 sed -i "/^\[Config\]/a MessageBoardAddr=$board_url\r\nUpdateAddr=${board_url}static/Version.txt\r" "$ini.tmp"
+# The reminder's sound, unless one was chosen in the settings already.
+if ! grep -qiE '^Sound=.+' "$ini.tmp"; then
+  grep -viE '^Sound=' "$ini.tmp" >"$ini.tmp2" || true
+  sed -i "/^\[Config\]/a Sound=$build/bin/Sound/Ding.wav\r" "$ini.tmp2"
+  mv "$ini.tmp2" "$ini.tmp"
+fi
 chmod 600 "$ini.tmp" && mv "$ini.tmp" "$ini"
 install -m 755 "$root/scripts/demo-updater.sh" "$build/bin/Update"
 
