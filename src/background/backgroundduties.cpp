@@ -9,9 +9,13 @@
 #include "orders/orderoperations.h"
 #include "orders/orderpage.h"
 #include "ui/appcontext.h"
+#include "ui/cellgrid.h"
 #include "ui/desktop.h"
+#include "ui/messagebox.h"
 #include "ui/modal.h"
 #include "ui/sound.h"
+
+using namespace Qt::StringLiterals;
 
 BackgroundDuties::BackgroundDuties(AppContext &context, OrderPage &orderPage, OrderOperations &orderOperations,
                                    QObject *parent)
@@ -68,6 +72,17 @@ void BackgroundDuties::showWaitingOrders(const QList<WaitingOrder> &orders)
 
 void BackgroundDuties::openOrder(const QString &orderNumber)
 {
+    // Lines edited on the order page and not yet stored would be replaced by the order chosen
+    // here: the user says first whether to drop them.
+    for (int row = 1; row < m_orderPage.grid()->rowCount(); ++row) {
+        if (m_orderPage.isRowChanged(row)) {
+            if (ShowMessageBox(m_context.mainWindow, u"当前表单数据已经修改，是否不保存继续打开订单？"_s,
+                               MsgStyle::ExclamationYesNo)
+                != MsgAnswer::Yes)
+                return;
+            break;
+        }
+    }
     if (m_showOrderPage)
         m_showOrderPage();
     m_orderPage.setOrderNumberText(orderNumber);

@@ -104,6 +104,8 @@ private slots:
     void noMoreTipsNoticeShownOnce();
     void riseAndSink();
     void doubleClickOpensTheOrder();
+    void editedLinesAreNotDroppedUnasked_data();
+    void editedLinesAreNotDroppedUnasked();
     void reviewEmptiesThePopup();
     void loginInTheShellStartsTheDuties();
 
@@ -460,6 +462,35 @@ void ReminderTest::doubleClickOpensTheOrder()
     QTest::keyClick(list, Qt::Key_Escape);
     QVERIFY(f.popup()->isSinking());
     f.duties.reset();
+}
+
+void ReminderTest::editedLinesAreNotDroppedUnasked_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("No keeps the edited order") << int(MsgAnswer::No);
+    QTest::newRow("Yes opens the chosen one") << int(MsgAnswer::Yes);
+}
+
+void ReminderTest::editedLinesAreNotDroppedUnasked()
+{
+    QFETCH(int, answer);
+    ReminderFixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.addThreeWaitingOrders();
+    f.addLine(u"SD-YG-1"_s, u"50系列平开窗框"_s, u"GR50-01"_s, 6, 24);
+    QVERIFY(f.open(u"SD-YG-1"_s));
+    f.page->paintRow(1, OrderRowColor::Changed);
+    f.duties->runReminder();
+    MessageRecorder rec;
+    rec.answer({answer});
+
+    f.duties->openOrder(u"SD-LH-2"_s);
+    QCOMPARE(rec.texts(), QStringList({u"当前表单数据已经修改，是否不保存继续打开订单？"_s}));
+    QCOMPARE(rec.lastStyle(), int(MsgStyle::ExclamationYesNo));
+    const bool opened = answer == MsgAnswer::Yes;
+    QCOMPARE(f.page->orderNumber(), opened ? u"SD-LH-2"_s : u"SD-YG-1"_s);
+    QCOMPARE(f.page->isRowChanged(1), !opened);
+    QCOMPARE(f.orderPageShown, opened ? 1 : 0);
 }
 
 void ReminderTest::reviewEmptiesThePopup()
