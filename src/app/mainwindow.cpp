@@ -244,15 +244,7 @@ void MainWindow::connectCommands()
     on(u"actionRequisitionEntry"_s, [this] { showPage(RequisitionTab); });
     // "&S.领料单查询" has no command.
     on(u"actionStockQuery"_s, [this] { showPage(StockTab); });
-    on(u"actionMessageBoard"_s, [this] {
-        showPage(MessageBoardTab);
-        QApplication::processEvents();
-        m_messageBoardPage->showBoard();
-    });
-    on(u"actionSponsor"_s, [this] { m_background->openSponsor(); });
-    on(u"actionCheckUpdate"_s, [this] { m_background->checkForUpdates(); });
-    on(u"actionHelp"_s, [this] { m_background->openHelp(); });
-    on(u"actionAbout"_s, [this] { m_background->openAbout(); });
+    on(u"actionMessageBoard"_s, [this] { showPage(MessageBoardTab); });
     on(u"actionSkinOff"_s, [this] {
         SkinH_Detach();
         if (QAction *checked = m_skinGroup->checkedAction())
@@ -261,6 +253,15 @@ void MainWindow::connectCommands()
     });
     for (QAction *skin : m_skinGroup->actions())
         connect(skin, &QAction::triggered, this, [this, skin] { chooseSkin(skin->data().toInt()); });
+    // After its page switch above, "&M.留言板" loads the board.
+    on(u"actionMessageBoard"_s, [this] {
+        QApplication::processEvents();
+        m_messageBoardPage->showBoard();
+    });
+    on(u"actionSponsor"_s, [this] { m_background->openSponsor(); });
+    on(u"actionCheckUpdate"_s, [this] { m_background->checkForUpdates(); });
+    on(u"actionHelp"_s, [this] { m_background->openHelp(); });
+    on(u"actionAbout"_s, [this] { m_background->openAbout(); });
 }
 
 void MainWindow::chooseSkin(int skinId)
