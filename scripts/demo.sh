@@ -30,6 +30,61 @@ fi
 # SysConfig.ini beside the binary, with the password scrambled the way the program reads it.
 "$build/bin/fenestrix-writeconfig" "$build/bin" 127.0.0.1 "$port" fenestrix "$dbpass" fenestrix
 
+# The message-board page and the version file of the update check: fenestrix-board on a free
+# port, its settings beside it (readable by the owner only), its static folder under .demo/.
+board_static="$demo/board-static"
+mkdir -p "$board_static"
+if [ ! -f "$board_static/Version.txt" ]; then
+  # The running version: the automatic check stays quiet until this line names another one.
+  printf '1.0.0.0\r\nfenestrix\r\nstable\r\n' >"$board_static/Version.txt"
+fi
+(umask 077; cat >"$build/bin/fenestrix-board.ini" <<INI
+[Database]
+Host=127.0.0.1
+Port=$port
+User=fenestrix
+Password=$dbpass
+Name=fenestrix
+[Server]
+Listen=127.0.0.1
+Port=0
+StaticDir=$board_static
+PageSize=20
+INI
+)
+board_running() {
+  [ -f "$demo/board.pid" ] && [ "$(readlink "/proc/$(cat "$demo/board.pid")/exe" 2>/dev/null)" = "$(readlink -f "$build/bin/fenestrix-board")" ]
+}
+# A server left from an earlier run is replaced, so that it reads the settings just written.
+if board_running; then
+  kill "$(cat "$demo/board.pid")"
+  sleep 0.5
+fi
+nohup "$build/bin/fenestrix-board" >"$demo/board.log" 2>&1 </dev/null &
+echo $! >"$demo/board.pid"
+for _ in $(seq 1 50); do
+  grep -q 'listening on' "$demo/board.log" && break
+  sleep 0.2
+done
+board_url=$(sed -n 's/.*listening on \(http[^ ]*\).*/\1/p' "$demo/board.log" | tail -n 1)
+if [ -z "$board_url" ]; then
+  echo "fenestrix-board did not start:" >&2
+  cat "$demo/board.log" >&2
+  exit 1
+fi
+# The client's addresses of the board and of the version file, and the demo's updater.
+ini="$build/bin/SysConfig.ini"
+grep -viE '^(MessageBoardAddr|UpdateAddr)=' "$ini" >"$ini.tmp" || true
+sed -i "/^\[Config\]/a MessageBoardAddr=$board_url\r\nUpdateAddr=${board_url}static/Version.txt\r" "$ini.tmp"
+# The reminder's sound, unless one was chosen in the settings already.
+if ! grep -qiE '^Sound=.+' "$ini.tmp"; then
+  grep -viE '^Sound=' "$ini.tmp" >"$ini.tmp2" || true
+  sed -i "/^\[Config\]/a Sound=$build/bin/Sound/Ding.wav\r" "$ini.tmp2"
+  mv "$ini.tmp2" "$ini.tmp"
+fi
+chmod 600 "$ini.tmp" && mv "$ini.tmp" "$ini"
+install -m 755 "$root/scripts/demo-updater.sh" "$build/bin/Update"
+
 cat <<TXT
 Fenestrix demo database: 127.0.0.1:$port, database fenestrix.
 Demo logins:
@@ -37,7 +92,8 @@ Demo logins:
   clerk   / clerk888    order clerk, level 2
   viewer  / viewer888   viewer, level 1
   retired / retired888  disabled account
-Stop the demo server with: bash scripts/db-local.sh stop .demo/db
+Message board page: $board_url   (version file: $board_static/Version.txt)
+Stop the demo servers with: bash scripts/db-local.sh stop .demo/db; kill \$(cat .demo/board.pid)
 TXT
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

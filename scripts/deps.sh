@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake pkg-config ccache
   qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev
   libmariadb-dev mariadb-server mariadb-client
-  libicu-dev nettle-dev libsodium-dev libcpp-httplib-dev
+  libicu-dev nettle-dev libsodium-dev libcpp-httplib-dev chromium
   fonts-noto-cjk fonts-arphic-ukai
   xvfb xauth imagemagick poppler-utils
 )

@@ -22,6 +22,7 @@
 #include "ui/progressbox.h"
 #include "ui/resources.h"
 #include "app/skins.h"
+#include "background/backgroundduties.h"
 #include "background/messageboardpage.h"
 #include "app/settingswindow.h"
 #include "orders/orderoperations.h"
@@ -40,8 +41,6 @@ namespace {
 // Commands present in the menus whose features are not built yet: kept disabled.
 const QStringList PendingCommands = {
     u"actionSoftDelete"_s,  u"actionRestore"_s, u"actionPermanentDelete"_s,
-    u"actionSponsor"_s,  u"actionCheckUpdate"_s, u"actionHelp"_s,
-    u"actionAbout"_s,
 };
 
 // The order page's buttons the login gating and the account switch act on.
@@ -71,6 +70,7 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
         if (part >= 0 && part < int(m_statusParts.size()))
             m_statusParts[size_t(part)]->setText(text);
     };
+    m_context.endProgram = [this] { endProgram(); };
     m_ender = [] { QCoreApplication::exit(0); };
 
     setWindowTitle(BaseCaption);
@@ -104,6 +104,9 @@ void MainWindow::buildPages()
     m_stockPage = new StockPage(m_context, m_tabs);
     m_messageBoardPage = new MessageBoardPage(m_context, m_tabs);
     m_requisitionPage = new RequisitionPage(m_context, m_tabs);
+    m_background = new BackgroundDuties(m_context, *m_orderPage, *m_orderOperations, this);
+    m_background->setShowOrderPage([this] { showPage(OrderEntryPage); });
+    connect(this, &MainWindow::loggedIn, m_background, &BackgroundDuties::afterLogin);
     m_tabs->addTab(m_orderPage, u"加工订单录入/修改"_s);
     m_tabs->addTab(m_orderSearchPage, u"订单查询"_s);
     m_tabs->addTab(m_deletedSearchPage, u"查询被删除的订单"_s);
@@ -257,6 +260,15 @@ void MainWindow::connectCommands()
     });
     for (QAction *skin : m_skinGroup->actions())
         connect(skin, &QAction::triggered, this, [this, skin] { chooseSkin(skin->data().toInt()); });
+    // After its page switch above, "&M.留言板" loads the board.
+    on(u"actionMessageBoard"_s, [this] {
+        QApplication::processEvents();
+        m_messageBoardPage->showBoard();
+    });
+    on(u"actionSponsor"_s, [this] { m_background->openSponsor(); });
+    on(u"actionCheckUpdate"_s, [this] { m_background->checkForUpdates(); });
+    on(u"actionHelp"_s, [this] { m_background->openHelp(); });
+    on(u"actionAbout"_s, [this] { m_background->openAbout(); });
 }
 
 void MainWindow::chooseSkin(int skinId)

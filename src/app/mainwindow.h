@@ -8,6 +8,7 @@
 #include "ui/appcontext.h"
 #include "db/dbsession.h"
 
+class BackgroundDuties;
 class DeletedSearchPage;
 class MessageBoardPage;
 class OrderOperations;
@@ -77,6 +78,7 @@ public:
     StockPage *stockPage() const { return m_stockPage; }
     MessageBoardPage *messageBoardPage() const { return m_messageBoardPage; }
     RequisitionPage *requisitionPage() const { return m_requisitionPage; }
+    BackgroundDuties *backgroundDuties() const { return m_background; }
     QAction *action(const QString &objectName) const;
 
     /// True once the program was told to end (the exit question answered Yes, a refused or
@@ -119,6 +121,7 @@ private:
     StockPage *m_stockPage = nullptr;
     MessageBoardPage *m_messageBoardPage = nullptr;
     RequisitionPage *m_requisitionPage = nullptr;
+    BackgroundDuties *m_background = nullptr; ///< reminder, keep-alive, update check, help menu
     std::array<QLabel *, 3> m_statusParts{};
     QActionGroup *m_skinGroup = nullptr;
     bool m_ended = false;

@@ -33,6 +33,9 @@ struct AppContext
     /// Opens the settings window from the login window (the shell owns that window). Unset in
     /// tests that do not need it: the link then does nothing.
     std::function<void(QWidget *owner)> openSettingsFromLogin;
+    /// Ends the program the way the shell ends it (the session closed first); the update check
+    /// uses it after starting the updater. Unset in tests that do not need it.
+    std::function<void()> endProgram;
     /// " 已连接到数据库服务器:…" after connecting; part of the main window's caption.
     QString serverStatusText;
 

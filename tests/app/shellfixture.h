@@ -13,13 +13,15 @@
 
 #include "accounts/passwordhash.h"
 #include "base/appconfig.h"
+#include "base/inifile.h"
 #include "ui/modal.h"
 #include "db/sql.h"
 #include "support/testdatabase.h"
 
 using namespace Qt::StringLiterals;
 
-/// A program directory whose SysConfig.ini points at the test database (keep-alive off).
+/// A program directory whose SysConfig.ini points at the test database (keep-alive and the
+/// automatic update check off).
 struct ShellFixture
 {
     TestDatabase db;
@@ -37,6 +39,8 @@ struct ShellFixture
     {
         const TestServer &s = db.server();
         SaveServerSettings(programDir(), s.host, QString::number(s.port), s.user, password, db.name(), u"0"_s);
+        // No update server: the automatic check after a login stays off.
+        IniFile(ConfigFiles::sysConfigPath(programDir())).setValue(u"Config"_s, u"UpdateAddr"_s, QString());
     }
 
     /// An account as registration stores it, with the level and state an administrator gave it.

@@ -1,0 +1,160 @@
+// fenestrix-board: the message-board web page of the shop's server.
+//
+//     fenestrix-board [--config FILE]
+//
+// Without --config the settings are read from fenestrix-board.ini beside the program.
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include <httplib.h>
+#include <mysql.h>
+
+#include "boardconfig.h"
+#include "boardpage.h"
+
+namespace {
+
+httplib::Server *runningServer = nullptr;
+
+void stopOnSignal(int)
+{
+    if (runningServer)
+        runningServer->stop();
+}
+
+std::string programDirectory(const char *argv0)
+{
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    std::string path = length > 0 ? std::string(buffer, size_t(length)) : std::string(argv0);
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+struct Connection
+{
+    MYSQL *mysql = nullptr;
+    ~Connection()
+    {
+        if (mysql)
+            mysql_close(mysql);
+    }
+};
+
+/// Reads one page of messages, newest first; false when the database cannot be read.
+bool readMessages(const BoardConfig &config, const std::string &requestedPage, std::vector<BoardMessage> &messages,
+                  BoardPaging &paging)
+{
+    Connection connection;
+    connection.mysql = mysql_init(nullptr);
+    if (!connection.mysql)
+        return false;
+    mysql_options(connection.mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    unsigned int timeout = 10;
+    mysql_options(connection.mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_options(connection.mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
+    if (!mysql_real_connect(connection.mysql, config.dbHost.c_str(), config.dbUser.c_str(),
+                            config.dbPassword.c_str(), config.dbName.c_str(), config.dbPort, nullptr, 0)) {
+        std::cerr << "fenestrix-board: " << mysql_error(connection.mysql) << std::endl;
+        return false;
+    }
+    auto query = [&](const std::string &sql) -> MYSQL_RES * {
+        if (mysql_real_query(connection.mysql, sql.c_str(), sql.size()) != 0) {
+            std::cerr << "fenestrix-board: " << mysql_error(connection.mysql) << std::endl;
+            return nullptr;
+        }
+        return mysql_store_result(connection.mysql);
+    };
+
+    MYSQL_RES *count = query("SELECT COUNT(*) FROM House_TblMessageBoard;");
+    if (!count)
+        return false;
+    MYSQL_ROW countRow = mysql_fetch_row(count);
+    const long long total = countRow && countRow[0] ? std::atoll(countRow[0]) : 0;
+    mysql_free_result(count);
+    paging = MakePaging(total, config.pageSize, requestedPage);
+
+    // Numbers only: the page comes from the paging rule, never from the request's text.
+    const long long offset = (long long)(paging.page - 1) * config.pageSize;
+    MYSQL_RES *rows = query("SELECT cName, cDateReg, cMessageText FROM House_TblMessageBoard "
+                            "ORDER BY cDateReg DESC, cNo DESC LIMIT "
+                            + std::to_string(config.pageSize) + " OFFSET " + std::to_string(offset) + ";");
+    if (!rows)
+        return false;
+    while (MYSQL_ROW row = mysql_fetch_row(rows)) {
+        unsigned long *lengths = mysql_fetch_lengths(rows);
+        auto cell = [&](int i) { return row[i] ? std::string(row[i], lengths[i]) : std::string(); };
+        messages.push_back({cell(0), cell(1), cell(2)});
+    }
+    mysql_free_result(rows);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string configPath = programDirectory(argv[0]) + "/fenestrix-board.ini";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--config" && i + 1 < argc) {
+            configPath = argv[++i];
+        } else {
+            std::cerr << "usage: fenestrix-board [--config FILE]" << std::endl;
+            return 2;
+        }
+    }
+    BoardConfig config;
+    std::string error;
+    if (!LoadBoardConfig(configPath, config, error)) {
+        std::cerr << "fenestrix-board: " << error << std::endl;
+        return 1;
+    }
+    if (mysql_library_init(0, nullptr, nullptr) != 0) {
+        std::cerr << "fenestrix-board: the MySQL client library did not start" << std::endl;
+        return 1;
+    }
+
+    httplib::Server server;
+    server.set_payload_max_length(64 * 1024);
+    server.Get("/", [&config](const httplib::Request &request, httplib::Response &response) {
+        std::vector<BoardMessage> messages;
+        BoardPaging paging;
+        const std::string page = request.has_param("page") ? request.get_param_value("page") : std::string();
+        if (readMessages(config, page, messages, paging)) {
+            response.set_content(RenderBoardPage(messages, paging), "text/html; charset=utf-8");
+        } else {
+            response.status = 503;
+            response.set_content(RenderBoardFailure(), "text/html; charset=utf-8");
+        }
+        response.set_header("Cache-Control", "no-store");
+        response.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+    });
+    if (!server.set_mount_point("/static", config.staticDir))
+        std::cerr << "fenestrix-board: no static folder at " << config.staticDir << std::endl;
+
+    int port = config.listenPort;
+    if (port == 0) {
+        port = server.bind_to_any_port(config.listenAddress);
+    } else if (!server.bind_to_port(config.listenAddress, port)) {
+        port = -1;
+    }
+    if (port <= 0) {
+        std::cerr << "fenestrix-board: cannot listen on " << config.listenAddress << ":" << config.listenPort
+                  << std::endl;
+        return 1;
+    }
+    runningServer = &server;
+    std::signal(SIGTERM, stopOnSignal);
+    std::signal(SIGINT, stopOnSignal);
+    std::cout << "fenestrix-board listening on http://" << config.listenAddress << ":" << port << "/" << std::endl;
+    const bool ok = server.listen_after_bind();
+    runningServer = nullptr;
+    mysql_library_end();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+#include <QPointer>
+
+#include "background/keepalive.h"
+#include "background/todopopup.h"
+#include "background/updatecheck.h"
+
+struct AppContext;
+class OrderOperations;
+class OrderPage;
+
+/// What runs beside the pages after a login: the new-order reminder (TodoPopup), the
+/// keep-alive and the automatic update check; and the help menu's commands. The main window
+/// owns one and calls afterLogin() on each successful login.
+class BackgroundDuties final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BackgroundDuties)
+
+public:
+    BackgroundDuties(AppContext &context, OrderPage &orderPage, OrderOperations &orderOperations,
+                     QObject *parent = nullptr);
+    ~BackgroundDuties() override;
+
+    /// Brings the order page to the front (the shell's pages); called before an order chosen
+    /// in the reminder is loaded.
+    void setShowOrderPage(std::function<void()> show) { m_showOrderPage = std::move(show); }
+
+    /// After a login: the reminder (level 2 and up, reminders on), the keep-alive, the
+    /// automatic update check.
+    void afterLogin();
+    /// The reminder: lists the waiting orders in TodoPopup with its sound; silent when the
+    /// query fails or finds nothing.
+    void runReminder();
+    /// Lists orders in TodoPopup (opened when needed) with the reminder's sound.
+    void showWaitingOrders(const QList<WaitingOrder> &orders);
+    /// Shows an order on the order page (a double click in the reminder).
+    void openOrder(const QString &orderNumber);
+
+    /// "&U.检查更新", "&H.帮助", "&A.关于...", "&C.赞助作者".
+    void checkForUpdates();
+    void openHelp();
+    void openAbout();
+    void openSponsor();
+
+    KeepAlive &keepAlive() { return m_keepAlive; }
+    UpdateCheck &updateCheck() { return m_updateCheck; }
+    /// The open reminder, or null.
+    TodoPopup *todoPopup() const { return m_popup; }
+
+private:
+    AppContext &m_context;
+    OrderPage &m_orderPage;
+    KeepAlive m_keepAlive;
+    UpdateCheck m_updateCheck;
+    QPointer<TodoPopup> m_popup;
+    std::function<void()> m_showOrderPage;
+};

@@ -1,0 +1,97 @@
+#include "keepalive.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "background/waitingorders.h"
+#include "ui/appcontext.h"
+#include "ui/messagebox.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int StatusPart = 2;
+}
+
+KeepAlive::KeepAlive(AppContext &context, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+{
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &KeepAlive::tick);
+}
+
+KeepAlive::~KeepAlive()
+{
+    // The worker uses the session: it ends before the session can go.
+    if (m_check)
+        m_check->waitForFinished();
+}
+
+void KeepAlive::start()
+{
+    if (m_context.config.ConnectTimes <= 0 || m_stoppedForGood || m_timer.isActive())
+        return;
+    m_timer.start(1000);
+}
+
+void KeepAlive::tick()
+{
+    if (m_check)
+        return;
+    const int period = m_context.config.ConnectTimes;
+    ++m_elapsed;
+    m_context.statusText(StatusPart, u"下一次保持连接将在 "_s + QString::number(period - m_elapsed) + u" 秒之后..."_s);
+    if (m_elapsed < period)
+        return;
+    m_timer.stop();
+    m_elapsed = 0;
+    m_context.statusText(StatusPart, u"正在保持连接..."_s);
+    check();
+}
+
+void KeepAlive::check()
+{
+    auto *watcher = new QFutureWatcher<WaitingOrdersPoll>(this);
+    m_check = watcher;
+    connect(watcher, &QFutureWatcher<WaitingOrdersPoll>::finished, this, [this, watcher] {
+        const WaitingOrdersPoll poll = watcher->result();
+        watcher->deleteLater();
+        m_check = nullptr;
+        showOutcome(poll);
+        emit checked();
+    });
+    DbSession *db = m_context.db;
+    watcher->setFuture(QtConcurrent::run([db] { return PollWaitingOrders(db); }));
+}
+
+void KeepAlive::showOutcome(const WaitingOrdersPoll &poll)
+{
+    switch (poll.outcome) {
+    case WaitingOrdersPoll::Outcome::NoConnection:
+        m_context.statusText(StatusPart, u"数据库句柄无效..."_s);
+        m_timer.start(1000);
+        return;
+    case WaitingOrdersPoll::Outcome::Busy:
+        // A worker holds the connection, which keeps it alive anyway: try again next second
+        // instead of waiting behind it.
+        m_elapsed = m_context.config.ConnectTimes - 1;
+        m_timer.start(1000);
+        return;
+    case WaitingOrdersPoll::Outcome::Done:
+        m_context.statusText(StatusPart, u"[提示]保持连接成功！"_s);
+        m_timer.start(1000);
+        if (!poll.orders.isEmpty() && m_context.config.ShowReminders)
+            emit waitingOrdersFound(poll.orders);
+        return;
+    case WaitingOrdersPoll::Outcome::Failed:
+        m_context.statusText(StatusPart, u"[警告]保持连接失败！"_s);
+        if (ShowMessageBox(m_context.mainWindow, u"与数据库复验连接失败，是否继续保持连接？"_s,
+                           MsgStyle::ExclamationYesNo)
+            == MsgAnswer::Yes) {
+            m_timer.start(1000);
+        } else {
+            m_stoppedForGood = true;
+        }
+        return;
+    }
+}
