@@ -9,6 +9,7 @@ PACKAGES=(
   libicu-dev nettle-dev libsodium-dev libcpp-httplib-dev
   fonts-noto-cjk fonts-arphic-ukai
   xvfb xauth imagemagick
+  desktop-file-utils dpkg-dev
 )
 
 missing=()
