@@ -55,6 +55,9 @@ export FENESTRIX_TEST_DB_USER=fenestrix_ws
 export FENESTRIX_TEST_DB_PASSWORD=$password
 export FENESTRIX_TEST_DB_ADMIN_USER=fenestrix_test
 export FENESTRIX_TEST_DB_ADMIN_PASSWORD=$adminpassword
+if [ "$cluster" = 1 ]; then
+  export FENESTRIX_TEST_CLUSTER_NODES="127.0.0.1:$(cat "$dbdir/node1/port"),127.0.0.1:$(cat "$dbdir/node2/port"),127.0.0.1:$(cat "$dbdir/node3/port")"
+fi
 
 cd "${FENESTRIX_BUILD_DIR:-$root/build}"
 set +e
