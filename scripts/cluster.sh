@@ -55,6 +55,7 @@ write_config() {
   local g=$((base + n - 1)) ist=$((base + 3 + n - 1)) sst=$((base + 6 + n - 1)) port=$((client_base + n - 1))
   mkdir -p "$nd/data"
   echo "$port" >"$nd/port"
+  # The cluster's name must stay within Galera's 32 characters: named by a checksum of DIR.
   cat >"$nd/my.cnf" <<CNF
 [mysqld]
 datadir=$nd/data
@@ -73,7 +74,7 @@ binlog_format=ROW
 innodb_autoinc_lock_mode=2
 wsrep_on=ON
 wsrep_provider=$provider
-wsrep_cluster_name=fenestrix_$(basename "$dir" | tr -c 'A-Za-z0-9_\n' '_')
+wsrep_cluster_name=fenestrix_$(echo "$dir" | cksum | cut -d' ' -f1)
 wsrep_cluster_address=gcomm://127.0.0.1:$base,127.0.0.1:$((base + 1)),127.0.0.1:$((base + 2))
 wsrep_node_address=127.0.0.1:$g
 wsrep_node_name=node$n
