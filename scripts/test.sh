@@ -56,6 +56,7 @@ export FENESTRIX_TEST_DB_PASSWORD=$password
 export FENESTRIX_TEST_DB_ADMIN_USER=fenestrix_test
 export FENESTRIX_TEST_DB_ADMIN_PASSWORD=$adminpassword
 if [ "$cluster" = 1 ]; then
+  export FENESTRIX_TEST_CLUSTER_DIR=$dbdir
   export FENESTRIX_TEST_CLUSTER_NODES="127.0.0.1:$(cat "$dbdir/node1/port"),127.0.0.1:$(cat "$dbdir/node2/port"),127.0.0.1:$(cat "$dbdir/node3/port")"
 fi
 

@@ -1,6 +1,7 @@
 // A session given several servers: it connects to the first that answers, reports a lost
 // server like any failure and goes on with the next server at the next statement, without ever
 // storing half a transaction. A single address is never reconnected.
+#include <QProcess>
 #include <QTcpServer>
 #include <QTest>
 
@@ -21,6 +22,7 @@ private slots:
     void singleAddressIsNeverReconnected();
     void transactionLostWithItsServerIsNeverCommitted();
     void failsOverToAnotherClusterNode();
+    void survivesKilledClusterNode();
 };
 
 namespace {
@@ -204,6 +206,37 @@ void DbFailoverTest::failsOverToAnotherClusterNode()
                     &rs));
     QVERIFY(rs.text(u"n"_s) != firstNode);
     QCOMPARE(rs.text(u"t"_s), u"before,after"_s);
+}
+
+void DbFailoverTest::survivesKilledClusterNode()
+{
+    // Node 3 of the throw-away cluster is killed and brought back; the rest of the suite works on
+    // node 1 meanwhile (its writers only wait while the cluster notices the loss).
+    const QString clusterDir = qEnvironmentVariable("FENESTRIX_TEST_CLUSTER_DIR");
+    const QStringList nodes = qEnvironmentVariable("FENESTRIX_TEST_CLUSTER_NODES").split(u',');
+    if (clusterDir.isEmpty() || nodes.size() != 3)
+        QSKIP("not run against a cluster");
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    const TestServer &server = db.server();
+    const auto cluster = [&](const QString &command) {
+        QProcess p;
+        p.start(u"bash"_s, {SourcePath(u"scripts/cluster.sh"_s), command, clusterDir, u"3"_s});
+        return p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    DbSession s;
+    QVERIFY(s.Connect(nodes[2] + u',' + nodes[0], server.user, server.password, db.name(), server.port));
+    QVERIFY(s.Query(u"INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('on node 3')"_s));
+    QVERIFY(cluster(u"kill"_s));
+    QString error;
+    QVERIFY(!s.Query(u"INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('lost')"_s, nullptr, &error));
+    QVERIFY2(!error.isEmpty(), "the lost node is reported");
+    QVERIFY2(s.Query(u"INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('on node 1')"_s),
+             qPrintable(s.LastDbError()));
+    QCOMPARE(s.currentServerIndex(), 1);
+    QCOMPARE(db.scalar(u"SELECT GROUP_CONCAT(cMessageText ORDER BY cNo) FROM House_TblMessageBoard"_s),
+             u"on node 3,on node 1"_s);
+    QVERIFY2(cluster(u"rejoin"_s), "node 3 rejoins the cluster");
 }
 
 QTEST_GUILESS_MAIN(DbFailoverTest)
