@@ -74,9 +74,10 @@ void ClusterTest::equalOrderNumbersFromTwoNodes()
         QVERIFY(b.Query(u"ROLLBACK"_s));
     }
 
-    for (const QString &node : nodes) {
+    // Both stations' nodes read the one row (node 3 is left to the node-kill test of tst_dbfailover).
+    for (const QString &node : nodes.mid(0, 2)) {
         DbSession reader;
-        QVERIFY(connectTo(reader, node, server, db.name()));
+        QVERIFY2(connectTo(reader, node, server, db.name()), qPrintable(reader.LastDbError()));
         QVERIFY(reader.Query(u"SET SESSION wsrep_sync_wait=1"_s));
         QVERIFY(reader.Query(u"SELECT COUNT(*) AS n, MAX(cProjectName) AS p FROM House_TblOrderId "
                              u"WHERE cOrderId='SD-GAL-1'"_s,
