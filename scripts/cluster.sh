@@ -171,8 +171,10 @@ case "$cmd" in
     ;;
   kill)
     n=${3:?node number}
-    running "$n" && kill -9 "$(pid_of "$n")"
-    for _ in $(seq 1 40); do running "$n" || break; sleep 0.25; done
+    running "$n" || { echo "node $n is not running" >&2; exit 1; }
+    pid=$(pid_of "$n")
+    kill -9 "$pid"
+    for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
     echo "node $n killed"
     ;;
   rejoin)

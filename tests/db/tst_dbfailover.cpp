@@ -226,6 +226,10 @@ void DbFailoverTest::survivesKilledClusterNode()
     };
     DbSession s;
     QVERIFY(s.Connect(nodes[2] + u',' + nodes[0], server.user, server.password, db.name(), server.port));
+    QCOMPARE(s.currentServerIndex(), 0);
+    ResultSet rs;
+    QVERIFY(s.Query(u"SELECT @@wsrep_node_name AS n"_s, &rs));
+    QCOMPARE(rs.text(u"n"_s), u"node3"_s);
     QVERIFY(s.Query(u"INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('on node 3')"_s));
     QVERIFY(cluster(u"kill"_s));
     QString error;
