@@ -4,7 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
-bash "$root/scripts/build.sh"
+# Only what the demo runs: the program and the tool that writes its settings.
+bash "$root/scripts/build.sh" fenestrix fenestrix-writeconfig fenestrix-board
 
 build=${FENESTRIX_BUILD_DIR:-$root/build}
 demo="$root/.demo"

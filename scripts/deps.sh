@@ -9,6 +9,7 @@ PACKAGES=(
   libicu-dev nettle-dev libsodium-dev libcpp-httplib-dev chromium
   fonts-noto-cjk fonts-arphic-ukai
   xvfb xauth imagemagick poppler-utils
+  desktop-file-utils dpkg-dev
 )
 
 missing=()

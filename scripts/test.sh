@@ -1,31 +1,67 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole suite against a throw-away MariaDB.
+#   test.sh [--bench] [--cluster] [CTEST ARGS...]
+#   --bench     also build the benchmark programs (bench/); they are not run
+#   --cluster   run the suite against node 1 of a throw-away three-node Galera cluster
+#               (scripts/cluster.sh) instead of a single server
+# The program's connection uses a workstation account with the rights docs/server-setup.md gives
+# (rows of the test database, ALTER on House_TblOrderId); a second, administrating account makes
+# and drops each test's database.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+buildargs=(); cluster=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --bench) buildargs+=(--bench); shift ;;
+    --cluster) cluster=1; shift ;;
+    *) break ;;
+  esac
+done
 bash "$root/scripts/deps.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" "${buildargs[@]}"
 
 dbdir=$(mktemp -d "${TMPDIR:-/tmp}/fenestrix-testdb.XXXXXX")
 cleanup() {
-  bash "$root/scripts/db-local.sh" stop "$dbdir" >/dev/null 2>&1 || true
+  if [ "$cluster" = 1 ]; then
+    bash "$root/scripts/cluster.sh" stop "$dbdir" >/dev/null 2>&1 || true
+  else
+    bash "$root/scripts/db-local.sh" stop "$dbdir" >/dev/null 2>&1 || true
+  fi
   rm -rf "$dbdir"
 }
 trap cleanup EXIT INT TERM
-bash "$root/scripts/db-local.sh" start "$dbdir"
+if [ "$cluster" = 1 ]; then
+  bash "$root/scripts/cluster.sh" start "$dbdir"
+  sql() { bash "$root/scripts/cluster.sh" sql "$dbdir" 1 "$@"; }
+  port=$(cat "$dbdir/node1/port")
+else
+  bash "$root/scripts/db-local.sh" start "$dbdir"
+  sql() { bash "$root/scripts/db-local.sh" sql "$dbdir" "$@"; }
+  port=$(cat "$dbdir/port")
+fi
 
-# A password-protected TCP user for the tests: they connect the way the program does.
-password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)
-bash "$root/scripts/db-local.sh" sql "$dbdir" -e \
-  "CREATE USER 'fenestrix_test'@'127.0.0.1' IDENTIFIED BY '$password';
-   GRANT ALL PRIVILEGES ON *.* TO 'fenestrix_test'@'127.0.0.1' WITH GRANT OPTION;"
+# Password-protected TCP accounts: the tests connect the way the program does.
+newpassword() { head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20; }
+adminpassword=$(newpassword)
+password=$(newpassword)
+sql -e \
+  "CREATE USER 'fenestrix_test'@'127.0.0.1' IDENTIFIED BY '$adminpassword';
+   GRANT ALL PRIVILEGES ON *.* TO 'fenestrix_test'@'127.0.0.1' WITH GRANT OPTION;
+   CREATE USER 'fenestrix_ws'@'127.0.0.1' IDENTIFIED BY '$password';"
 
 export FENESTRIX_TEST_DB_HOST=127.0.0.1
-export FENESTRIX_TEST_DB_PORT=$(cat "$dbdir/port")
-export FENESTRIX_TEST_DB_USER=fenestrix_test
+export FENESTRIX_TEST_DB_PORT=$port
+export FENESTRIX_TEST_DB_USER=fenestrix_ws
 export FENESTRIX_TEST_DB_PASSWORD=$password
+export FENESTRIX_TEST_DB_ADMIN_USER=fenestrix_test
+export FENESTRIX_TEST_DB_ADMIN_PASSWORD=$adminpassword
+if [ "$cluster" = 1 ]; then
+  export FENESTRIX_TEST_CLUSTER_DIR=$dbdir
+  export FENESTRIX_TEST_CLUSTER_NODES="127.0.0.1:$(cat "$dbdir/node1/port"),127.0.0.1:$(cat "$dbdir/node2/port"),127.0.0.1:$(cat "$dbdir/node3/port")"
+fi
 
 cd "${FENESTRIX_BUILD_DIR:-$root/build}"
 set +e
-ctest --output-on-failure -j 2
+ctest --output-on-failure -j 2 "$@"
 status=$?
 exit $status

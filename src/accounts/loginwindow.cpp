@@ -124,7 +124,7 @@ LoginWindow::LoginWindow(AppContext &context, QWidget *owner)
     connect(settingsLink, &QLabel::linkActivated, this, &LoginWindow::openSettings);
 
     // Every remembered section in file order, duplicates and empty ids included.
-    const QList<RememberedLogin> remembered = ListRememberedLogins(m_context.programDir);
+    const QList<RememberedLogin> remembered = ListRememberedLogins(m_context.configDir());
     {
         const QSignalBlocker blocker(m_account);
         for (const RememberedLogin &login : remembered)
@@ -154,7 +154,7 @@ void LoginWindow::showEvent(QShowEvent *event)
 
 void LoginWindow::loadRemembered(const QString &account)
 {
-    const RememberedLogin login = LoadRememberedLogin(m_context.programDir, account);
+    const RememberedLogin login = LoadRememberedLogin(m_context.configDir(), account);
     m_password->setText(login.password);
     m_savePassword->setChecked(login.remember);
     m_autoLogin->setChecked(login.autoLogin);
@@ -206,7 +206,7 @@ void LoginWindow::logIn(const QString &account, const QString &password)
     user.PasswordHash = check.passwordHash;
     user.Name = check.name;
     user.Level = check.level;
-    SaveRememberedLogin(m_context.programDir, account, password, m_savePassword->isChecked(),
+    SaveRememberedLogin(m_context.configDir(), account, password, m_savePassword->isChecked(),
                         m_autoLogin->isChecked());
     m_ending = Ending::LoggedIn;
     accept();

@@ -60,6 +60,7 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
     setObjectName(u"MainWindow"_s);
     InitFenestrixResources();
     m_context.programDir = programDir;
+    m_context.settingsDir = SettingsDirFor(programDir);
     m_context.db = &m_db;
     m_context.mainWindow = this;
     m_context.openSettingsFromLogin = [this](QWidget *owner) {
@@ -256,7 +257,7 @@ void MainWindow::connectCommands()
         SkinH_Detach();
         if (QAction *checked = m_skinGroup->checkedAction())
             checked->setChecked(false);
-        WriteSkinId(m_context.programDir, 0);
+        WriteSkinId(m_context.configDir(), 0);
     });
     for (QAction *skin : m_skinGroup->actions())
         connect(skin, &QAction::triggered, this, [this, skin] { chooseSkin(skin->data().toInt()); });
@@ -274,7 +275,7 @@ void MainWindow::connectCommands()
 void MainWindow::chooseSkin(int skinId)
 {
     ApplySkin(skinId);
-    WriteSkinId(m_context.programDir, skinId);
+    WriteSkinId(m_context.configDir(), skinId);
 }
 
 void MainWindow::printRequisition()
@@ -290,11 +291,11 @@ void MainWindow::showPage(int index)
 
 bool MainWindow::startUp()
 {
-    const int skinId = ReadSkinId(m_context.programDir);
+    const int skinId = ReadSkinId(m_context.configDir());
     ApplySkinAtStart(skinId);
     for (QAction *skin : m_skinGroup->actions())
         skin->setChecked(skin->data().toInt() == skinId);
-    m_context.config = LoadAppConfig(m_context.programDir);
+    m_context.config = LoadAppConfig(m_context.configDir());
     setWindowTitle(BaseCaption);
 
     // The screen's top-left corner, its full width, its height less 50 pixels.

@@ -158,10 +158,10 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
         m_context.settingsRestricted = true;
     }
 
-    const QString dir = m_context.programDir;
+    const QString dir = m_context.configDir();
     m_hideReminders->setChecked(!ReadShowReminders(dir));
 
-    const QStringList sounds = QDir(dir + u"/Sound"_s)
+    const QStringList sounds = QDir(m_context.programDir + u"/Sound"_s)
                                    .entryList({u"*.wav"_s}, QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     m_sound->addItems(sounds);
     QString stored = ReadReminderSound(dir);
@@ -181,7 +181,7 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
 
     ClickFocusedButtonOnEnter(*this);
     connect(m_hideReminders, &QCheckBox::toggled, this,
-            [this](bool hide) { WriteShowReminders(m_context.programDir, !hide); });
+            [this](bool hide) { WriteShowReminders(m_context.configDir(), !hide); });
     connect(m_sound, &QComboBox::currentIndexChanged, this, &SettingsWindow::soundChosen);
     connect(m_testSound, &QPushButton::clicked, this, &SettingsWindow::testSound);
     connect(m_resetNumber, &QPushButton::clicked, this, &SettingsWindow::resetInitialOrderNumber);
@@ -209,7 +209,7 @@ void SettingsWindow::soundChosen(int index)
         return;
     }
     m_testSound->setEnabled(true);
-    WriteReminderSound(m_context.programDir, path);
+    WriteReminderSound(m_context.configDir(), path);
 }
 
 void SettingsWindow::testSound()
@@ -254,7 +254,7 @@ void SettingsWindow::testConnection()
 
 void SettingsWindow::saveSettings()
 {
-    SaveServerSettings(m_context.programDir, m_address->text(), m_port->text(), m_user->text(), m_password->text(),
+    SaveServerSettings(m_context.configDir(), m_address->text(), m_port->text(), m_user->text(), m_password->text(),
                        m_database->text(), m_connectTimes->text());
     ShowMessageBox(this, u"保存成功！"_s, MsgStyle::InformationOk);
 }

@@ -61,7 +61,7 @@ void BackgroundDuties::showWaitingOrders(const QList<WaitingOrder> &orders)
     if (orders.isEmpty())
         return;
     if (!m_popup) {
-        m_popup = new TodoPopup(m_context.programDir);
+        m_popup = new TodoPopup(m_context.configDir());
         connect(m_popup, &TodoPopup::orderChosen, this, &BackgroundDuties::openOrder);
         m_popup->show();
         QCoreApplication::processEvents();

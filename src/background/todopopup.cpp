@@ -14,9 +14,9 @@
 
 using namespace Qt::StringLiterals;
 
-TodoPopup::TodoPopup(const QString &programDir)
+TodoPopup::TodoPopup(const QString &configDir)
     : QDialog(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
-    , m_programDir(programDir)
+    , m_configDir(configDir)
 {
     setObjectName(u"TodoPopup"_s);
     setWindowTitle(u"待办事项"_s);
@@ -154,5 +154,5 @@ void TodoPopup::noMoreTipsToggled(bool checked)
         ShowMessageBox(this, u"后续如果想展示托盘提示可在系统设置中恢复！"_s, MsgStyle::InformationOk);
         m_tipsNoticeShown = true;
     }
-    WriteShowReminders(m_programDir, !checked);
+    WriteShowReminders(m_configDir, !checked);
 }

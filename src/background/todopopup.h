@@ -19,7 +19,7 @@ class TodoPopup final : public QDialog
     Q_DISABLE_COPY_MOVE(TodoPopup)
 
 public:
-    explicit TodoPopup(const QString &programDir);
+    explicit TodoPopup(const QString &configDir);
     ~TodoPopup() override;
 
     /// Lists the orders (in the order given), places the window just below the screen and
@@ -51,7 +51,7 @@ private:
     void noMoreTipsToggled(bool checked);
     QRect screenArea() const;
 
-    QString m_programDir;
+    QString m_configDir; ///< where SysConfig.ini lives
     QLabel *m_label = nullptr;
     QTreeWidget *m_list = nullptr;
     QPushButton *m_known = nullptr;

@@ -1,5 +1,10 @@
 #include "appconfig.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "base/inifile.h"
 #include "base/scramble.h"
 #include "base/texthelpers.h"
@@ -20,6 +25,37 @@ bool remindersShown(const IniFile &sysConfig)
 }
 
 } // namespace
+
+QString SettingsDirFor(const QString &programDir)
+{
+    if (!QFileInfo::exists(programDir + u'/' + PerUserSettingsMarker))
+        return programDir;
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        return programDir;
+    const QString dir = base + QStringLiteral("/fenestrix");
+    if (!QFileInfo(dir).isDir()) {
+        if (!QDir().mkpath(dir))
+            return programDir;
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // Remembered logins are never shared: only the server settings and the skin are seeded.
+    const QStringList systemDirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    for (const QString &name : {QStringLiteral("SysConfig.ini"), QStringLiteral("Skin.cfg")}) {
+        const QString target = dir + u'/' + name;
+        if (QFileInfo::exists(target))
+            continue;
+        for (const QString &systemDir : systemDirs) {
+            const QString source = systemDir + QStringLiteral("/fenestrix/") + name;
+            if (systemDir == base || !QFileInfo(source).isFile())
+                continue;
+            if (QFile::copy(source, target))
+                QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            break;
+        }
+    }
+    return dir;
+}
 
 QString ConfigFiles::sysConfigPath(const QString &programDir)
 {

@@ -25,7 +25,16 @@ struct AppConfig
     QString TemplateKey = DefaultTemplateKey; ///< password of the print template files
 };
 
-/// The configuration files in the program directory.
+/// The folder holding a run's configuration files. A copy run from its build folder keeps them
+/// in its program directory. An installed copy, marked by the file PerUserSettingsMarker beside
+/// the binary, keeps them per user in $XDG_CONFIG_HOME/fenestrix (~/.config/fenestrix): the
+/// folder is made on first use (owner only) and SysConfig.ini and Skin.cfg missing there are
+/// copied from the first system folder that has them (/etc/xdg/fenestrix), so a shop can give
+/// every account the same server. Falls back to the program directory when no folder can be made.
+QString SettingsDirFor(const QString &programDir);
+inline const QString PerUserSettingsMarker = QStringLiteral("PerUserSettings.txt");
+
+/// The configuration files in the settings folder.
 namespace ConfigFiles {
 QString sysConfigPath(const QString &programDir);
 QString skinPath(const QString &programDir);

@@ -1,6 +1,8 @@
 #include "dbsession.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include "base/texthelpers.h"
 
@@ -25,6 +27,36 @@ template<typename Read> auto readNumberBytes(QByteArrayView bytes, Read read)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         wide[i] = static_cast<unsigned char>(bytes[i]);
     return read(QStringView(wide, bytes.size()));
+}
+
+auto orNull(const QByteArray &bytes)
+{
+    return bytes.isEmpty() ? nullptr : bytes.constData();
+}
+
+/// Errors after which the connection's server is gone (or no longer serves: a cluster node
+/// that lost its quorum answers "unknown command").
+bool isServerLost(unsigned int error)
+{
+    switch (error) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_CONNECTION_KILLED:
+    case ER_SERVER_SHUTDOWN:
+    case ER_UNKNOWN_COM_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// Statements that may follow a transaction lost with its server: they end or replace it.
+bool endsLostTransaction(const QString &sql)
+{
+    const QString head = sql.trimmed().left(17).toUpper();
+    return head.startsWith(QStringLiteral("ROLLBACK")) || head.startsWith(QStringLiteral("BEGIN"))
+           || head.startsWith(QStringLiteral("START TRANSACTION"));
 }
 
 } // namespace
@@ -221,25 +253,55 @@ bool DbSession::Connect(const QString &address, const QString &user, const QStri
 {
     std::lock_guard guard(m_mutex);
     Close();
+    m_servers.clear();
+    m_failOverPending = false;
+    m_transactionLost = false;
+    m_user = user.toUtf8();
+    m_password = password.toUtf8();
+    m_database = database.toUtf8();
+    if (!address.contains(u',')) {
+        m_mysql = open({address.toUtf8(), static_cast<unsigned int>(port)});
+        return m_mysql != nullptr;
+    }
+    for (QString entry : address.split(u',', Qt::SkipEmptyParts)) {
+        entry = entry.trimmed();
+        if (entry.isEmpty())
+            continue;
+        Server server{entry.toUtf8(), static_cast<unsigned int>(port)};
+        const qsizetype colon = entry.lastIndexOf(u':');
+        bool numeric = false;
+        const uint ownPort = colon > 0 ? entry.mid(colon + 1).toUInt(&numeric) : 0;
+        if (numeric && entry.count(u':') == 1 && ownPort > 0 && ownPort < 65536)
+            server = {entry.left(colon).toUtf8(), ownPort};
+        m_servers.push_back(server);
+    }
+    for (size_t i = 0; i < m_servers.size(); ++i) {
+        if ((m_mysql = open(m_servers[i]))) {
+            m_current = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+st_mysql *DbSession::open(const Server &server)
+{
     MYSQL *mysql = mysql_init(nullptr);
     if (!mysql)
-        return false;
+        return nullptr;
     // The character set is set before connecting so that escaping knows it.
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const unsigned int connectTimeout = 10;
     mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
-    const QByteArray a = address.toUtf8(), u = user.toUtf8(), p = password.toUtf8(), d = database.toUtf8();
-    auto orNull = [](const QByteArray &bytes) { return bytes.isEmpty() ? nullptr : bytes.constData(); };
-    if (!mysql_real_connect(mysql, orNull(a), orNull(u), orNull(p), orNull(d), static_cast<unsigned int>(port),
-                            nullptr, 0)) {
+    if (!mysql_real_connect(mysql, orNull(server.host), orNull(m_user), orNull(m_password), orNull(m_database),
+                            server.port, nullptr, 0)) {
         const QString error = QString::fromUtf8(mysql_error(mysql));
         if (!error.isEmpty())
             m_lastError = error;
         mysql_close(mysql);
-        return false;
+        return nullptr;
     }
-    m_mysql = mysql;
-    return true;
+    return mysql;
 }
 
 void DbSession::Close()
@@ -248,21 +310,80 @@ void DbSession::Close()
     if (m_mysql)
         mysql_close(m_mysql);
     m_mysql = nullptr;
+    m_failOverPending = false;
+    m_transactionLost = false;
 }
 
 bool DbSession::Execute(const QString &sql)
 {
     std::lock_guard guard(m_mutex);
+    if (m_failOverPending && !failOver())
+        return false;
     if (!m_mysql) {
         m_lastError = QStringLiteral("MySQL server has gone away");
         return false;
     }
+    if (m_transactionLost) {
+        if (!endsLostTransaction(sql)) {
+            m_lastError = LostTransactionText();
+            return false;
+        }
+        m_transactionLost = false;
+    }
+    const bool wasInTransaction = inTransaction();
     const QByteArray bytes = sql.toUtf8();
     if (mysql_real_query(m_mysql, bytes.constData(), static_cast<unsigned long>(bytes.size())) != 0) {
         rememberError();
+        noteFailure(wasInTransaction);
         return false;
     }
     return true;
+}
+
+bool DbSession::inTransaction() const
+{
+    if (m_servers.empty() || !m_mysql)
+        return false;
+    unsigned int status = 0;
+    if (mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0)
+        return false;
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
+void DbSession::noteFailure(bool wasInTransaction)
+{
+    if (m_servers.empty() || !m_mysql || !isServerLost(mysql_errno(m_mysql)))
+        return;
+    m_failOverPending = true;
+    m_transactionLost = m_transactionLost || wasInTransaction;
+}
+
+bool DbSession::failOver()
+{
+    if (m_mysql)
+        mysql_close(m_mysql);
+    m_mysql = nullptr;
+    const size_t count = m_servers.size();
+    for (size_t step = 1; step <= count; ++step) {
+        const size_t index = (m_current + step) % count;
+        if ((m_mysql = open(m_servers[index]))) {
+            m_current = index;
+            m_failOverPending = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+int DbSession::currentServerIndex() const
+{
+    std::lock_guard guard(m_mutex);
+    return static_cast<int>(m_current);
+}
+
+QString DbSession::LostTransactionText()
+{
+    return QStringLiteral("Lost connection to the server during a transaction; the transaction was not stored");
 }
 
 ResultSet DbSession::StoreResult()
@@ -310,6 +431,7 @@ bool DbSession::Query(const QString &sql, ResultSet *result, QString *error)
     if (!stored.isValid() && m_mysql && mysql_field_count(m_mysql) != 0) {
         // A SELECT whose rows could not be fetched (for example a lost connection).
         rememberError();
+        noteFailure(inTransaction());
         if (error)
             *error = m_lastError;
         return false;
@@ -335,8 +457,10 @@ void DbSession::rememberError()
 QString DbSession::Quote(const QString &value) const
 {
     // Escaping only reads the connection's character set, so it needs no lock: the UI thread
-    // can build statements while a worker holds the connection.
-    if (!m_mysql)
+    // can build statements while a worker holds the connection. With a list of servers the
+    // connection may be replaced at any statement, so the same utf8mb4 rules are applied
+    // without it.
+    if (!m_mysql || !m_servers.empty())
         return u'\'' + EscapeSqlText(value) + u'\'';
     const QByteArray bytes = value.toUtf8();
     QByteArray escaped(bytes.size() * 2 + 1, Qt::Uninitialized);

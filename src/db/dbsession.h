@@ -78,6 +78,15 @@ private:
 
 /// The one connection to the MySQL server. Every statement and the storing of its result run
 /// under one lock so that the user-interface thread and a worker can share the session.
+///
+/// Several servers (the nodes of a cluster) may be named in one address, separated by commas,
+/// each "host" or "host:port" (a bare host uses the port given to Connect). The session connects
+/// to the first that answers. When that server goes away during work, the failing statement
+/// reports it as any failure; the next statement first connects to the next server of the list
+/// (round the list, the lost one last). A connection lost inside a transaction leaves that
+/// transaction unstored: until the caller sends ROLLBACK or starts a new transaction, every
+/// statement of it is refused, so a COMMIT can never succeed on a server that never saw it.
+/// A single address (no comma) behaves as a plain connection: it is never reconnected.
 class DbSession final
 {
 public:
@@ -108,6 +117,11 @@ public:
     /// The server's text of the last failed statement (kept when the library reports none).
     QString LastDbError() const;
 
+    /// For a list of servers: the position in the list of the one connected (or last connected).
+    int currentServerIndex() const;
+    /// The text "lost … during a transaction" of a statement refused after such a loss.
+    static QString LostTransactionText();
+
     /// A text value as an SQL literal: escaped for the open connection and wrapped in quotes.
     QString Quote(const QString &value) const;
 
@@ -117,11 +131,30 @@ public:
     std::unique_lock<std::recursive_mutex> tryLock() { return std::unique_lock(m_mutex, std::try_to_lock); }
 
 private:
+    struct Server
+    {
+        QByteArray host;
+        unsigned int port = 0;
+    };
+
     void rememberError();
+    /// A new connection to one server, or nullptr with the library's text in m_lastError.
+    st_mysql *open(const Server &server);
+    bool inTransaction() const;
+    /// After a failed statement: a lost server (list mode only) makes the next statement fail over.
+    void noteFailure(bool wasInTransaction);
+    /// Connects to the next server that answers; false when none does.
+    bool failOver();
 
     st_mysql *m_mysql = nullptr;
     mutable std::recursive_mutex m_mutex;
     QString m_lastError;
+    // Only for an address listing several servers:
+    std::vector<Server> m_servers;
+    size_t m_current = 0;
+    QByteArray m_user, m_password, m_database;
+    bool m_failOverPending = false;
+    bool m_transactionLost = false;
 };
 
 /// Escapes a text for a MySQL string literal without a connection (the utf8mb4 rules).

@@ -16,7 +16,11 @@ class QWidget;
 /// program's start; pages keep a reference.
 struct AppContext
 {
+    /// The program directory: Template/, PrintTemplate/ and Sound/ are read from it.
     QString programDir;
+    /// Where SysConfig.ini, Skin.cfg and Config.Login.cfg live (SettingsDirFor); empty means
+    /// the program directory.
+    QString settingsDir;
     AppConfig config;
     DbSession *db = nullptr;
     CurrentUser user;
@@ -40,4 +44,5 @@ struct AppContext
     QString serverStatusText;
 
     QString timestamp() const { return MakeTimestampText(clock); }
+    QString configDir() const { return settingsDir.isEmpty() ? programDir : settingsDir; }
 };

@@ -111,7 +111,7 @@ void TestAccountCheck::freshChecks()
         else if (part == u"delete"_s)
             QVERIFY(fx.db.exec(u"DELETE FROM House_TblAccount;"_s));
         else if (part == u"drop"_s)
-            QVERIFY(fx.db.exec(u"DROP TABLE House_TblAccount;"_s));
+            QVERIFY(fx.db.adminExec(u"DROP TABLE House_TblAccount;"_s));
     }
 
     const AccountCheck check = CheckCurrentAccount(ctx, op);

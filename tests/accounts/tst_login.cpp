@@ -172,9 +172,9 @@ void TestLogin::emptyFieldsAndRetry()
         typeAndLogIn(d, u"clerk01"_s, u"pass word "_s);
         // A statement that fails shows nothing and leaves the window as it was.
         const qsizetype shown = boxes.boxes().size();
-        fx.db.exec(u"RENAME TABLE House_TblAccount TO House_TblAccountAway;"_s);
+        fx.db.adminExec(u"RENAME TABLE House_TblAccount TO House_TblAccountAway;"_s);
         typeAndLogIn(d, u"clerk01"_s, u"pass word"_s);
-        fx.db.exec(u"RENAME TABLE House_TblAccountAway TO House_TblAccount;"_s);
+        fx.db.adminExec(u"RENAME TABLE House_TblAccountAway TO House_TblAccount;"_s);
         [&] { QCOMPARE(boxes.boxes().size(), shown); }();
         [&] { QCOMPARE(static_cast<LoginWindow &>(d).ending(), LoginWindow::Ending::Closed); }();
         [&] { QCOMPARE(child<QLineEdit>(&d, u"passwordBox"_s)->text(), u"pass word"_s); }();

@@ -32,7 +32,7 @@ void DbSessionTest::readRules()
     TestDatabase db;
     REQUIRE_TEST_DB(db);
     DbSession &s = db.session();
-    QVERIFY(db.exec(QStringLiteral("CREATE TABLE t (cNo INT, cName TEXT NULL, cSize DOUBLE NULL, cNum TEXT NULL)")));
+    QVERIFY(db.adminExec(QStringLiteral("CREATE TABLE t (cNo INT, cName TEXT NULL, cSize DOUBLE NULL, cNum TEXT NULL)")));
     QVERIFY(db.exec(QStringLiteral("INSERT INTO t VALUES (1,'一',1.5,'12abc'),(2,NULL,NULL,NULL),(3,'三',2.25,'x')")));
 
     ResultSet rs;
@@ -106,7 +106,7 @@ void DbSessionTest::readsByIndexMatchReadsByName()
     // of cell must read exactly as the read by name does.
     TestDatabase db;
     REQUIRE_TEST_DB(db);
-    QVERIFY(db.exec(QStringLiteral("CREATE TABLE t (cNo INT AUTO_INCREMENT PRIMARY KEY, cValue TEXT NULL)")));
+    QVERIFY(db.adminExec(QStringLiteral("CREATE TABLE t (cNo INT AUTO_INCREMENT PRIMARY KEY, cValue TEXT NULL)")));
     const QStringList values = {QStringLiteral("12abc"), QStringLiteral(" \t-7"), QStringLiteral("+3.5e2x"),
                                 QStringLiteral("1e"), QStringLiteral("-.5"), QStringLiteral("中12"),
                                 QStringLiteral("12中"), QStringLiteral("9223372036854775808"), QString(),
@@ -198,7 +198,7 @@ void DbSessionTest::twoThreadsDoNotInterleave()
     TestDatabase db;
     REQUIRE_TEST_DB(db);
     DbSession &s = db.session();
-    QVERIFY(db.exec(QStringLiteral("CREATE TABLE n (v INT)")));
+    QVERIFY(db.adminExec(QStringLiteral("CREATE TABLE n (v INT)")));
     QVERIFY(db.exec(QStringLiteral("INSERT INTO n VALUES (1),(2),(3)")));
     // Each thread checks that the result it stored belongs to its own statement.
     auto worker = [&s](int expectedRows) {

@@ -14,6 +14,8 @@ TestServer TestServer::fromEnvironment(bool *ok)
     s.port = qEnvironmentVariableIntValue("FENESTRIX_TEST_DB_PORT");
     s.user = qEnvironmentVariable("FENESTRIX_TEST_DB_USER");
     s.password = qEnvironmentVariable("FENESTRIX_TEST_DB_PASSWORD");
+    s.adminUser = qEnvironmentVariable("FENESTRIX_TEST_DB_ADMIN_USER", s.user);
+    s.adminPassword = qEnvironmentVariable("FENESTRIX_TEST_DB_ADMIN_PASSWORD", s.password);
     if (ok)
         *ok = !s.host.isEmpty() && s.port > 0 && !s.user.isEmpty();
     return s;
@@ -58,23 +60,36 @@ TestDatabase::TestDatabase()
     static std::atomic<int> counter{0};
     m_name = QStringLiteral("fx_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     m_admin = std::make_unique<DbSession>();
-    if (!m_admin->Connect(m_server.host, m_server.user, m_server.password, {}, m_server.port)) {
+    if (!m_admin->Connect(m_server.host, m_server.adminUser, m_server.adminPassword, {}, m_server.port)) {
         m_error = m_admin->LastDbError();
         return;
     }
     if (!m_admin->Query(QStringLiteral("DROP DATABASE IF EXISTS ") + m_name)
         || !m_admin->Query(QStringLiteral("CREATE DATABASE ") + m_name
-                           + QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"))) {
+                           + QStringLiteral(" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"))
+        || !m_admin->Query(QStringLiteral("USE ") + m_name)) {
         m_error = m_admin->LastDbError();
         return;
+    }
+    // The tables are made by the administrator, as on a shop's server; the workstation account
+    // then gets the rights docs/server-setup.md gives it (a table right needs its table first).
+    if (!execFile(SourcePath(QStringLiteral("sql/schema.sql")), *m_admin))
+        return;
+    if (m_server.separateAdmin()) {
+        const QString account = m_admin->Quote(m_server.user) + QStringLiteral("@") + m_admin->Quote(m_server.host);
+        if (!m_admin->Query(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ") + m_name
+                            + QStringLiteral(".* TO ") + account)
+            || !m_admin->Query(QStringLiteral("GRANT ALTER ON ") + m_name + QStringLiteral(".House_TblOrderId TO ")
+                               + account)) {
+            m_error = m_admin->LastDbError();
+            return;
+        }
     }
     m_session = std::make_unique<DbSession>();
     if (!m_session->Connect(m_server.host, m_server.user, m_server.password, m_name, m_server.port)) {
         m_error = m_session->LastDbError();
         return;
     }
-    if (!execFile(SourcePath(QStringLiteral("sql/schema.sql"))))
-        return;
     m_ready = true;
 }
 
@@ -82,14 +97,33 @@ TestDatabase::~TestDatabase()
 {
     if (m_session)
         m_session->Close();
-    if (m_admin && m_admin->isOpen() && !m_name.isEmpty())
+    if (m_admin && m_admin->isOpen() && !m_name.isEmpty()) {
         m_admin->Query(QStringLiteral("DROP DATABASE IF EXISTS ") + m_name);
+        // Rights outlive a dropped database; take them back so the server's grant tables stay small.
+        if (m_server.separateAdmin()) {
+            const QString account = m_admin->Quote(m_server.user) + QStringLiteral("@") + m_admin->Quote(m_server.host);
+            m_admin->Query(QStringLiteral("REVOKE ALTER ON ") + m_name + QStringLiteral(".House_TblOrderId FROM ")
+                           + account);
+            m_admin->Query(QStringLiteral("REVOKE SELECT, INSERT, UPDATE, DELETE ON ") + m_name
+                           + QStringLiteral(".* FROM ") + account);
+        }
+    }
 }
 
 bool TestDatabase::exec(const QString &sql)
 {
-    if (!m_session || !m_session->Query(sql)) {
-        m_error = m_session ? m_session->LastDbError() : QStringLiteral("no session");
+    return m_session ? execOn(*m_session, sql) : false;
+}
+
+bool TestDatabase::adminExec(const QString &sql)
+{
+    return m_admin ? execOn(*m_admin, sql) : false;
+}
+
+bool TestDatabase::execOn(DbSession &session, const QString &sql)
+{
+    if (!session.Query(sql)) {
+        m_error = session.LastDbError();
         qWarning("test statement failed: %s\n%s", qPrintable(m_error), qPrintable(sql.left(500)));
         return false;
     }
@@ -111,13 +145,18 @@ QString TestDatabase::scalar(const QString &sql)
 
 bool TestDatabase::execFile(const QString &path)
 {
+    return m_session ? execFile(path, *m_session) : false;
+}
+
+bool TestDatabase::execFile(const QString &path, DbSession &session)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         m_error = QStringLiteral("cannot read ") + path;
         return false;
     }
     for (const QString &statement : splitStatements(QString::fromUtf8(file.readAll()))) {
-        if (!exec(statement))
+        if (!execOn(session, statement))
             return false;
     }
     return true;

@@ -6,13 +6,20 @@
 
 #include "db/dbsession.h"
 
-/// Connection parameters of the throw-away server that scripts/test.sh starts.
+/// Connection parameters of the throw-away server that scripts/test.sh starts. `user` is the
+/// account the program connects with (a workstation account: rows only, and ALTER on
+/// House_TblOrderId); `adminUser` makes and drops the test databases and grants the workstation
+/// account its rights on them. Without FENESTRIX_TEST_DB_ADMIN_USER both are the same account.
 struct TestServer
 {
     QString host;
     int port = 0;
     QString user;
     QString password;
+    QString adminUser;
+    QString adminPassword;
+
+    bool separateAdmin() const { return adminUser != user; }
 
     /// Read from FENESTRIX_TEST_DB_*; `ok` is false when the variables are missing.
     static TestServer fromEnvironment(bool *ok = nullptr);
@@ -38,12 +45,18 @@ public:
 
     /// Runs a statement on the test database and fails loudly when it does not work.
     bool exec(const QString &sql);
+    /// The same through the administrator's session: for a test's own tables and for damage a
+    /// workstation account may not do.
+    bool adminExec(const QString &sql);
     /// The first column of the first row of a SELECT, or a null string.
     QString scalar(const QString &sql);
     /// Runs every ";"-terminated statement of a SQL file (comments starting "--" skipped).
     bool execFile(const QString &path);
 
 private:
+    bool execOn(DbSession &session, const QString &sql);
+    bool execFile(const QString &path, DbSession &session);
+
     TestServer m_server;
     QString m_name;
     std::unique_ptr<DbSession> m_admin;

@@ -1,0 +1,56 @@
+# `cmake --install` and the Debian package: the program directory under <prefix>/lib/fenestrix
+# (the binary with Template/, PrintTemplate/ and Sound/ beside it, as in build/bin), a launcher
+# <prefix>/bin/fenestrix, the menu entry and the icon in the hicolor theme.
+set(FENESTRIX_INSTALL_DIR lib/fenestrix CACHE STRING "The program directory, relative to the prefix")
+# Installing (and packaging) needs only the installed targets, which scripts/package.sh builds;
+# it must not build the tests and benchmarks first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
+install(TARGETS fenestrix fenestrix-hashpw fenestrix-writeconfig RUNTIME DESTINATION ${FENESTRIX_INSTALL_DIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/programdir/ DESTINATION ${FENESTRIX_INSTALL_DIR})
+install(DIRECTORY DESTINATION ${FENESTRIX_INSTALL_DIR}/PrintTemplate)
+# Marks the installed copy: its settings live per user (SettingsDirFor in src/base/appconfig.h).
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/PerUserSettings.txt DESTINATION ${FENESTRIX_INSTALL_DIR})
+
+# The launcher is a relative symbolic link, so the program finds its directory through it.
+file(RELATIVE_PATH FENESTRIX_LAUNCHER_TARGET /prefix/bin /prefix/${FENESTRIX_INSTALL_DIR}/fenestrix)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
+file(CREATE_LINK ${FENESTRIX_LAUNCHER_TARGET} ${CMAKE_BINARY_DIR}/launcher/fenestrix SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/launcher/fenestrix DESTINATION bin)
+
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/fenestrix.desktop DESTINATION share/applications)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/fenestrix-${size}.png
+          DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME fenestrix.png)
+endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/fenestrix.svg DESTINATION share/icons/hicolor/scalable/apps)
+# What a shop's database administrator needs on the server side.
+install(FILES ${CMAKE_SOURCE_DIR}/sql/schema.sql ${CMAKE_SOURCE_DIR}/docs/server-setup.md
+        DESTINATION share/doc/fenestrix)
+
+# The menu entry must satisfy the freedesktop checker.
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(BUILD_TESTING AND DESKTOP_FILE_VALIDATE)
+  add_test(NAME desktop_entry COMMAND ${DESKTOP_FILE_VALIDATE} ${CMAKE_SOURCE_DIR}/packaging/fenestrix.desktop)
+endif()
+
+# The Debian package: scripts/package.sh -> fenestrix_<version>_amd64.deb
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME fenestrix)
+set(CPACK_PACKAGE_VENDOR "Fenestrix")
+set(CPACK_PACKAGE_CONTACT "Fenestrix developers <fenestrix@example.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Processing orders for a door-and-window fabrication shop")
+set(CPACK_PACKAGE_DESCRIPTION "Desktop client for a door-and-window fabrication shop: processing orders,
+review, arrivals, material requisitions, searches, printing and a message board, all kept in one
+MariaDB/MySQL database shared by every workstation.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Not found by the library scan: the Chinese faces the windows are drawn with and the Chinese
+# texts of Qt's standard dialog buttons.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk, fonts-arphic-ukai, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mariadb-server")
+include(CPack)

@@ -1,0 +1,91 @@
+// Two workstations on two nodes of a Galera cluster (scripts/test.sh --cluster): the unique order
+// number still refuses a second equal number, whether the second station writes after the first
+// or at the same moment, and what one node stores every node reads.
+#include <QTest>
+
+#include "db/dbsession.h"
+#include "db/sql.h"
+#include "support/testdatabase.h"
+
+using namespace Qt::StringLiterals;
+
+class ClusterTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void equalOrderNumbersFromTwoNodes_data();
+    void equalOrderNumbersFromTwoNodes();
+};
+
+namespace {
+
+/// Connects to one node ("host:port") as a workstation configured with that node alone.
+bool connectTo(DbSession &s, const QString &node, const TestServer &server, const QString &database)
+{
+    const qsizetype colon = node.lastIndexOf(u':');
+    return s.Connect(node.left(colon), server.user, server.password, database, node.mid(colon + 1).toInt());
+}
+
+QString insertOrder(DbSession &s, const QString &number, const QString &project)
+{
+    return Sql(s, u"INSERT INTO House_TblOrderId (cOrderId, cProjectName) VALUES (%1,%2);"_s, {number, project});
+}
+
+} // namespace
+
+void ClusterTest::equalOrderNumbersFromTwoNodes_data()
+{
+    QTest::addColumn<bool>("together");
+    QTest::newRow("one after the other") << false;
+    QTest::newRow("both open at once") << true;
+}
+
+void ClusterTest::equalOrderNumbersFromTwoNodes()
+{
+    QFETCH(bool, together);
+    const QStringList nodes = qEnvironmentVariable("FENESTRIX_TEST_CLUSTER_NODES").split(u',', Qt::SkipEmptyParts);
+    if (nodes.size() != 3)
+        QSKIP("not run against a cluster");
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    const TestServer &server = db.server();
+    DbSession a, b;
+    QVERIFY(connectTo(a, nodes[0], server, db.name()));
+    QVERIFY(connectTo(b, nodes[1], server, db.name()));
+    ResultSet rs;
+    // The second node must see the database the fixture made on the first before it is used.
+    QVERIFY(b.Query(u"SET SESSION wsrep_sync_wait=1"_s));
+
+    QString errorB;
+    if (!together) {
+        QVERIFY(a.Query(insertOrder(a, u"SD-GAL-1"_s, u"甲站"_s)));
+        QVERIFY(!b.Query(insertOrder(b, u"SD-GAL-1"_s, u"乙站"_s), nullptr, &errorB));
+        QVERIFY2(errorB.contains(u"Duplicate entry"_s) || errorB.contains(u"Deadlock"_s), qPrintable(errorB));
+    } else {
+        QVERIFY(a.Query(u"START TRANSACTION"_s));
+        QVERIFY(b.Query(u"START TRANSACTION"_s));
+        QVERIFY(a.Query(insertOrder(a, u"SD-GAL-1"_s, u"甲站"_s)));
+        QVERIFY(b.Query(insertOrder(b, u"SD-GAL-1"_s, u"乙站"_s))); // each node sees only its own row
+        QVERIFY(a.Query(u"COMMIT"_s));
+        // The cluster's certification refuses the later commit as a deadlock.
+        QVERIFY(!b.Query(u"COMMIT"_s, nullptr, &errorB));
+        QVERIFY2(errorB.contains(u"Deadlock"_s), qPrintable(errorB));
+        QVERIFY(b.Query(u"ROLLBACK"_s));
+    }
+
+    // Both stations' nodes read the one row (node 3 is left to the node-kill test of tst_dbfailover).
+    for (const QString &node : nodes.mid(0, 2)) {
+        DbSession reader;
+        QVERIFY2(connectTo(reader, node, server, db.name()), qPrintable(reader.LastDbError()));
+        QVERIFY(reader.Query(u"SET SESSION wsrep_sync_wait=1"_s));
+        QVERIFY(reader.Query(u"SELECT COUNT(*) AS n, MAX(cProjectName) AS p FROM House_TblOrderId "
+                             u"WHERE cOrderId='SD-GAL-1'"_s,
+                             &rs));
+        QCOMPARE(rs.integer(u"n"_s), 1);
+        QCOMPARE(rs.text(u"p"_s), u"甲站"_s);
+    }
+}
+
+QTEST_GUILESS_MAIN(ClusterTest)
+#include "tst_cluster.moc"
