@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QRandomGenerator>
 #include <QShortcutEvent>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "accounts/levelrules.h"
@@ -22,6 +24,7 @@
 #include "ui/resources.h"
 #include "app/skins.h"
 #include "background/messageboardpage.h"
+#include "deletion/orderdeletion.h"
 #include "app/settingswindow.h"
 #include "orders/orderoperations.h"
 #include "orders/orderpage.h"
@@ -37,7 +40,6 @@ namespace {
 
 // Commands present in the menus whose features are not built yet: kept disabled.
 const QStringList PendingCommands = {
-    u"actionSoftDelete"_s,  u"actionRestore"_s, u"actionPermanentDelete"_s,
     u"actionDeleteRequisition"_s, u"actionSponsor"_s,  u"actionCheckUpdate"_s, u"actionHelp"_s,
     u"actionAbout"_s,
 };
@@ -73,6 +75,9 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
             m_statusParts[size_t(part)]->setText(text);
     };
     m_ender = [] { QCoreApplication::exit(0); };
+    m_context.showPage = [this](int page) { showPage(page); };
+    m_context.currentPage = [this] { return m_tabs ? m_tabs->currentIndex() : -1; };
+    m_context.openOrder = [this](const QString &number) { openOrder(number); };
 
     setWindowTitle(BaseCaption);
     resize(971, 640);
@@ -100,6 +105,7 @@ void MainWindow::buildPages()
 
     m_orderPage = new OrderPage(m_context, m_tabs);
     m_orderOperations = new OrderOperations(m_context, *m_orderPage);
+    m_orderDeletion = new OrderDeletion(m_context, *m_orderPage, this);
     m_orderSearchPage = new OrderSearchPage(m_context, m_tabs);
     m_deletedSearchPage = new DeletedSearchPage(m_context, m_tabs);
     m_stockPage = new StockPage(m_context, m_tabs);
@@ -237,6 +243,9 @@ void MainWindow::connectCommands()
     on(u"actionOrderEntry"_s, [this] { showPage(OrderEntryPage); });
     on(u"actionOrderSearch"_s, [this] { showPage(OrderSearchTab); });
     on(u"actionDeletedSearch"_s, [this] { showPage(DeletedSearchTab); });
+    on(u"actionSoftDelete"_s, [this] { m_orderDeletion->softDelete(); });
+    on(u"actionRestore"_s, [this] { m_orderDeletion->openRestoreWindow(); });
+    on(u"actionPermanentDelete"_s, [this] { m_orderDeletion->permanentDelete(); });
     on(u"actionRequisitionEntry"_s, [this] { showPage(RequisitionTab); });
     // "&S.领料单查询" has no command.
     on(u"actionStockQuery"_s, [this] { showPage(StockTab); });
@@ -261,6 +270,18 @@ void MainWindow::showPage(int index)
 {
     if (index >= 0 && index < m_tabs->count())
         m_tabs->setCurrentIndex(index);
+}
+
+void MainWindow::openOrder(const QString &number)
+{
+    m_orderPage->setOrderNumberText(number);
+    showPage(OrderEntryPage);
+    QApplication::processEvents();
+    // A short pause with events running lets the order page paint before it loads.
+    QEventLoop pause;
+    QTimer::singleShot(QRandomGenerator::global()->bounded(10, 21), &pause, &QEventLoop::quit);
+    pause.exec();
+    m_orderPage->loadOrder();
 }
 
 bool MainWindow::startUp()

@@ -10,6 +10,7 @@
 
 class DeletedSearchPage;
 class MessageBoardPage;
+class OrderDeletion;
 class OrderOperations;
 class OrderPage;
 class OrderSearchPage;
@@ -65,6 +66,8 @@ public:
     void requestExit() { close(); }
 
     void showPage(int index);
+    /// Opens an order from a result list: its number into the order page, page 0, LoadOrder.
+    void openOrder(const QString &number);
     QTabWidget *tabs() const { return m_tabs; }
     OrderPage *orderPage() const { return m_orderPage; }
     OrderOperations *orderOperations() const { return m_orderOperations; }
@@ -110,6 +113,7 @@ private:
     QTabWidget *m_tabs = nullptr;
     OrderPage *m_orderPage = nullptr;
     OrderOperations *m_orderOperations = nullptr; ///< submission, modification, review, templates
+    OrderDeletion *m_orderDeletion = nullptr;     ///< marking, restoring, deleting for good
     OrderSearchPage *m_orderSearchPage = nullptr;
     DeletedSearchPage *m_deletedSearchPage = nullptr;
     StockPage *m_stockPage = nullptr;

@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-QList<ReportColumn> ParseColumnLayout(const QString &layout)
+QList<ReportColumn> ParseReportColumnLayout(const QString &layout)
 {
     QList<ReportColumn> columns;
     for (const QString &entry : SplitTextList(layout, u"\r\n"_s)) {

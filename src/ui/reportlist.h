@@ -26,7 +26,7 @@ struct ReportColumn
 /// Splits a column layout text ("订单号 120\r\n工程名称 160…") into headers and widths: one
 /// entry per line, each split at its blank; an entry that does not split into exactly two parts
 /// is skipped.
-QList<ReportColumn> ParseColumnLayout(const QString &layout);
+QList<ReportColumn> ParseReportColumnLayout(const QString &layout);
 
 /// The three comparisons, as a sign (<0, 0, >0) of a against b.
 int CompareAsText(const QString &a, const QString &b);
