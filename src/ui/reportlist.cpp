@@ -58,7 +58,7 @@ qint64 dateTimeKey(const QString &text)
 QDateTime ReadListDateTime(const QString &text)
 {
     static const QRegularExpression pattern(
-        uR"(^\s*(\d{1,6})\s*[-/.年]\s*(\d{1,2})\s*[-/.月]\s*(\d{1,2})\s*日?(?:[\sT]+(\d{1,2})\s*[:：时]\s*(\d{1,2})(?:\s*[:：分]\s*(\d{1,2}))?(?:\s*[:.：]\s*(\d{1,3}))?)?)"_s);
+        uR"(^\s*(\d{1,6})\s*[-/.年]\s*(\d{1,2})\s*[-/.月]\s*(\d{1,2})(?:\s*日)?(?:[\sT]+(\d{1,2})\s*[:：时]\s*(\d{1,2})(?:\s*[:：分]\s*(\d{1,2}))?(?:\s*[:.：]\s*(\d{1,3}))?)?)"_s);
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return {};
