@@ -36,7 +36,7 @@ SoftDeleteOutcome SoftDeleteOrder(DbSession &db, const QString &number, const QS
         out.error = db.LastDbError();
         return out;
     }
-    if (marked.NextRow()) {
+    if (marked.RowCount() > 0) {
         out.status = SoftDeleteStatus::AlreadyMarked;
         out.markedDate = marked.text(u"cDelDate"_s);
         return out;
@@ -81,7 +81,7 @@ MarkedOrdersOutcome FindMarkedOrders(DbSession &db, int choice, bool exact, cons
         return out;
     }
     out.ok = true;
-    while (r.NextRow()) {
+    for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow()) {
         ReportRow row;
         row.texts << r.text(u"cOrderId"_s) << r.text(u"cProjectName"_s) << r.text(u"cProductName"_s)
                   << r.text(u"cDelRole"_s) << r.text(u"cDelDate"_s);
@@ -108,7 +108,7 @@ OrderForDeletion ReadOrderForDeletion(DbSession &db, const QString &number)
         return o;
     }
     o.queryOk = true;
-    if (!r.NextRow())
+    if (r.RowCount() == 0)
         return o;
     o.found = true;
     o.orderId = r.text(u"cOrderId"_s);
@@ -163,7 +163,6 @@ PermanentDeleteOutcome DeleteOrderForGood(DbSession &db, const QString &number, 
     ResultSet changed;
     if (!db.Query(u"SELECT ROW_COUNT();"_s, &changed))
         return failed();
-    changed.NextRow();
     if (changed.integerAt(0) <= 0) {
         db.Query(u"ROLLBACK;"_s);
         out.status = PermanentDeleteStatus::NotFound;

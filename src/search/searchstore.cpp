@@ -86,7 +86,7 @@ void readOrderRows(ResultSet &r, std::vector<ReportRow> &rows)
 {
     const OrderColumns c(r);
     rows.reserve(rows.size() + size_t(r.RowCount()));
-    while (r.NextRow()) {
+    for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow()) {
         const qint64 review = r.integerAt(c.review);
         ReportRow row;
         row.image = review >= 0 && review < ReviewTexts.size() ? int(review) : -1;
@@ -111,7 +111,6 @@ bool readCount(DbSession &db, const QString &sql, SearchOutcome &out)
     ResultSet count;
     if (!db.Query(sql, &count))
         return fail(db, out);
-    count.NextRow();
     out.total = count.integerAt(0);
     return true;
 }
@@ -253,7 +252,7 @@ SearchOutcome RunDeletedOrderSearch(DbSession &db, const QString &keyword, bool 
               deletedAt = r.columnIndexOf(u"cDeleteDate"_s), role = r.columnIndexOf(u"cDelRole"_s),
               reason = r.columnIndexOf(u"cDelText"_s);
     out.rows.reserve(size_t(out.total));
-    while (r.NextRow()) {
+    for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow()) {
         ReportRow row;
         row.texts << utf8(r, id) << utf8(r, project) << utf8(r, product) << utf8(r, make) << utf8(r, manufactor)
                   << codeText(KindTexts, r.integerAt(kind)) << utf8(r, made)
@@ -280,7 +279,7 @@ SearchOutcome RunStockSearch(DbSession &db, const QString &keyword, int page)
                   code = r.columnIndexOf(u"cItemId"_s), thickness = r.columnIndexOf(u"cThickness"_s),
                   size = r.columnIndexOf(u"cSize"_s), num = r.columnIndexOf(u"cItemNum"_s),
                   attach = r.columnIndexOf(u"cAttachNum"_s), text = r.columnIndexOf(u"cText"_s);
-        while (r.NextRow()) {
+        for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow()) {
             ReportRow row;
             row.texts << utf8(r, id) << utf8(r, name) << utf8(r, code) << FormatNumber(r.numberAt(thickness))
                       << FormatNumber(r.numberAt(size)) << QString::number(r.integerAt(num))
