@@ -23,7 +23,7 @@ void TestLayers::noIncludePointsUp()
                                u"orders"_s,   u"requisitions"_s, u"deletion"_s, u"search"_s,
                                u"printing"_s, u"background"_s,   u"app"_s};
     const QString src = SourcePath(u"src"_s);
-    static const QRegularExpression include(uR"(^\s*#\s*include\s+"([^"]+)")"_s,
+    static const QRegularExpression include(uR"re(^\s*#\s*include\s+"([^"]+)")re"_s,
                                             QRegularExpression::MultilineOption);
 
     QStringList upward;
