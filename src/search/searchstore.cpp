@@ -162,18 +162,21 @@ QString StockSearch(const DbSession &db, const QString &keyword)
                {containsPattern(keyword)});
 }
 
+// The server keeps House_TblOrderInfoSearch.cSearchText equal to StockText for every line, so the
+// count and the page read the narrow table and give exactly the rows of StockSearch.
 QString StockCount(const DbSession &db, const QString &keyword)
 {
-    return Sql(db, u"SELECT COUNT(*) FROM House_TblOrderInfo WHERE "_s + StockText + u" LIKE %1;"_s,
+    return Sql(db, u"SELECT COUNT(*) FROM House_TblOrderInfoSearch WHERE cSearchText LIKE %1;"_s,
                {containsPattern(keyword)});
 }
 
 QString StockPage(const DbSession &db, const QString &keyword, int page)
 {
     return Sql(db,
-               u"SELECT * FROM House_TblOrderInfo WHERE "_s + StockText + u" LIKE %1 ORDER BY cNo DESC LIMIT "_s
+               u"SELECT i.* FROM (SELECT cNo FROM House_TblOrderInfoSearch WHERE cSearchText LIKE %1 ORDER BY cNo "
+               u"DESC LIMIT "_s
                    + QString::number(StockPageSize) + u" OFFSET "_s + QString::number(qint64(page) * StockPageSize)
-                   + u";"_s,
+                   + u") AS p JOIN House_TblOrderInfo i ON i.cNo = p.cNo ORDER BY i.cNo DESC;"_s,
                {containsPattern(keyword)});
 }
 

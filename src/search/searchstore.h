@@ -49,6 +49,9 @@ QString FilteredOrderPage(const DbSession &db, const OrderSearchFilter &filter, 
 QString DeletedOrderSearch(const DbSession &db, const QString &keyword, bool exactOrderNumber);
 /// Order lines whose eight columns, concatenated, contain the keyword; newest line first.
 QString StockSearch(const DbSession &db, const QString &keyword);
+/// How many rows StockSearch gives, and rows page·50 + 1 .. (page + 1)·50 of them, read from the
+/// search text the server keeps per line (House_TblOrderInfoSearch) instead of concatenating
+/// every line.
 QString StockCount(const DbSession &db, const QString &keyword);
 QString StockPage(const DbSession &db, const QString &keyword, int page);
 } // namespace SearchSql

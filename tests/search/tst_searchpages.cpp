@@ -88,6 +88,7 @@ private slots:
     void filteredStatementPieces_data();
     void filteredStatementPieces();
     void pagesEqualThePartsStatement();
+    void stockPagesEqualThePartsStatement();
     void keywordsSearchWhatTheySay_data();
     void keywordsSearchWhatTheySay();
 
@@ -218,6 +219,35 @@ void TestSearchPages::pagesEqualThePartsStatement()
                 }
             }
         }
+    }
+}
+
+void TestSearchPages::stockPagesEqualThePartsStatement()
+{
+    SearchFixture f;
+    REQUIRE_TEST_DB(f.db);
+    for (int i = 0; i < 130; ++i)
+        f.addLine(u"SD-"_s + QString::number(i / 10), i % 3 ? u"平开窗框"_s : u"中梃"_s, u"KC-"_s + QString::number(i),
+                  1.2 + (i % 5) / 10.0, 5.8 + i % 3, i * 7, i % 4, i % 9 ? QString() : u"O'加急 50%"_s);
+    // Lines changed and deleted afterwards, as modification and deletion do.
+    f.db.exec(u"UPDATE House_TblOrderInfo SET cItemNum=73519, cText='改过' WHERE cNo % 11 = 0;"_s);
+    f.db.exec(u"DELETE FROM House_TblOrderInfo WHERE cNo % 13 = 0;"_s);
+    for (const QString &keyword : {u"平开"_s, u"73519"_s, u"1.4"_s, u"SD-17"_s, u"O'加急 50%"_s, u"改过"_s, u"8KC"_s,
+                                   u"窗框KC-1"_s, u"不存在"_s}) {
+        ResultSet all;
+        QVERIFY(f.db.session().Query(SearchSql::StockSearch(f.db.session(), keyword), &all));
+        QStringList expected;
+        for (quint64 i = 0; i < all.RowCount(); ++i, all.NextRow())
+            expected << all.text(u"cItemId"_s) + u'/' + all.text(u"cText"_s);
+        QStringList got;
+        for (int p = 0; p < StockPageCount(expected.size()); ++p) {
+            const SearchOutcome out = RunStockSearch(f.db.session(), keyword, p);
+            QVERIFY(out.ok);
+            QCOMPARE(out.total, qint64(expected.size()));
+            for (const ReportRow &row : out.rows)
+                got << row.texts[2] + u'/' + row.texts[7];
+        }
+        QCOMPARE(got, expected);
     }
 }
 
