@@ -221,8 +221,15 @@ QVariant ReportListModel::data(const QModelIndex &index, int role) const
     const ReportRow &row = m_rows[size_t(index.row())];
     const bool picture = m_columns[index.column()].pictureOnly;
     switch (role) {
-    case Qt::DisplayRole:
-        return picture ? QVariant() : QVariant(row.texts.value(index.column()));
+    case Qt::DisplayRole: {
+        if (picture)
+            return {};
+        // One line a row: a multi-line remark reads on with blanks where its breaks are.
+        QString text = row.texts.value(index.column());
+        if (text.contains(u'\n'))
+            text.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ');
+        return text;
+    }
     case Qt::ToolTipRole:
         return row.texts.value(index.column());
     case Qt::DecorationRole:

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,7 @@ private slots:
     void deletedOrderSearch();
     void stockQuery();
     void failedStatementIsReported();
+    void screenshots();
 };
 
 void TestSearchPages::cleanup()
@@ -639,6 +641,56 @@ void TestSearchPages::failedStatementIsReported()
     QCOMPARE(recorder.boxes().size(), 1);
     QVERIFY(recorder.lastText().startsWith(u"查询失败！\r\n"_s));
     QVERIFY(recorder.lastText().contains(u"House_TblOrderId"_s, Qt::CaseInsensitive));
+}
+
+void TestSearchPages::screenshots()
+{
+    // Kept in docs/ when FENESTRIX_SCREENSHOT_DIR names a folder.
+    const QString dir = qEnvironmentVariable("FENESTRIX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("FENESTRIX_SCREENSHOT_DIR not set");
+    QFont font = QApplication::font();
+    font.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Sans"_s, font.family()});
+    QApplication::setFont(font);
+    SearchFixture f;
+    REQUIRE_TEST_DB(f.db);
+    QVERIFY(f.db.execFile(SourcePath(u"sql/demo-data.sql"_s)));
+    MessageRecorder recorder;
+
+    OrderSearchPage orders(f.ctx);
+    orders.resize(1280, 560);
+    orders.show();
+    orders.toggleFilterPanel();
+    orders.hideDeletedBox()->setChecked(false);
+    orders.keywordBox()->setText(u"SD"_s);
+    orders.pageSize()->setCurrentIndex(1); // "10": searches
+    QVERIFY(waitIdle(orders));
+    orders.resultList()->selectionModel()->select(orders.resultList()->listModel()->index(2, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::qWait(50);
+    QVERIFY(orders.grab().save(QDir(dir).filePath(u"order-search-page.png"_s)));
+    orders.hide();
+
+    DeletedSearchPage deleted(f.ctx);
+    deleted.resize(1280, 420);
+    deleted.show();
+    deleted.keywordBox()->setText(u"SD"_s);
+    deleted.startSearch();
+    QVERIFY(waitIdle(deleted));
+    QTest::qWait(50);
+    QVERIFY(deleted.grab().save(QDir(dir).filePath(u"deleted-search-page.png"_s)));
+    deleted.hide();
+
+    StockPage stock(f.ctx);
+    stock.resize(1100, 560);
+    stock.show();
+    stock.keywordBox()->setText(u"GR50"_s);
+    stock.startSearch();
+    QVERIFY(waitIdle(stock));
+    QTest::qWait(50);
+    QVERIFY(stock.grab().save(QDir(dir).filePath(u"stock-page.png"_s)));
+    stock.hide();
+    QVERIFY(recorder.boxes().isEmpty());
 }
 
 QTEST_MAIN(TestSearchPages)
