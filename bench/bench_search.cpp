@@ -5,7 +5,7 @@
 // Connection: FENESTRIX_BENCH_DB_HOST/_PORT/_USER/_PASSWORD, else the FENESTRIX_TEST_DB_* of the
 // development server. The data lives in the database fx_bench_search, made and seeded (with
 // MariaDB's sequence tables) on the first run and reused afterwards; --reseed makes it anew.
-// Options: --runs=N (timed runs per figure, default 3).
+// Options: --runs=N (timed runs per figure, default 3), --only=quick|page|stock.
 
 #include <algorithm>
 #include <cstdio>
@@ -223,9 +223,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     int runs = 3;
-    for (const QString &argument : arguments)
+    QString only;
+    for (const QString &argument : arguments) {
         if (argument.startsWith(u"--runs="_s))
             runs = std::max(1, argument.mid(7).toInt());
+        else if (argument.startsWith(u"--only="_s))
+            only = argument.mid(7);
+    }
+    const auto part = [&only](const QString &name) { return only.isEmpty() || only == name; };
 
     const Server server = serverFromEnvironment();
     if (server.host.isEmpty()) {
@@ -247,6 +252,7 @@ int main(int argc, char **argv)
     std::printf("median of %d runs\n", runs);
 
     // Quick search for "SD-": every one of the 100 000 orders, converted and shown in the list.
+    if (part(u"quick"_s)) {
     ReportList list;
     list.setColumns({{u"状态"_s, 60, SortKind::None, true}, {u"订单号"_s, 140, SortKind::Text}});
     qint64 listed = 0;
@@ -258,15 +264,20 @@ int main(int argc, char **argv)
     const double quickBare = median(runs, [&] { bare.fetch(SearchSql::QuickOrderSearch(db, u"SD-"_s)); });
     std::printf("quick search lists %lld orders\n", listed);
     report("quick search, rows into the list", quick, quickBare, "bare fetch of its statement");
+    }
 
     // Filtered search, page 1000 of 50 among the 99 000 orders not deleted, sorted by project.
+    if (part(u"page"_s)) {
     const OrderSearchFilter filter{0, false, true, 0, 2};
     const double page = median(runs, [&] { RunFilteredOrderSearch(db, filter, u"SD-"_s, 1000, 50); });
     const double pageBare = median(runs, [&] { bare.fetch(SearchSql::FilteredOrderSearch(db, filter, u"SD-"_s)); });
     report("filtered search, change to page 1001", page, pageBare, "bare fetch of the full stmt");
+    }
 
     // Stock query: a common keyword and a rare one, page 1, against the full concatenated search.
     for (const QString &keyword : {u"框料"_s, u"73519"_s, u"KC-17"_s}) {
+        if (!part(u"stock"_s))
+            break;
         qint64 total = 0;
         const bool equal = stockRowsEqual(db, keyword, &total);
         const double stock = median(runs, [&] { RunStockSearch(db, keyword, 0); });

@@ -135,6 +135,8 @@ void DeletedSearchPage::startSearch()
         ShowMessageBox(m_context.mainWindow, EnterKeywordText, MsgStyle::ExclamationOk);
         return;
     }
+    if (m_runner->isRunning())
+        return;
     const bool exact = m_exact->isChecked();
     ShowProgressBox(m_context.mainWindow);
     DbSession *db = m_context.db;

@@ -315,6 +315,8 @@ void OrderSearchPage::startSearch()
         ShowMessageBox(m_context.mainWindow, EnterKeywordText, MsgStyle::ExclamationOk);
         return;
     }
+    if (m_runner->isRunning())
+        return; // Enter pressed again while the box is still opening: the first search runs
     m_pageChange = false;
     launch(false);
 }
@@ -362,6 +364,10 @@ void OrderSearchPage::showOutcome(SearchOutcome &&outcome, bool filtered, bool f
         if (m_context.mainWindow)
             m_context.mainWindow->activateWindow();
     };
+    if (outcome.superseded) {
+        close();
+        return;
+    }
     if (!outcome.ok) {
         close();
         ShowMessageBox(m_context.mainWindow, u"查询失败！\r\n"_s + outcome.error, MsgStyle::ExclamationOk);
@@ -378,7 +384,7 @@ void OrderSearchPage::showOutcome(SearchOutcome &&outcome, bool filtered, bool f
         m_resultLine->setText(QuickSearchResultLine(outcome.total));
     } else {
         const int pageSize = m_pageSize->currentText().toInt();
-        if (!fromPageChoice || !m_pageChange) {
+        if (!fromPageChoice) {
             const QSignalBlocker blocker(m_pages);
             m_pages->clear();
             m_pages->addItems(PageEntries(OrderSearchPageCount(outcome.total, pageSize)));

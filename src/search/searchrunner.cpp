@@ -18,6 +18,14 @@ SearchRunner::~SearchRunner()
 void SearchRunner::run(Job job, Done done)
 {
     if (m_thread) {
+        if (m_waiting && m_waiting->done) {
+            // The waiting search is dropped; its owner still runs its closing steps.
+            Done dropped = std::move(m_waiting->done);
+            m_waiting.reset();
+            SearchOutcome superseded;
+            superseded.superseded = true;
+            dropped(std::move(superseded));
+        }
         m_waiting = Waiting{std::move(job), std::move(done)};
         return;
     }

@@ -13,8 +13,8 @@ class QThread;
 /// Runs one search at a time on a worker thread and hands its outcome to the user-interface
 /// thread. The worker only calls a store function (which takes the session's lock for its
 /// statements); widgets are touched only in `done`, on the thread that owns the runner. A search
-/// asked for while one runs waits and replaces any search waiting before it, so the list always
-/// ends up showing the last request.
+/// asked for while one runs waits and replaces any search waiting before it (whose `done` then
+/// gets an outcome marked superseded), so the list always ends up showing the last request.
 class SearchRunner final : public QObject
 {
     Q_OBJECT

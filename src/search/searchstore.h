@@ -72,6 +72,8 @@ struct SearchOutcome
     QString error;   ///< the server's text when !ok
     qint64 total = 0;
     std::vector<ReportRow> rows;
+    /// The search never ran: a later one took its place while it waited (see SearchRunner).
+    bool superseded = false;
 };
 
 /// Quick order search: every matching order as a result row (11 columns, picture = cNew).

@@ -106,6 +106,8 @@ void StockPage::startSearch()
         ShowMessageBox(m_context.mainWindow, u"请勿输入敏感字符！"_s, MsgStyle::StopOk);
         return;
     }
+    if (m_runner->isRunning())
+        return;
     showPage(0, true);
 }
 
@@ -120,6 +122,10 @@ void StockPage::showPage(int page, bool newSearch)
 
 void StockPage::showOutcome(SearchOutcome &&outcome, int page, bool newSearch)
 {
+    if (outcome.superseded) {
+        HideProgressBox(m_context.mainWindow);
+        return;
+    }
     if (!outcome.ok) {
         HideProgressBox(m_context.mainWindow);
         ShowMessageBox(m_context.mainWindow, u"查询失败！\r\n"_s + outcome.error, MsgStyle::ExclamationOk);

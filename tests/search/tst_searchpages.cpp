@@ -392,6 +392,15 @@ void TestSearchPages::filteredSearchPagesThroughResults()
     QCOMPARE(page.resultLine()->text(), u"搜索完毕！共找到:12 条记录，当前第 3 页，当前有 2条记录"_s);
     QCOMPARE(page.pageChoice()->count(), 3);
 
+    // Pages chosen faster than they load: the list ends on the last one chosen.
+    page.pageChoice()->setCurrentIndex(0);
+    page.pageChoice()->setCurrentIndex(1);
+    page.pageChoice()->setCurrentIndex(2);
+    page.pageChoice()->setCurrentIndex(1);
+    QVERIFY(waitIdle(page));
+    QCOMPARE(column(page.resultList(), 1), (QStringList{u"SD-07"_s, u"SD-06"_s, u"SD-05"_s, u"SD-04"_s, u"SD-03"_s}));
+    QCOMPARE(page.resultLine()->text(), u"搜索完毕！共找到:12 条记录，当前第 2 页，当前有 5条记录"_s);
+
     // Hiding deleted orders (a new search) starts again at the first page: 11 rows.
     QTest::mouseClick(page.hideDeletedBox(), Qt::LeftButton);
     QVERIFY(waitIdle(page));
