@@ -91,6 +91,9 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
 MainWindow::~MainWindow()
 {
     HideProgressBox(nullptr);
+    // A page may still have a search running on the session: the pages go, waiting for it,
+    // before the session does.
+    delete takeCentralWidget();
 }
 
 void MainWindow::buildPages()
