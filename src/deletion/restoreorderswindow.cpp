@@ -13,6 +13,7 @@
 #include "deletion/deletionstore.h"
 #include "ui/appcontext.h"
 #include "ui/messagebox.h"
+#include "ui/modal.h"
 #include "ui/reportlist.h"
 
 using namespace Qt::StringLiterals;
@@ -79,6 +80,7 @@ RestoreOrdersWindow::RestoreOrdersWindow(AppContext &context, QWidget *owner)
     connect(m_keyword, &QLineEdit::returnPressed, this, &RestoreOrdersWindow::search);
     connect(m_restoreButton, &QPushButton::clicked, this, &RestoreOrdersWindow::restoreSelected);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    ClickFocusedButtonOnEnter(*this);
 }
 
 RestoreOrdersWindow::~RestoreOrdersWindow() = default;
