@@ -83,7 +83,9 @@ INSERT INTO House_TblOrderInfo (cOrderId, cItemId, cItemName, cThickness, cSize,
   ('SD-CNXX-11', 'SG60-12', '玻璃压条', 1.2, 5.8, 12, 1, 0.813, 12, '');
 
 INSERT INTO House_TblDeleteHistory (cOrderId, cProjectName, cProductName, cManufactor, cMakePeople, cDateMake, cOrderStatus, cClass, cOrderText, cDeleteDate, cDelRole, cDelText) VALUES
-  ('SD-HYC-3', '海悦城', '样板间窗', '凤铝', '李文员', '2026-10-20', '3', '0', '样板间取消', '2026-11-05 11:30:00:000', '王经理', '客户取消样板间，订单作废');
+  ('SD-HYC-3', '海悦城', '样板间窗', '凤铝', '李文员', '2026-10-20', '3', '0', '样板间取消', '2026-11-05 11:30:00:000', '王经理', '客户取消样板间，订单作废'),
+  ('SD-LDGC-5', '绿地广场', '裙楼幕墙', '坚美铝材', '王经理', '2026-10-28', '2', '0', '', '2026-11-08 15:02:41:215', '王经理', '重复录入，已合并到 SD-LDGC-6'),
+  ('SD-XHY-2', '星河苑', '五金配件', '国强五金', '李文员', '2026-10-15', '0', '1', '门锁改型', '2026-11-09 09:45:10:003', '王经理', '客户改用其他品牌门锁\n原订单作废');
 
 -- A requisition is numbered after the greatest cNo before it, so SD-CKLLD-n has cNo n + 1 and the
 -- next one made in the demo is SD-CKLLD-4.

@@ -1,4 +1,5 @@
--- Fenestrix database: the eight tables every workstation shares.
+-- Fenestrix database: the eight tables every workstation shares, and the search table the server
+-- keeps for the stock query (at the end).
 -- Text is utf8mb4; timestamps are stored as the text "YYYY-MM-DD hh:mm:ss:mmm", which sorts as text.
 -- Integer code columns accept quoted decimal text ('1') and give back integers.
 
@@ -128,3 +129,28 @@ CREATE TABLE IF NOT EXISTS House_TblMessageBoard (
   cMessageText  TEXT NOT NULL DEFAULT '',
   KEY ix_message_date (cDateReg)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- The stock query's search text: each order line's eight searched columns concatenated exactly as
+-- the query's CONCAT (cOrderId,cItemId,cItemName,cThickness,cSize,cItemNum,cText,cAttachNum) gives
+-- them, kept by the server on every insert, change and delete of a line, so that the query scans
+-- this narrow table instead of concatenating every line. NULL where the CONCAT is NULL.
+CREATE TABLE IF NOT EXISTS House_TblOrderInfoSearch (
+  cNo          INT NOT NULL PRIMARY KEY,
+  cSearchText  TEXT NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TRIGGER IF NOT EXISTS trg_line_search_insert AFTER INSERT ON House_TblOrderInfo FOR EACH ROW
+  INSERT INTO House_TblOrderInfoSearch (cNo, cSearchText) VALUES (NEW.cNo, CONCAT(NEW.cOrderId, NEW.cItemId,
+    NEW.cItemName, NEW.cThickness, NEW.cSize, NEW.cItemNum, NEW.cText, NEW.cAttachNum));
+
+CREATE TRIGGER IF NOT EXISTS trg_line_search_update AFTER UPDATE ON House_TblOrderInfo FOR EACH ROW
+  REPLACE INTO House_TblOrderInfoSearch (cNo, cSearchText) VALUES (NEW.cNo, CONCAT(NEW.cOrderId, NEW.cItemId,
+    NEW.cItemName, NEW.cThickness, NEW.cSize, NEW.cItemNum, NEW.cText, NEW.cAttachNum));
+
+CREATE TRIGGER IF NOT EXISTS trg_line_search_delete AFTER DELETE ON House_TblOrderInfo FOR EACH ROW
+  DELETE FROM House_TblOrderInfoSearch WHERE cNo = OLD.cNo;
+
+-- Lines stored before the search table existed.
+INSERT IGNORE INTO House_TblOrderInfoSearch (cNo, cSearchText)
+  SELECT cNo, CONCAT(cOrderId, cItemId, cItemName, cThickness, cSize, cItemNum, cText, cAttachNum)
+  FROM House_TblOrderInfo;

@@ -9,9 +9,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QRandomGenerator>
 #include <QShortcutEvent>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "accounts/levelrules.h"
@@ -24,6 +26,7 @@
 #include "app/skins.h"
 #include "background/backgroundduties.h"
 #include "background/messageboardpage.h"
+#include "deletion/orderdeletion.h"
 #include "app/settingswindow.h"
 #include "orders/orderoperations.h"
 #include "orders/orderpage.h"
@@ -37,11 +40,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Commands present in the menus whose features are not built yet: kept disabled.
-const QStringList PendingCommands = {
-    u"actionSoftDelete"_s,  u"actionRestore"_s, u"actionPermanentDelete"_s,
-};
 
 // The order page's buttons the login gating and the account switch act on.
 const QString SubmitLines = u"提交录入(&S)"_s;
@@ -73,6 +71,9 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
     };
     m_context.endProgram = [this] { endProgram(); };
     m_ender = [] { QCoreApplication::exit(0); };
+    m_context.showPage = [this](int page) { showPage(page); };
+    m_context.currentPage = [this] { return m_tabs ? m_tabs->currentIndex() : -1; };
+    m_context.openOrder = [this](const QString &number) { openOrder(number); };
 
     setWindowTitle(BaseCaption);
     resize(971, 640);
@@ -86,6 +87,9 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
 MainWindow::~MainWindow()
 {
     HideProgressBox(nullptr);
+    // A page may still have a search running on the session: the pages go, waiting for it,
+    // before the session does.
+    delete takeCentralWidget();
 }
 
 void MainWindow::buildPages()
@@ -100,6 +104,7 @@ void MainWindow::buildPages()
 
     m_orderPage = new OrderPage(m_context, m_tabs);
     m_orderOperations = new OrderOperations(m_context, *m_orderPage);
+    m_orderDeletion = new OrderDeletion(m_context, *m_orderPage, this);
     m_orderSearchPage = new OrderSearchPage(m_context, m_tabs);
     m_deletedSearchPage = new DeletedSearchPage(m_context, m_tabs);
     m_stockPage = new StockPage(m_context, m_tabs);
@@ -122,8 +127,6 @@ void MainWindow::buildMenus()
     auto add = [this](QMenu *menu, const QString &text, const QString &name) {
         QAction *action = menu->addAction(text);
         action->setObjectName(name);
-        if (PendingCommands.contains(name))
-            action->setEnabled(false);
         return action;
     };
     auto addMenu = [&](const QString &text, const QString &name) {
@@ -240,6 +243,9 @@ void MainWindow::connectCommands()
     on(u"actionOrderEntry"_s, [this] { showPage(OrderEntryPage); });
     on(u"actionOrderSearch"_s, [this] { showPage(OrderSearchTab); });
     on(u"actionDeletedSearch"_s, [this] { showPage(DeletedSearchTab); });
+    on(u"actionSoftDelete"_s, [this] { m_orderDeletion->softDelete(); });
+    on(u"actionRestore"_s, [this] { m_orderDeletion->openRestoreWindow(); });
+    on(u"actionPermanentDelete"_s, [this] { m_orderDeletion->permanentDelete(); });
     on(u"actionRequisitionEntry"_s, [this] { m_requisitionPage->openFromMenu(); });
     on(u"actionRequisitionSearch"_s, [this] { m_requisitionPage->openForSearch(); });
     on(u"actionDeleteRequisition"_s, [this] { m_requisitionPage->deleteRequisition(); });
@@ -287,6 +293,18 @@ void MainWindow::showPage(int index)
 {
     if (index >= 0 && index < m_tabs->count())
         m_tabs->setCurrentIndex(index);
+}
+
+void MainWindow::openOrder(const QString &number)
+{
+    m_orderPage->setOrderNumberText(number);
+    showPage(OrderEntryPage);
+    QApplication::processEvents();
+    // A short pause with events running lets the order page paint before it loads.
+    QEventLoop pause;
+    QTimer::singleShot(QRandomGenerator::global()->bounded(10, 21), &pause, &QEventLoop::quit);
+    pause.exec();
+    m_orderPage->loadOrder();
 }
 
 bool MainWindow::startUp()
@@ -377,7 +395,7 @@ void MainWindow::setOrderButtonsEnabled(const QStringList &texts, bool enabled)
 
 void MainWindow::setCommandEnabled(QAction *command, bool enabled)
 {
-    command->setEnabled(enabled && !PendingCommands.contains(command->objectName()));
+    command->setEnabled(enabled);
 }
 
 void MainWindow::applyGating(int level)

@@ -11,6 +11,7 @@
 class BackgroundDuties;
 class DeletedSearchPage;
 class MessageBoardPage;
+class OrderDeletion;
 class OrderOperations;
 class OrderPage;
 class OrderSearchPage;
@@ -36,9 +37,6 @@ inline const QString BaseCaption = QStringLiteral("Fenestrix Powered By Corvana"
 ///   "&F.附加功能": actionMessageBoard
 ///   "&W.窗口主题": actionSkinOff, actionSkin1 … actionSkin32, actionSkinTech2
 ///   "&H.帮助": actionSponsor, actionCheckUpdate, actionHelp, actionAbout
-/// Commands whose feature is not built yet are listed in PendingCommands (mainwindow.cpp) and
-/// stay disabled, whatever the login gating says; to make one live, connect it in
-/// connectCommands() and take its name out of that list.
 class MainWindow final : public QMainWindow
 {
     Q_OBJECT
@@ -70,6 +68,8 @@ public:
     void printRequisition();
 
     void showPage(int index);
+    /// Opens an order from a result list: its number into the order page, page 0, LoadOrder.
+    void openOrder(const QString &number);
     QTabWidget *tabs() const { return m_tabs; }
     OrderPage *orderPage() const { return m_orderPage; }
     OrderOperations *orderOperations() const { return m_orderOperations; }
@@ -116,6 +116,7 @@ private:
     QTabWidget *m_tabs = nullptr;
     OrderPage *m_orderPage = nullptr;
     OrderOperations *m_orderOperations = nullptr; ///< submission, modification, review, templates
+    OrderDeletion *m_orderDeletion = nullptr;     ///< marking, restoring, deleting for good
     OrderSearchPage *m_orderSearchPage = nullptr;
     DeletedSearchPage *m_deletedSearchPage = nullptr;
     StockPage *m_stockPage = nullptr;

@@ -1,19 +1,160 @@
 #include "deletedsearchpage.h"
 
+#include <QEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "search/searchrunner.h"
 #include "ui/appcontext.h"
+#include "ui/messagebox.h"
+#include "ui/progressbox.h"
+#include "ui/reportlist.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString KindPrompt = u"请双击选择订单种类"_s;
+const QString EmptyPrompt = u"请输入关键字"_s;
+
+QList<ReportColumn> resultColumns()
+{
+    return {{u"订单号"_s, 140, SortKind::Text},     {u"工程名称"_s, 180, SortKind::Text},
+            {u"项目名称"_s, 200, SortKind::Text},   {u"制单人"_s, 80, SortKind::Text},
+            {u"发货厂家"_s, 100, SortKind::Text},   {u"订单种类"_s, 100, SortKind::Text},
+            {u"制单日期"_s, 130, SortKind::DateTime}, {u"订单状态"_s, 70, SortKind::Text},
+            {u"删除日期"_s, 130, SortKind::DateTime}, {u"删除者"_s, 70, SortKind::Text},
+            {u"删除备注"_s, 220, SortKind::Text}};
+}
+
+} // namespace
+
+const QStringList &DeletedSearchPage::prompts()
+{
+    static const QStringList texts = {EmptyPrompt,         u"请输入订单号"_s,   u"请输入工程名称"_s,
+                                      u"请输入项目名称"_s, u"请输入下单人员"_s, u"请输入发货厂家"_s,
+                                      u"请输入订单日期"_s, KindPrompt};
+    return texts;
+}
 
 DeletedSearchPage::DeletedSearchPage(AppContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_runner(new SearchRunner(this))
 {
-    setObjectName(QStringLiteral("deletedSearchPage"));
+    setObjectName(u"deletedSearchPage"_s);
     auto *layout = new QVBoxLayout(this);
-    auto *box0 = new QGroupBox(QStringLiteral("检索条件"), this);
-    layout->addWidget(box0, 1);
-    layout->addStretch(6);
+    auto *panel = new QGroupBox(u"检索条件"_s, this);
+    panel->setObjectName(u"检索条件"_s);
+    auto *rows = new QVBoxLayout(panel);
+
+    auto *row = new QHBoxLayout;
+    m_keyword = new QLineEdit(u"请输入订单号"_s, panel);
+    m_keyword->setObjectName(u"编辑框2"_s);
+    m_keyword->setAccessibleName(u"关键词"_s);
+    m_keyword->setFixedHeight(30);
+    m_keyword->installEventFilter(this);
+    auto *label = new QLabel(u"关键词:"_s, panel);
+    label->setBuddy(m_keyword);
+    m_searchButton = new QPushButton(u"搜索一下"_s, panel);
+    m_searchButton->setObjectName(u"搜索一下"_s);
+    m_searchButton->setFixedHeight(30);
+    m_searchButton->setAutoDefault(false);
+    row->addWidget(label);
+    row->addWidget(m_keyword, 1);
+    row->addWidget(m_searchButton);
+    rows->addLayout(row);
+
+    auto *match = new QHBoxLayout;
+    m_exact = new QRadioButton(u"精确匹配"_s, panel);
+    m_exact->setObjectName(u"精确匹配"_s);
+    m_fuzzy = new QRadioButton(u"模糊匹配"_s, panel);
+    m_fuzzy->setObjectName(u"模糊匹配"_s);
+    m_fuzzy->setChecked(true);
+    auto *hint = new QLabel(u"提示：被永久性删除订单无法恢复，仅供查询！"_s, panel);
+    hint->setObjectName(u"提示"_s);
+    match->addWidget(new QLabel(u"匹配条件:"_s, panel));
+    match->addWidget(m_exact);
+    match->addWidget(m_fuzzy);
+    match->addSpacing(24);
+    match->addWidget(hint);
+    match->addStretch(1);
+    rows->addLayout(match);
+    layout->addWidget(panel);
+
+    m_list = new ReportList(this);
+    m_list->setObjectName(u"超级列表框2"_s);
+    m_list->setAccessibleName(u"被删除订单查询结果"_s);
+    m_list->setColumns(resultColumns());
+    m_list->setSharedSort(&m_context.listSort);
+    layout->addWidget(m_list, 1);
+
+    connect(m_searchButton, &QPushButton::clicked, this, &DeletedSearchPage::startSearch);
+    connect(m_keyword, &QLineEdit::returnPressed, this, &DeletedSearchPage::startSearch);
+    connect(m_runner, &SearchRunner::idle, this, &DeletedSearchPage::searchEnded);
 }
 
-DeletedSearchPage::~DeletedSearchPage() = default;
+DeletedSearchPage::~DeletedSearchPage()
+{
+    delete m_runner;
+}
+
+bool DeletedSearchPage::isSearching() const
+{
+    return m_runner->isRunning();
+}
+
+bool DeletedSearchPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_keyword) {
+        if (event->type() == QEvent::FocusIn) {
+            if (prompts().contains(m_keyword->text()) && m_keyword->text() != KindPrompt)
+                m_keyword->clear();
+            QTimer::singleShot(0, m_keyword, &QLineEdit::selectAll);
+        } else if (event->type() == QEvent::FocusOut && m_keyword->text().isEmpty()) {
+            m_keyword->setText(EmptyPrompt);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DeletedSearchPage::startSearch()
+{
+    const QString keyword = m_keyword->text();
+    if (keyword.trimmed().isEmpty()) {
+        m_keyword->setFocus();
+        return;
+    }
+    if (prompts().contains(keyword)) {
+        ShowMessageBox(m_context.mainWindow, EnterKeywordText, MsgStyle::ExclamationOk);
+        return;
+    }
+    if (m_runner->isRunning())
+        return;
+    const bool exact = m_exact->isChecked();
+    ShowProgressBox(m_context.mainWindow);
+    DbSession *db = m_context.db;
+    m_runner->run([=] { return RunDeletedOrderSearch(*db, keyword, exact); },
+                  [this](SearchOutcome &&outcome) { showOutcome(std::move(outcome)); });
+}
+
+void DeletedSearchPage::showOutcome(SearchOutcome &&outcome)
+{
+    if (outcome.ok && outcome.total > 0)
+        m_list->setRows(std::move(outcome.rows));
+    HideProgressBox(m_context.mainWindow);
+    if (m_context.mainWindow)
+        m_context.mainWindow->activateWindow();
+    if (!outcome.ok)
+        ShowMessageBox(m_context.mainWindow, u"查询失败！\r\n"_s + outcome.error, MsgStyle::ExclamationOk);
+    else if (outcome.total == 0)
+        ShowMessageBox(m_context.mainWindow,
+                       NothingFoundText,
+                       MsgStyle::ExclamationOk);
+}

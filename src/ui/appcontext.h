@@ -7,6 +7,7 @@
 #include "base/currentuser.h"
 #include "base/appconfig.h"
 #include "base/texthelpers.h"
+#include "ui/reportdata.h"
 
 class DbSession;
 class QWidget;
@@ -40,6 +41,15 @@ struct AppContext
     /// Ends the program the way the shell ends it (the session closed first); the update check
     /// uses it after starting the updater. Unset in tests that do not need it.
     std::function<void()> endProgram;
+    /// Shows one of the main window's pages (0 the order page). Unset in tests: nothing happens.
+    std::function<void(int page)> showPage;
+    /// The main window's current page, or -1 without a main window.
+    std::function<int()> currentPage = [] { return -1; };
+    /// Opens an order on the order page: its number into the number field, page 0 shown, then
+    /// LoadOrder. Set by the shell; unset in tests that do not need it.
+    std::function<void(const QString &orderNumber)> openOrder;
+    /// The sort direction and kind shared by the three result lists.
+    ListSortState listSort;
     /// " 已连接到数据库服务器:…" after connecting; part of the main window's caption.
     QString serverStatusText;
 

@@ -24,6 +24,7 @@
 #include "app/shellfixture.h"
 #include "app/skins.h"
 #include "app/settingswindow.h"
+#include "orders/orderpage.h"
 #include "support/messagerecorder.h"
 
 namespace {
@@ -58,6 +59,8 @@ private slots:
     void connectionFailure_data();
     void connectionFailure();
     void startUpAndExit();
+    void deletionCommandsFollowTheLevel_data();
+    void deletionCommandsFollowTheLevel();
     void menus();
     void pageSwitching();
     void menuMnemonics();
@@ -162,6 +165,47 @@ void TestMainWindow::startUpAndExit()
     QVERIFY(!w.isVisible());
     QVERIFY(!w.db().isOpen());
     QCOMPARE(ended, 1);
+}
+
+void TestMainWindow::deletionCommandsFollowTheLevel_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("soft");
+    QTest::addColumn<bool>("permanent");
+    QTest::newRow("clerk, level 2") << 2 << false << false;
+    QTest::newRow("level 3") << 3 << true << false;
+    QTest::newRow("level 9") << 9 << true << true;
+}
+
+void TestMainWindow::deletionCommandsFollowTheLevel()
+{
+    QFETCH(int, level);
+    QFETCH(bool, soft);
+    QFETCH(bool, permanent);
+    ShellFixture fx;
+    REQUIRE_TEST_DB(fx.db);
+    fx.addAccount(u"user01"_s, u"secret9"_s, u"用户"_s, level);
+    fx.db.exec(u"INSERT INTO House_TblOrderId (cOrderId, cProjectName, cDateStrat) VALUES ('SD-1', '阳光花园', '1'),"
+               u" ('SD-2', '滨江壹号', '2');"_s);
+    MessageRecorder boxes;
+    ModalDriver driver;
+    MainWindow w(fx.programDir());
+    driver.then(logInAs(u"user01"_s, u"secret9"_s));
+    w.setProgramEnder([] {});
+    QVERIFY(w.startUp());
+    QCOMPARE(w.action(u"actionSoftDelete"_s)->isEnabled(), soft);
+    QCOMPARE(w.action(u"actionRestore"_s)->isEnabled(), soft);
+    QCOMPARE(w.action(u"actionPermanentDelete"_s)->isEnabled(), permanent);
+
+    // A result list opens an order through the shell: its number, page 0, loaded.
+    w.showPage(3);
+    w.context().openOrder(u"SD-1"_s);
+    QCOMPARE(w.tabs()->currentIndex(), 0);
+    QCOMPARE(w.orderPage()->field(OrderPage::Field::ProjectName)->currentText(), u"阳光花园"_s);
+    w.showPage(1);
+    QCOMPARE(w.context().currentPage(), 1);
+    boxes.answer({MsgAnswer::Yes});
+    w.close();
 }
 
 void TestMainWindow::menus()

@@ -158,6 +158,8 @@ void DbSessionTest::hostileValuesRoundTrip()
     TestDatabase db;
     REQUIRE_TEST_DB(db);
     DbSession &s = db.session();
+    const QString tables = QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema=DATABASE()");
+    const QString tablesMade = db.scalar(tables);
     QVERIFY(db.exec(Sql(s, QStringLiteral("INSERT INTO House_TblMessageBoard (cName, cDateReg, cMessageText) VALUES (%1, %2, %3)"),
                         {QStringLiteral("n"), QStringLiteral("2026-01-01 00:00:00:000"), value})));
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM House_TblMessageBoard")), QStringLiteral("1"));
@@ -166,8 +168,7 @@ void DbSessionTest::hostileValuesRoundTrip()
     QCOMPARE(rs.RowCount(), quint64(1));
     QCOMPARE(rs.text(QStringLiteral("cMessageText")), value);
     // The other tables are untouched whatever the value said.
-    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema=DATABASE()")),
-             QStringLiteral("8"));
+    QCOMPARE(db.scalar(tables), tablesMade);
 }
 
 void DbSessionTest::likeKeepsWildcards()

@@ -1,0 +1,290 @@
+// Search benchmark: the order search's quick search listing 100 000 matching orders, a filtered
+// page change, and the stock query over 1 000 000 order lines, each beside the bare C-API fetch
+// of the statement the page would otherwise run, with the stock query's rows checked equal.
+//
+// Connection: FENESTRIX_BENCH_DB_HOST/_PORT/_USER/_PASSWORD, else the FENESTRIX_TEST_DB_* of the
+// development server. The data lives in the database fx_bench_search, made and seeded (with
+// MariaDB's sequence tables) on the first run and reused afterwards; --reseed makes it anew.
+// Options: --runs=N (timed runs per figure, default 3), --only=quick|page|stock.
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+
+#include <mysql.h>
+
+#include "db/dbsession.h"
+#include "db/sql.h"
+#include "search/searchstore.h"
+#include "ui/reportlist.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString BenchDatabase = u"fx_bench_search"_s;
+
+struct Server
+{
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+};
+
+Server serverFromEnvironment()
+{
+    const auto read = [](const char *bench, const char *test) {
+        const QString value = qEnvironmentVariable(bench);
+        return value.isEmpty() ? qEnvironmentVariable(test) : value;
+    };
+    return {read("FENESTRIX_BENCH_DB_HOST", "FENESTRIX_TEST_DB_HOST"),
+            read("FENESTRIX_BENCH_DB_PORT", "FENESTRIX_TEST_DB_PORT").toInt(),
+            read("FENESTRIX_BENCH_DB_USER", "FENESTRIX_TEST_DB_USER"),
+            read("FENESTRIX_BENCH_DB_PASSWORD", "FENESTRIX_TEST_DB_PASSWORD")};
+}
+
+bool run(DbSession &db, const QString &sql)
+{
+    QString error;
+    if (db.Query(sql, nullptr, &error))
+        return true;
+    std::fprintf(stderr, "statement failed: %s\n%s\n", qPrintable(error), qPrintable(sql.left(300)));
+    return false;
+}
+
+/// 100 000 orders (one in a hundred marked deleted) and ten lines each: 1 000 000 lines. The
+/// lines go in after the schema, so the server's triggers fill the search table as they would
+/// for lines stored by the program.
+bool seed(DbSession &db)
+{
+    QFile schema(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../sql/schema.sql"_s));
+    if (!schema.open(QIODevice::ReadOnly))
+        return false;
+    QString script;
+    for (const QString &line : QString::fromUtf8(schema.readAll()).split(u'\n'))
+        if (!line.trimmed().startsWith(u"--"_s))
+            script += line + u'\n';
+    for (const QString &statement : script.split(u';'))
+        if (!statement.trimmed().isEmpty() && !run(db, statement))
+            return false;
+    std::fprintf(stderr, "seeding 100 000 orders...\n");
+    if (!run(db, u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cManufactor,cDateReg,cStatus,"
+                 "cOrderStatus,cClass,cContacts,cAddress,cColor,cHandle,cMakePeople,cNew,cDateStrat,cText,"
+                 "cDeleteStatus) SELECT CONCAT('SD-', ELT(1 + seq % 5, 'YGHY', 'JSXQ', 'CHDS', 'DFGC', 'BJGY'), '-', seq), "
+                 "CONCAT(ELT(1 + seq % 5, '阳光花园', '金色小区', '翠湖大厦', '东方广场', '滨江公寓'), IF(seq % 7 = 0, "
+                 "'二期', '')), ELT(1 + seq % 4, '门窗', '幕墙', '推拉门', '平开窗'), ELT(1 + seq % 4, '坚美', '凤铝', "
+                 "'伟昌', '兴发'), DATE_FORMAT(DATE_ADD('2024-01-01', INTERVAL seq DIV 137 DAY), '%Y-%m-%d'), '已下单', "
+                 "seq % 4, seq % 4, '李工 13800000000', '某市某区', 'RAL9016', '氟碳喷涂', ELT(1 + seq % 4, '李工', "
+                 "'王芳', '张伟', '刘洋'), seq % 6, CONCAT(DATE_FORMAT(DATE_ADD('2024-01-01', INTERVAL seq DIV 137 DAY), "
+                 "'%Y-%m-%d'), ' 09:', LPAD(seq % 60, 2, '0'), ':00:', LPAD(seq % 1000, 3, '0')), IF(seq % 5 = 0, "
+                 "'先送框料<br/>五金随后', ''), IF(seq % 100 = 0, 1, 0) FROM seq_1_to_100000;"_s))
+        return false;
+    std::fprintf(stderr, "seeding 1 000 000 lines...\n");
+    for (int part = 0; part < 10; ++part) {
+        if (!run(db, u"INSERT INTO House_TblOrderInfo (cOrderId,cItemId,cItemName,cThickness,cSize,cItemNum,"
+                     "cAttachNum,cWeight,cToNum,cText) SELECT CONCAT('SD-', ELT(1 + (seq DIV 10) % 5, 'YGHY', 'JSXQ', "
+                     "'CHDS', 'DFGC', 'BJGY'), '-', seq DIV 10), CONCAT(ELT(1 + seq % 7, 'KC', 'ZT', 'YX', 'TL', 'ZJ', "
+                     "'ZS', 'HY'), '-', seq % 500), ELT(1 + seq % 7, '平开窗框', '中梃', '压线', '推拉扇料', '转角料', "
+                     "'执手', '合页'), 1.2 + (seq % 5) / 10, 5.8 + (seq % 3) / 10, seq % 200, seq % 3, 0.8, 0, "
+                     "IF(seq % 9 = 0, '加急，先送框料', '') FROM seq_1_to_1000000 WHERE seq % 10 = "_s
+                         + QString::number(part) + u";"_s))
+            return false;
+    }
+    return true;
+}
+
+bool ensureData(DbSession &admin, const Server &s, DbSession &db, bool reseed)
+{
+    if (reseed)
+        run(admin, u"DROP DATABASE IF EXISTS "_s + BenchDatabase);
+    run(admin, u"CREATE DATABASE IF NOT EXISTS "_s + BenchDatabase + u" CHARACTER SET utf8mb4"_s);
+    if (!db.Connect(s.host, s.user, s.password, BenchDatabase, s.port))
+        return false;
+    ResultSet count;
+    if (db.Query(u"SELECT COUNT(*) FROM House_TblOrderInfoSearch;"_s, &count) && count.integerAt(0) == 1000000)
+        return true;
+    run(db, u"DROP TABLE IF EXISTS House_TblAccount, House_TblOrderId, House_TblOrderInfo, House_TblOrderInfoSearch, "
+            "House_TblEditOrderHistory, House_TblDeleteHistory, House_TblGetItemOrderId, House_TblGetItemOrderInfo, "
+            "House_TblMessageBoard;"_s);
+    return seed(db);
+}
+
+/// The bare C API: run, store, fetch every row and touch every cell's length.
+struct BareClient
+{
+    MYSQL *mysql = nullptr;
+    bool connect(const Server &s)
+    {
+        mysql = mysql_init(nullptr);
+        mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        return mysql_real_connect(mysql, s.host.toUtf8().constData(), s.user.toUtf8().constData(),
+                                  s.password.toUtf8().constData(), BenchDatabase.toUtf8().constData(), unsigned(s.port),
+                                  nullptr, 0)
+               != nullptr;
+    }
+    ~BareClient()
+    {
+        if (mysql)
+            mysql_close(mysql);
+    }
+    quint64 fetch(const QString &sql)
+    {
+        const QByteArray bytes = sql.toUtf8();
+        if (mysql_real_query(mysql, bytes.constData(), bytes.size()) != 0)
+            return 0;
+        MYSQL_RES *result = mysql_store_result(mysql);
+        if (!result)
+            return 0;
+        const unsigned fields = mysql_num_fields(result);
+        quint64 rows = 0;
+        quint64 bytesSeen = 0;
+        while (MYSQL_ROW row = mysql_fetch_row(result)) {
+            const unsigned long *lengths = mysql_fetch_lengths(result);
+            for (unsigned i = 0; i < fields; ++i)
+                bytesSeen += row[i] ? lengths[i] : 0;
+            ++rows;
+        }
+        mysql_free_result(result);
+        return rows + (bytesSeen == 0 ? 0 : 0);
+    }
+};
+
+double median(int runs, const std::function<void()> &work)
+{
+    work();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void report(const char *what, double program, double bare, const char *baseline)
+{
+    std::printf("%-40s %9.1f ms   %-28s %9.1f ms   ratio %5.2f\n", what, program, baseline, bare, program / bare);
+}
+
+/// The stock query's own statement against what the program reads: every cNo of the search
+/// table's matches, and the rows of the first, a middle and the last page.
+bool stockRowsEqual(DbSession &db, const QString &keyword, qint64 *total)
+{
+    ResultSet all;
+    if (!db.Query(SearchSql::StockSearch(db, keyword), &all))
+        return false;
+    QStringList numbers, rows;
+    const int no = all.columnIndexOf(u"cNo"_s), id = all.columnIndexOf(u"cItemId"_s),
+              num = all.columnIndexOf(u"cItemNum"_s), order = all.columnIndexOf(u"cOrderId"_s);
+    for (quint64 i = 0; i < all.RowCount(); ++i, all.NextRow()) {
+        numbers << all.textAt(no);
+        rows << all.textAt(order) + u'/' + all.textAt(id) + u'/' + all.textAt(num);
+    }
+    *total = qint64(rows.size());
+    ResultSet fast;
+    if (!db.Query(Sql(db, u"SELECT cNo FROM House_TblOrderInfoSearch WHERE cSearchText LIKE %1 ORDER BY cNo DESC;"_s,
+                      {u"%"_s + keyword + u"%"_s}),
+                  &fast))
+        return false;
+    QStringList got;
+    for (quint64 i = 0; i < fast.RowCount(); ++i, fast.NextRow())
+        got << fast.textAt(0);
+    if (got != numbers)
+        return false;
+    for (int page : {0, StockPageCount(*total) / 2, StockPageCount(*total) - 1}) {
+        const SearchOutcome out = RunStockSearch(db, keyword, page);
+        if (!out.ok || out.total != *total)
+            return false;
+        QStringList shown;
+        for (const ReportRow &row : out.rows)
+            shown << row.texts[0] + u'/' + row.texts[2] + u'/' + row.texts[5];
+        if (shown != rows.mid(qsizetype(page) * StockPageSize, StockPageSize))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    int runs = 3;
+    QString only;
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(u"--runs="_s))
+            runs = std::max(1, argument.mid(7).toInt());
+        else if (argument.startsWith(u"--only="_s))
+            only = argument.mid(7);
+    }
+    const auto part = [&only](const QString &name) { return only.isEmpty() || only == name; };
+
+    const Server server = serverFromEnvironment();
+    if (server.host.isEmpty()) {
+        std::fprintf(stderr, "set FENESTRIX_BENCH_DB_* or FENESTRIX_TEST_DB_*\n");
+        return 2;
+    }
+    DbSession admin;
+    if (!admin.Connect(server.host, server.user, server.password, {}, server.port)) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(admin.LastDbError()));
+        return 1;
+    }
+    DbSession db;
+    if (!ensureData(admin, server, db, arguments.contains(u"--reseed"_s)))
+        return 1;
+    BareClient bare;
+    if (!bare.connect(server))
+        return 1;
+
+    std::printf("median of %d runs\n", runs);
+
+    // Quick search for "SD-": every one of the 100 000 orders, converted and shown in the list.
+    if (part(u"quick"_s)) {
+    ReportList list;
+    list.setColumns({{u"状态"_s, 60, SortKind::None, true}, {u"订单号"_s, 140, SortKind::Text}});
+    qint64 listed = 0;
+    const double quick = median(runs, [&] {
+        SearchOutcome out = RunQuickOrderSearch(db, u"SD-"_s);
+        listed = out.total;
+        list.setRows(std::move(out.rows));
+    });
+    const double quickBare = median(runs, [&] { bare.fetch(SearchSql::QuickOrderSearch(db, u"SD-"_s)); });
+    std::printf("quick search lists %lld orders\n", listed);
+    report("quick search, rows into the list", quick, quickBare, "bare fetch of its statement");
+    }
+
+    // Filtered search, page 1000 of 50 among the 99 000 orders not deleted, sorted by project.
+    if (part(u"page"_s)) {
+    const OrderSearchFilter filter{0, false, true, 0, 2};
+    const double page = median(runs, [&] { RunFilteredOrderSearch(db, filter, u"SD-"_s, 1000, 50); });
+    const double pageBare = median(runs, [&] { bare.fetch(SearchSql::FilteredOrderSearch(db, filter, u"SD-"_s)); });
+    report("filtered search, change to page 1001", page, pageBare, "bare fetch of the full stmt");
+    }
+
+    // Stock query: a common keyword and a rare one, page 1, against the full concatenated search.
+    for (const QString &keyword : {u"框料"_s, u"73519"_s, u"KC-17"_s}) {
+        if (!part(u"stock"_s))
+            break;
+        qint64 total = 0;
+        const bool equal = stockRowsEqual(db, keyword, &total);
+        const double stock = median(runs, [&] { RunStockSearch(db, keyword, 0); });
+        const double stockBare = median(runs, [&] { bare.fetch(SearchSql::StockSearch(db, keyword)); });
+        const QByteArray label = (u"stock query \""_s + keyword + u"\", first page"_s).toUtf8();
+        report(label.constData(), stock, stockBare, "bare fetch of its statement");
+        std::printf("  %lld rows; the program's rows equal the statement's: %s\n", total, equal ? "yes" : "NO");
+    }
+    return 0;
+}

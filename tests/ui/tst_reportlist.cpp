@@ -1,0 +1,243 @@
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/messagerecorder.h"
+#include "ui/filedialog.h"
+#include "ui/reportlist.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::vector<ReportRow> rowsOf(const QList<QStringList> &texts)
+{
+    std::vector<ReportRow> rows;
+    for (const QStringList &t : texts)
+        rows.push_back({t, -1});
+    return rows;
+}
+
+QStringList column(const ReportList &list, int c)
+{
+    QStringList out;
+    for (int r = 0; r < list.rowCount(); ++r)
+        out << list.text(r, c);
+    return out;
+}
+
+} // namespace
+
+class TestReportList final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty() || allHidden()); }
+
+    void comparisons_data();
+    void comparisons();
+    void sortingKeepsEqualRowsAndSharesDirection();
+    void columnThatDoesNotSortChangesNothing();
+    void fillingIsOneReset();
+    void pressedCellAndPicture();
+    void layoutText();
+    void csvExport();
+
+private:
+    static bool allHidden()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                return false;
+        return true;
+    }
+};
+
+void TestReportList::comparisons_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("expected");
+    const int integer = int(SortKind::Integer), text = int(SortKind::Text), date = int(SortKind::DateTime);
+    QTest::newRow("sizes 1.5 and 1.2 are both 1") << integer << u"1.5"_s << u"1.2"_s << 0;
+    QTest::newRow("9 before 10 as integers") << integer << u"9"_s << u"10"_s << -1;
+    QTest::newRow("text counts as 0") << integer << u"abc"_s << u"0"_s << 0;
+    QTest::newRow("negative") << integer << u"-3"_s << u"2"_s << -1;
+    QTest::newRow("pinyin order: 阿 before 北") << text << u"阿"_s << u"北"_s << -1;
+    QTest::newRow("pinyin order: 张 after 李") << text << u"张"_s << u"李"_s << 1;
+    QTest::newRow("same text") << text << u"阳光花园"_s << u"阳光花园"_s << 0;
+    QTest::newRow("date without zeros against padded") << date << u"2026-3-9 8:5:2"_s << u"2026-03-09 08:05:03"_s << -1;
+    QTest::newRow("stored timestamp with milliseconds") << date << u"2026-05-01 10:20:30:500"_s
+                                                        << u"2026-05-01 10:20:30:100"_s << 1;
+    QTest::newRow("date only equals midnight") << date << u"2026-05-01"_s << u"2026-05-01 00:00:00"_s << 0;
+    QTest::newRow("year 50 clamps to year 100") << date << u"0050-01-01"_s << u"0100-01-01"_s << 0;
+    QTest::newRow("year 12000 clamps to 9999-12-31") << date << u"12000-01-01"_s << u"9999-12-31 23:59:59:999"_s << 0;
+    QTest::newRow("not a date sorts first") << date << u"明天"_s << u"0100-01-01"_s << -1;
+    QTest::newRow("9 March before 10 March") << date << u"2026-3-9"_s << u"2026-3-10"_s << -1;
+}
+
+void TestReportList::comparisons()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, expected);
+    auto cmp = [&](const QString &x, const QString &y) {
+        switch (SortKind(kind)) {
+        case SortKind::Integer:
+            return CompareAsInteger(x, y);
+        case SortKind::Text:
+            return CompareAsText(x, y);
+        default:
+            return CompareAsDateTime(x, y);
+        }
+    };
+    const int got = cmp(a, b);
+    QCOMPARE(got < 0 ? -1 : got > 0 ? 1 : 0, expected);
+    const int back = cmp(b, a);
+    QCOMPARE(back < 0 ? -1 : back > 0 ? 1 : 0, -expected);
+}
+
+void TestReportList::sortingKeepsEqualRowsAndSharesDirection()
+{
+    ListSortState shared;
+    ReportList sizes, names;
+    sizes.setSharedSort(&shared);
+    names.setSharedSort(&shared);
+    QAbstractItemModelTester tester(sizes.listModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    sizes.setColumns({{u"名称"_s, 80, SortKind::Text}, {u"规格"_s, 80, SortKind::Integer}});
+    names.setColumns({{u"工程名称"_s, 80, SortKind::Text}, {u"删除日期"_s, 80, SortKind::DateTime}});
+    sizes.setRows(rowsOf({{u"a"_s, u"1.5"_s}, {u"b"_s, u"2"_s}, {u"c"_s, u"1.2"_s}, {u"d"_s, u"0.9"_s}}));
+    names.setRows(rowsOf({{u"张"_s, u"2026-3-9 8:5:2"_s}, {u"李"_s, u"2026-10-1 0:0:0"_s}, {u"阿"_s, u"2025-12-31"_s}}));
+
+    // A selection follows its row through the sort.
+    sizes.selectionModel()->select(sizes.listModel()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    // The first header click after start sorts descending; 1.5 and 1.2 both count 1 and keep order.
+    sizes.header()->sectionClicked(1);
+    QCOMPARE(column(sizes, 0), (QStringList{u"b"_s, u"a"_s, u"c"_s, u"d"_s}));
+    QVERIFY(shared.descending);
+    QCOMPARE(shared.kind, SortKind::Integer);
+    QCOMPARE(sizes.selectedRow(), 1);
+
+    // The next click, in the other list, sorts ascending: the direction is shared.
+    names.header()->sectionClicked(1);
+    QCOMPARE(column(names, 0), (QStringList{u"阿"_s, u"张"_s, u"李"_s}));
+    QCOMPARE(shared.kind, SortKind::DateTime);
+
+    // Then descending again, by pinyin.
+    names.header()->sectionClicked(0);
+    QCOMPARE(column(names, 0), (QStringList{u"张"_s, u"李"_s, u"阿"_s}));
+    names.header()->sectionClicked(0);
+    QCOMPARE(column(names, 0), (QStringList{u"阿"_s, u"李"_s, u"张"_s}));
+}
+
+void TestReportList::columnThatDoesNotSortChangesNothing()
+{
+    ListSortState shared;
+    ReportList list;
+    list.setSharedSort(&shared);
+    list.setColumns({{u"状态"_s, 60, SortKind::None, true}, {u"订单号"_s, 80, SortKind::Text}});
+    list.setRows(rowsOf({{u"已审核"_s, u"B"_s}, {u"新订单"_s, u"A"_s}}));
+    list.header()->sectionClicked(0);
+    QCOMPARE(column(list, 1), (QStringList{u"B"_s, u"A"_s}));
+    QVERIFY(!shared.descending);
+    QCOMPARE(shared.kind, SortKind::Text);
+    // The picture-only column shows no text but keeps it for exports and tips.
+    QVERIFY(!list.listModel()->index(0, 0).data(Qt::DisplayRole).isValid());
+    QCOMPARE(list.listModel()->index(0, 0).data(Qt::ToolTipRole).toString(), u"已审核"_s);
+}
+
+void TestReportList::fillingIsOneReset()
+{
+    ReportList list;
+    list.setColumns({{u"订单号"_s, 80, SortKind::Text}, {u"数量"_s, 80, SortKind::Integer}});
+    std::vector<ReportRow> rows;
+    rows.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        rows.push_back({{u"SD-"_s + QString::number(i), QString::number(i % 97)}, -1});
+    QSignalSpy resets(list.listModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(list.listModel(), &QAbstractItemModel::rowsInserted);
+    list.setRows(std::move(rows));
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(inserts.size(), 0);
+    QCOMPARE(list.rowCount(), 100000);
+    QCOMPARE(list.text(99999, 0), u"SD-99999"_s);
+}
+
+void TestReportList::pressedCellAndPicture()
+{
+    ReportList list;
+    list.resize(400, 200);
+    QPixmap picture(50, 20);
+    picture.fill(Qt::red);
+    list.listModel()->setImages({picture});
+    list.setColumns({{u"状态"_s, 60, SortKind::None, true}, {u"订单号"_s, 140, SortKind::Text}});
+    list.setRows({{{u"新订单"_s, u"SD-1"_s}, 0}, {{u"新订单"_s, u"SD-2"_s}, -1}});
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(list.listModel()->index(0, 0).data(Qt::DecorationRole).isValid());
+    QVERIFY(!list.listModel()->index(1, 0).data(Qt::DecorationRole).isValid());
+
+    QSignalSpy pressed(&list, &ReportList::cellPressed);
+    const QRect cell = list.visualRect(list.listModel()->index(1, 1));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(pressed.size(), 1);
+    QCOMPARE(pressed[0][0].toInt(), 1);
+    QCOMPARE(pressed[0][1].toInt(), 1);
+    QCOMPARE(list.selectedRow(), 1);
+    // Below the last row nothing is hit.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, list.viewport()->height() - 3));
+    QCOMPARE(pressed.size(), 1);
+    QVERIFY(!list.cellAt(QPoint(10, list.viewport()->height() - 3)));
+    list.hide();
+}
+
+void TestReportList::layoutText()
+{
+    const QList<ReportColumn> columns =
+        ParseReportColumnLayout(u"订单号 120\r\n工程名称 160\r\n坏条目\r\n多 余 空格\r\n删除时间 160"_s);
+    QCOMPARE(columns.size(), 3);
+    QCOMPARE(columns[0].header, u"订单号"_s);
+    QCOMPARE(columns[0].width, 120);
+    QCOMPARE(columns[2].header, u"删除时间"_s);
+}
+
+void TestReportList::csvExport()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"out.csv"_s);
+    ReportList list;
+    list.setColumns({{u"状态"_s, 60, SortKind::None, true}, {u"备注"_s, 80, SortKind::Text}});
+    list.setRows(rowsOf({{u"新订单"_s, u"含,逗号 \"引号\"\n换行"_s}, {u"已审核"_s, u"😀"_s}}));
+
+    SetSaveFileResponder([&](const QString &, const QString &) { return path; });
+    MessageRecorder recorder;
+    recorder.answer({MsgAnswer::Ok});
+    list.exportCsv();
+    SetSaveFileResponder({});
+    QCOMPARE(recorder.texts(), QStringList{u"导出成功！共 2 条记录。"_s});
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(bytes.mid(3)),
+             u"状态,备注\r\n新订单,\"含,逗号 \"\"引号\"\"\n换行\"\r\n已审核,😀\r\n"_s);
+
+    // A file that cannot be written is reported.
+    SetSaveFileResponder([&](const QString &, const QString &) { return dir.filePath(u"no/such/dir/x.csv"_s); });
+    recorder.answer({MsgAnswer::Ok});
+    list.exportCsv();
+    SetSaveFileResponder({});
+    QVERIFY(recorder.lastText().startsWith(u"导出失败"_s));
+}
+
+QTEST_MAIN(TestReportList)
+#include "tst_reportlist.moc"
