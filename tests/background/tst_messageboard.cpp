@@ -133,7 +133,7 @@ void MessageBoardTest::failedInsertKeepsTheText()
 {
     BoardFixture f;
     REQUIRE_TEST_DB(f.db);
-    f.db.exec(u"DROP TABLE House_TblMessageBoard;"_s);
+    f.db.adminExec(u"DROP TABLE House_TblMessageBoard;"_s);
     f.page->messageEdit()->setPlainText(u"明天停电"_s);
     MessageRecorder rec;
     f.page->postButton()->click();

@@ -185,7 +185,7 @@ void ReminderTest::failedCheckAsks()
     ReminderFixture f(1);
     REQUIRE_TEST_DB(f.db);
     // The server refuses the query (its table is gone); the connection itself stays.
-    f.db.exec(u"DROP TABLE House_TblOrderId;"_s);
+    f.db.adminExec(u"DROP TABLE House_TblOrderId;"_s);
     MessageRecorder rec;
     rec.answer({answer});
     KeepAlive &keepAlive = f.duties->keepAlive();
@@ -265,7 +265,7 @@ void ReminderTest::unansweredCheckLeavesTheWindowLive()
     // Another workstation holds the table: the server does not answer the poll for now.
     DbSession other;
     const TestServer &s = f.db.server();
-    QVERIFY(other.Connect(s.host, s.user, s.password, f.db.name(), s.port));
+    QVERIFY(other.Connect(s.host, s.adminUser, s.adminPassword, f.db.name(), s.port));
     QVERIFY(other.Execute(u"LOCK TABLES House_TblOrderId WRITE;"_s));
     MessageRecorder rec;
     KeepAlive &keepAlive = f.duties->keepAlive();

@@ -333,7 +333,7 @@ void TestOrderDeletion::failedHistoryLeavesTheOrder()
     f.page->showAfterLogin();
     OrderDeletion deletion(f.ctx, *f.page);
     Modals modals;
-    f.db.exec(u"RENAME TABLE House_TblDeleteHistory TO Gone;"_s);
+    f.db.adminExec(u"RENAME TABLE House_TblDeleteHistory TO Gone;"_s);
     modals.steps << giveReason(u"原因"_s);
     recorder.answer({MsgAnswer::Yes, MsgAnswer::Ok});
     deletion.permanentDelete();

@@ -554,7 +554,7 @@ void TestRequisitionPage::failuresKeepTheMarksOfRowsHandled()
     // The lines table goes away while the second row is handled, as a lost server would.
     f.ctx.statusText = [&f](int, const QString &text) {
         if (text.contains(u"锁点"_s))
-            f.db.exec(u"RENAME TABLE House_TblGetItemOrderInfo TO House_TblGetItemOrderInfo_gone;"_s);
+            f.db.adminExec(u"RENAME TABLE House_TblGetItemOrderInfo TO House_TblGetItemOrderInfo_gone;"_s);
     };
     rec.answer({MsgAnswer::Yes, MsgAnswer::Ok});
     f.page->storeLines();
@@ -583,7 +583,7 @@ void TestRequisitionPage::failuresKeepTheMarksOfRowsHandled()
 
     // A listing that cannot run says so, also when every requisition was asked for.
     rec.clear();
-    f.db.exec(u"RENAME TABLE House_TblGetItemOrderId TO House_TblGetItemOrderId_gone;"_s);
+    f.db.adminExec(u"RENAME TABLE House_TblGetItemOrderId TO House_TblGetItemOrderId_gone;"_s);
     rec.answer({MsgAnswer::Ok});
     QVERIFY(!f.page->listBy(RequisitionListColumn::ProjectName, QString()));
     QCOMPARE(rec.boxes().size(), 1);

@@ -220,7 +220,7 @@ void TestRequisitionStore::deletionTakesHeaderAndLinesTogether()
     RequisitionStore store(f.db.session());
 
     // A refused line deletion leaves the header and every line where they were.
-    QVERIFY(f.db.exec(u"CREATE TRIGGER refuse_line_delete BEFORE DELETE ON House_TblGetItemOrderInfo FOR EACH ROW "
+    QVERIFY(f.db.adminExec(u"CREATE TRIGGER refuse_line_delete BEFORE DELETE ON House_TblGetItemOrderInfo FOR EACH ROW "
                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'lines are locked';"_s));
     const RequisitionChange refused = store.remove(u"SD-CKLLD-1"_s);
     QCOMPARE(int(refused.outcome), int(RequisitionChange::Outcome::LinesFailed));
@@ -228,7 +228,7 @@ void TestRequisitionStore::deletionTakesHeaderAndLinesTogether()
     QCOMPARE(f.count(u"House_TblGetItemOrderId"_s), 2);
     QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 3);
 
-    QVERIFY(f.db.exec(u"DROP TRIGGER refuse_line_delete;"_s));
+    QVERIFY(f.db.adminExec(u"DROP TRIGGER refuse_line_delete;"_s));
     QCOMPARE(int(store.remove(u"SD-CKLLD-1"_s).outcome), int(RequisitionChange::Outcome::Done));
     QCOMPARE(f.count(u"House_TblGetItemOrderId"_s), 1);
     QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 1);

@@ -640,7 +640,7 @@ void TestSearchPages::failedStatementIsReported()
 {
     SearchFixture f;
     REQUIRE_TEST_DB(f.db);
-    f.db.exec(u"DROP TABLE House_TblOrderId;"_s);
+    f.db.adminExec(u"DROP TABLE House_TblOrderId;"_s);
     OrderSearchPage page(f.ctx);
     page.keywordBox()->setText(u"SD"_s);
     MessageRecorder recorder;
