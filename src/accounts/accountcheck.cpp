@@ -3,7 +3,7 @@
 #include "accounts/passwordhash.h"
 #include "ui/appcontext.h"
 #include "db/dbsession.h"
-#include "db/sql.h"
+#include "accounts/accountstore.h"
 #include "ui/messagebox.h"
 
 using namespace Qt::StringLiterals;
@@ -15,22 +15,22 @@ AccountRow ReadCurrentAccount(AppContext &ctx)
         row.error = u"未连接数据库服务器。"_s;
         return row;
     }
-    ResultSet result;
-    const QString sql = Sql(*ctx.db, u"SELECT * FROM House_TblAccount WHERE cAccId=%1;"_s, {ctx.user.AccountId});
-    if (!ctx.db->Query(sql, &result, &row.error))
+    const AccountStore::AccountRecord record = AccountStore::ReadAccount(*ctx.db, ctx.user.AccountId);
+    row.error = record.error;
+    if (!record.queryOk)
         return row;
     row.queryOk = true;
-    if (result.RowCount() == 0)
+    if (!record.found)
         return row;
-    const QString hash = result.text(u"cPwd"_s);
+    const QString &hash = record.passwordHash;
     // The hash verified at login still stands for the same password; a changed hash is checked anew.
     row.found = !hash.isEmpty()
                 && ((!ctx.user.PasswordHash.isEmpty() && hash == ctx.user.PasswordHash)
                     || VerifyPassword(hash, ctx.user.Password));
     if (row.found) {
-        row.level = static_cast<int>(result.integer(u"cLev"_s));
-        row.status = static_cast<int>(result.integer(u"cStatus"_s));
-        row.name = result.text(u"cName"_s);
+        row.level = record.level;
+        row.status = record.status;
+        row.name = record.name;
     }
     return row;
 }

@@ -107,6 +107,11 @@ public:
 
     /// The server's text of the last failed statement (kept when the library reports none).
     QString LastDbError() const;
+    /// The server's error number of the last failed statement (1213: deadlock, the transaction
+    /// was rolled back), 0 when none is known.
+    unsigned int LastErrorNumber() const;
+    /// The AUTO_INCREMENT value the last INSERT generated; read while still holding lock().
+    qint64 LastInsertId() const;
 
     /// A text value as an SQL literal: escaped for the open connection and wrapped in quotes.
     QString Quote(const QString &value) const;
@@ -122,6 +127,7 @@ private:
     st_mysql *m_mysql = nullptr;
     mutable std::recursive_mutex m_mutex;
     QString m_lastError;
+    unsigned int m_lastErrorNumber = 0;
 };
 
 /// Escapes a text for a MySQL string literal without a connection (the utf8mb4 rules).

@@ -5,6 +5,7 @@
 #include "ui/query.h"
 #include "orders/ordergridrules.h"
 #include "orders/ordermodify.h"
+#include "orders/orderstore.h"
 #include "ui/cellgrid.h"
 #include "ui/messagebox.h"
 
@@ -49,6 +50,8 @@ void OrderLineRunner::submit()
     }
     if (ShowMessageBox(m_owner, u"是否确定录入信息？"_s, MsgStyle::ExclamationYesNo) != MsgAnswer::Yes)
         return;
+    // Held before anything can process events again: a second press cannot start a second run.
+    setRunning(true);
     ShowProgressBox(m_context.mainWindow);
     auto worker = std::make_unique<SubmitWorker>(m_context, m_page.numberText(), gridRows());
     connect(worker.get(), &SubmitWorker::finished, this, &OrderLineRunner::onSubmitFinished);
@@ -61,6 +64,8 @@ void OrderLineRunner::detailButtonClicked()
         return;
     CellGrid *grid = m_page.grid;
     CellGridModel &cells = grid->cells();
+    if (!m_page.isModifyMode() && !mayEnterModifyMode())
+        return;
     if (cells.rows() < 2 || cells.columns() < 2 || cells.text(1, 1) == NoLinesPlaceholder) {
         // An order without lines: start from ten empty rows under the title row.
         for (int r = cells.rows() - 1; r >= 1; --r)
@@ -78,6 +83,7 @@ void OrderLineRunner::detailButtonClicked()
     }
     if (ShowMessageBox(m_owner, u"确认修改表单吗？"_s, MsgStyle::ExclamationOkCancel) != MsgAnswer::Ok)
         return;
+    setRunning(true);
     if (m_context.user.Level < 4)
         ShowMessageBox(m_owner, ArrivedColumnNoticeText(m_context.user.Level), MsgStyle::InformationOk);
     ShowProgressBox(m_context.mainWindow);
@@ -88,6 +94,21 @@ void OrderLineRunner::detailButtonClicked()
                 onModifyFinished(number, summary, failureText);
             });
     start(std::move(worker), ModifyStatusColumnTitle);
+}
+
+bool OrderLineRunner::mayEnterModifyMode()
+{
+    // A completed order refuses every later change: its lines are not opened for editing.
+    // Other states are checked again when the changes are stored.
+    const QString number = RemoveDeletedMark(m_page.numberText());
+    if (!m_context.db || number.isEmpty())
+        return true;
+    const OrderStore::HeaderReading order = OrderStore::ReadHeader(*m_context.db, number);
+    if (order.found() && order.header.New == ReviewState::Completed) {
+        ShowMessageBox(m_owner, ModifyCheckTexts.completed, MsgStyle::ExclamationOk);
+        return false;
+    }
+    return true;
 }
 
 template<typename Worker> void OrderLineRunner::start(std::unique_ptr<Worker> worker, const QString &statusTitle)
@@ -115,6 +136,9 @@ void OrderLineRunner::endThread()
 
 void OrderLineRunner::setRunning(bool running)
 {
+    if (running == m_running)
+        return;
+    m_running = running;
     if (m_page.setRunControlsEnabled)
         m_page.setRunControlsEnabled(!running);
     m_page.grid->setEnabled(!running);
@@ -132,7 +156,6 @@ void OrderLineRunner::onLinesStarted(const QString &statusTitle)
 {
     CellGridModel &cells = m_page.grid->cells();
     paintRows(1, cells.rows() - 1, OrderRowColor::Plain);
-    setRunning(true);
     m_statusColumn = cells.columns();
     cells.setColumnCount(m_statusColumn + 1);
     cells.setText(0, m_statusColumn, statusTitle);
@@ -159,8 +182,12 @@ void OrderLineRunner::onRowDone(int row, int outcome, qint64 lineNo)
 void OrderLineRunner::onStopped(const QString &text, int style)
 {
     endThread();
+    setRunning(false);
     HideProgressBox(m_context.mainWindow);
     ShowMessageBox(m_owner, text, style);
+    // A run stopped after some lines (the order changed on another workstation) keeps their
+    // colours; the column of outcomes goes as at the end of every run.
+    removeStatusColumn();
     emit runEnded();
 }
 

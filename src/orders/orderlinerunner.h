@@ -45,7 +45,8 @@ public:
     OrderLineRunner(AppContext &context, OrderLinePageAccess page, QWidget *owner);
     ~OrderLineRunner() override;
 
-    bool isRunning() const { return bool(m_thread); }
+    /// From the moment a run is confirmed until its closing steps are done.
+    bool isRunning() const { return m_running; }
 
     /// "提交录入(&S)" clicked.
     void submit();
@@ -71,11 +72,13 @@ private:
     void paintRows(int firstRow, int lastRow, int color);
     void setRunning(bool running);
     void leaveModifyMode();
+    bool mayEnterModifyMode();
 
     AppContext &m_context;
     OrderLinePageAccess m_page;
     QWidget *m_owner;
     int m_statusColumn = -1;
+    bool m_running = false;
     std::unique_ptr<QObject> m_worker;
     WorkerThread m_thread; ///< declared after m_worker: stopped before the worker goes
 };

@@ -60,11 +60,14 @@ void ModifyWorker::run()
     emit linesStarted();
 
     LineRunSummary summary;
+    QString stopText;
     for (const OrderRowData &row : std::as_const(m_rows)) {
         if (row.cell(1).isEmpty())
             continue;
         qint64 lineNo = 0;
-        const LineOutcome outcome = storeRow(row, withArrived, summary, lineNo);
+        const LineOutcome outcome = storeRow(row, withArrived, summary, lineNo, stopText);
+        if (!stopText.isEmpty())
+            break; // another workstation deleted or completed the order: the rest is not touched
         emit rowDone(row.row, int(outcome), lineNo);
     }
 
@@ -81,11 +84,11 @@ void ModifyWorker::run()
                  u"INSERT INTO House_TblEditOrderHistory (cOrderId,cDateEdit,cEditRole,cEditText) VALUES "
                  "(%1,%2,%3,%4);"_s,
                  {m_number, m_context.timestamp(), account.row.name, history}));
-    emit finished(summary, {});
+    emit finished(summary, stopText);
 }
 
 LineOutcome ModifyWorker::storeRow(const OrderRowData &row, bool withArrived, LineRunSummary &summary,
-                                   qint64 &lineNo)
+                                   qint64 &lineNo, QString &stopText)
 {
     DbSession &db = *m_context.db;
     const LineValues v = ReadLineValues(row);
@@ -93,21 +96,41 @@ LineOutcome ModifyWorker::storeRow(const OrderRowData &row, bool withArrived, Li
     emit progressText(u"正在修改："_s + v.name + u"("_s + v.code + u")..."_s);
 
     // Only a row loaded from the database is tied to a stored line; a row added on the page is
-    // never matched through the number in its heading.
+    // never matched through the number in its heading. The lookup and the write are one step
+    // under the order's lock, which also checks the order's state with each line.
     bool stored = false;
-    if (row.storedNo) {
-        ResultSet found;
-        if (!db.Query(LineLookupSql(db, m_number, *row.storedNo), &found))
-            return LineOutcome::None;
-        stored = found.RowCount() > 0;
+    bool lookupFailed = false;
+    bool ok = false;
+    const LockedStep step = RunUnderOrderLock(db, m_number, ModifyCheckTexts, [&] {
+        stored = lookupFailed = ok = false;
+        lineNo = 0;
+        if (row.storedNo) {
+            ResultSet found;
+            if (!db.Query(LineLookupSql(db, m_number, *row.storedNo), &found)) {
+                lookupFailed = true;
+                return false;
+            }
+            stored = found.RowCount() > 0;
+        }
+        if (stored) {
+            ok = db.Query(LineUpdateSql(db, m_number, *row.storedNo, v, withArrived));
+            lineNo = *row.storedNo;
+        } else {
+            ok = InsertLine(db, m_number, v, lineNo);
+        }
+        return ok;
+    });
+    if (step.kind == LockedStep::OrderStopped) {
+        stopText = step.stop.text;
+        return LineOutcome::None;
     }
-    bool ok;
+    if (step.kind == LockedStep::LockFailed || lookupFailed)
+        return LineOutcome::None;
+    if (step.kind == LockedStep::RolledBack)
+        ok = false;
     if (stored) {
-        ok = db.Query(LineUpdateSql(db, m_number, *row.storedNo, v, withArrived));
-        lineNo = *row.storedNo;
         emit statusText(u"正在修改:"_s + v.name + (ok ? u"...成功!"_s : u"...失败!"_s));
     } else {
-        ok = InsertLine(db, m_number, v, lineNo);
         emit statusText(u"正在新增录入:"_s + v.name + (ok ? u"...成功!"_s : u"...失败!"_s));
         if (ok)
             ++summary.inserted;
@@ -166,7 +189,7 @@ bool ModifyOrderHeader(AppContext &context, QWidget *owner, const QString &numbe
     QString number = numberText;
     number.remove(DeletedMark);
     ResultSet order;
-    if (!RunQuery(db, owner, Sql(db, u"SELECT * FROM House_TblOrderId WHERE cOrderId=%1;"_s, {number}), failed,
+    if (!RunQuery(db, owner, OrderSql::OrderByNumber(db, number), failed,
                   &order))
         return false;
     if (order.RowCount() == 0) {

@@ -39,7 +39,8 @@ signals:
     void finished(const LineRunSummary &summary, const QString &failureText);
 
 private:
-    LineOutcome storeRow(const OrderRowData &row, bool withArrived, LineRunSummary &summary, qint64 &lineNo);
+    LineOutcome storeRow(const OrderRowData &row, bool withArrived, LineRunSummary &summary, qint64 &lineNo,
+                         QString &stopText);
 
     AppContext m_context;
     QString m_number;

@@ -2,6 +2,7 @@
 
 #include "accounts/accountcheck.h"
 #include "db/dbsession.h"
+#include "orders/orderlinerun.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,23 +46,45 @@ void SubmitWorker::run()
         emit statusText(u"正在录入:"_s + v.name + u"..."_s);
         emit progressText(u"正在录入："_s + v.name + u"("_s + v.code + u")..."_s);
 
-        ResultSet found;
-        if (!db.Query(LineDuplicateSql(db, m_number, v), &found)) {
+        // Looking for an equal line and inserting it is one step under the order's lock, so
+        // that two workstations submitting the same lines store each of them once.
+        LineOutcome outcome = LineOutcome::None;
+        qint64 lineNo = 0;
+        const LockedStep step = RunUnderOrderLock(db, m_number, SubmitCheckTexts, [&] {
+            outcome = LineOutcome::None;
+            lineNo = 0;
+            ResultSet found;
+            if (!db.Query(LineDuplicateSql(db, m_number, v), &found))
+                return false;
+            if (found.RowCount() > 0) {
+                outcome = LineOutcome::AlreadyStored;
+                lineNo = found.integer(u"cNo"_s);
+                return true;
+            }
+            outcome = InsertLine(db, m_number, v, lineNo) ? LineOutcome::Stored : LineOutcome::Failed;
+            return outcome == LineOutcome::Stored;
+        });
+        if (step.kind == LockedStep::OrderStopped) {
+            // Another workstation deleted or completed the order during the run: the lines
+            // stored so far stay stored and marked, the rest is not touched.
+            emit stopped(step.stop.text, step.stop.style);
+            return;
+        }
+        if (step.kind == LockedStep::LockFailed)
+            outcome = LineOutcome::None; // the order could not be locked: no outcome, not counted
+        else if (step.kind == LockedStep::RolledBack && outcome != LineOutcome::None)
+            outcome = LineOutcome::Failed; // the insert or its commit was refused
+        if (outcome == LineOutcome::None) {
             emit rowDone(row.row, int(LineOutcome::None), 0);
             continue;
         }
-        LineOutcome outcome;
-        qint64 lineNo = 0;
-        if (found.RowCount() > 0) {
-            outcome = LineOutcome::AlreadyStored;
-            lineNo = found.integer(u"cNo"_s);
+        if (outcome == LineOutcome::AlreadyStored) {
             ++summary.alreadyStored;
-        } else if (InsertLine(db, m_number, v, lineNo)) {
-            outcome = LineOutcome::Stored;
+        } else if (outcome == LineOutcome::Stored) {
             ++summary.succeeded;
             emit statusText(u"正在录入:"_s + v.name + u"...成功!"_s);
         } else {
-            outcome = LineOutcome::Failed;
+            lineNo = 0;
             ++summary.failed;
             emit statusText(u"正在录入:"_s + v.name + u"...失败!"_s);
         }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/windows.h"
 #include "ui/appcontext.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
@@ -42,6 +43,7 @@ class OrderSubmitTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void sameGridTwiceStoresOnce();
     void refusalsTouchNothing_data();
     void refusalsTouchNothing();
@@ -200,6 +202,7 @@ void OrderSubmitTest::refusalsTouchNothing()
     if (titleRowOnly) {
         f.page->submitButton()->click();
     } else {
+        rec.answer({MsgAnswer::Yes});
         QVERIFY(f.submit());
     }
     QCOMPARE(rec.lastText(), message);

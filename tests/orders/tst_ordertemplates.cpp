@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/windows.h"
 #include "ui/modal.h"
 #include "base/texthelpers.h"
 #include "orderopsfixture.h"
@@ -57,6 +58,7 @@ class OrderTemplatesTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void listsEachNameOnceAndSurvivesBadFiles();
     void windowChoosesOnlyASelectedEntry();
     void newOrderNumber_data();
