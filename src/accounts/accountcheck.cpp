@@ -10,12 +10,17 @@ using namespace Qt::StringLiterals;
 
 AccountRow ReadCurrentAccount(AppContext &ctx)
 {
+    return ReadAccountOf(ctx.db, ctx.user);
+}
+
+AccountRow ReadAccountOf(DbSession *db, const CurrentUser &user)
+{
     AccountRow row;
-    if (!ctx.db || !ctx.db->isOpen()) {
+    if (!db || !db->isOpen()) {
         row.error = u"未连接数据库服务器。"_s;
         return row;
     }
-    const AccountStore::AccountRecord record = AccountStore::ReadAccount(*ctx.db, ctx.user.AccountId);
+    const AccountStore::AccountRecord record = AccountStore::ReadAccount(*db, user.AccountId);
     row.error = record.error;
     if (!record.queryOk)
         return row;
@@ -25,8 +30,8 @@ AccountRow ReadCurrentAccount(AppContext &ctx)
     const QString &hash = record.passwordHash;
     // The hash verified at login still stands for the same password; a changed hash is checked anew.
     row.found = !hash.isEmpty()
-                && ((!ctx.user.PasswordHash.isEmpty() && hash == ctx.user.PasswordHash)
-                    || VerifyPassword(hash, ctx.user.Password));
+                && ((!user.PasswordHash.isEmpty() && hash == user.PasswordHash)
+                    || VerifyPassword(hash, user.Password));
     if (row.found) {
         row.level = record.level;
         row.status = record.status;
@@ -46,16 +51,16 @@ AccountCheck refuse(AccountCheckOutcome outcome, const QString &text, int style)
     return check;
 }
 
-AccountCheck apply(AppContext &ctx, const LevelRule &rule)
+AccountCheck apply(DbSession *db, const CurrentUser &user, const LevelRule &rule)
 {
-    if (!rule.cachedRefusal.isEmpty() && ctx.user.Level < rule.requiredLevel)
+    if (!rule.cachedRefusal.isEmpty() && user.Level < rule.requiredLevel)
         return refuse(AccountCheckOutcome::CachedLevelTooLow, rule.cachedRefusal, rule.cachedStyle);
     AccountCheck check;
     if (!rule.verifyAccount) {
         check.outcome = AccountCheckOutcome::Passed;
         return check;
     }
-    const AccountRow row = ReadCurrentAccount(ctx);
+    const AccountRow row = ReadAccountOf(db, user);
     if (!row.queryOk) {
         check = refuse(AccountCheckOutcome::QueryFailed, rule.queryFailed + row.error, rule.queryFailedStyle);
     } else if (!row.found && rule.noRowMeansDisabled) {
@@ -84,14 +89,19 @@ AccountCheck apply(AppContext &ctx, const LevelRule &rule)
 
 AccountCheck CheckCurrentAccount(AppContext &ctx, Operation op)
 {
-    return apply(ctx, RuleFor(op));
+    return apply(ctx.db, ctx.user, RuleFor(op));
+}
+
+AccountCheck CheckAccount(DbSession *db, const CurrentUser &user, Operation op)
+{
+    return apply(db, user, RuleFor(op));
 }
 
 AccountCheck CheckCurrentAccount(AppContext &ctx, int requiredLevel)
 {
     LevelRule rule = RuleFor(Operation::StoreOrderHeader);
     rule.requiredLevel = requiredLevel;
-    return apply(ctx, rule);
+    return apply(ctx.db, ctx.user, rule);
 }
 
 namespace {

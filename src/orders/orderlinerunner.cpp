@@ -4,7 +4,9 @@
 #include "ui/progressbox.h"
 #include "ui/query.h"
 #include "orders/ordergridrules.h"
+#include "orders/orderlinesworker.h"
 #include "orders/ordermodify.h"
+#include "orders/ordersubmit.h"
 #include "orders/orderstore.h"
 #include "ui/cellgrid.h"
 #include "ui/messagebox.h"
@@ -53,9 +55,7 @@ void OrderLineRunner::submit()
     // Held before anything can process events again: a second press cannot start a second run.
     setRunning(true);
     ShowProgressBox(m_context.mainWindow);
-    auto worker = std::make_unique<SubmitWorker>(m_context, m_page.numberText(), gridRows());
-    connect(worker.get(), &SubmitWorker::finished, this, &OrderLineRunner::onSubmitFinished);
-    start(std::move(worker), SubmitStatusColumnTitle);
+    start(OrderLinesWorker::Mode::Submit, m_page.numberText());
 }
 
 void OrderLineRunner::detailButtonClicked()
@@ -87,13 +87,7 @@ void OrderLineRunner::detailButtonClicked()
     if (m_context.user.Level < 4)
         ShowMessageBox(m_owner, ArrivedColumnNoticeText(m_context.user.Level), MsgStyle::InformationOk);
     ShowProgressBox(m_context.mainWindow);
-    const QString number = m_page.numberText();
-    auto worker = std::make_unique<ModifyWorker>(m_context, number, gridRows());
-    connect(worker.get(), &ModifyWorker::finished, this,
-            [this, number](const LineRunSummary &summary, const QString &failureText) {
-                onModifyFinished(number, summary, failureText);
-            });
-    start(std::move(worker), ModifyStatusColumnTitle);
+    start(OrderLinesWorker::Mode::Modify, m_page.numberText());
 }
 
 bool OrderLineRunner::mayEnterModifyMode()
@@ -111,21 +105,33 @@ bool OrderLineRunner::mayEnterModifyMode()
     return true;
 }
 
-template<typename Worker> void OrderLineRunner::start(std::unique_ptr<Worker> worker, const QString &statusTitle)
+void OrderLineRunner::start(OrderLinesWorker::Mode mode, const QString &number)
 {
-    Worker *w = worker.get();
-    connect(w, &Worker::statusText, this, [this](const QString &text) { m_context.statusText(0, text); });
-    connect(w, &Worker::progressText, this, [](const QString &text) { SetProgressBoxText(text); });
-    connect(w, &Worker::stopped, this, &OrderLineRunner::onStopped);
-    connect(w, &Worker::linesStarted, this, [this, statusTitle] { onLinesStarted(statusTitle); });
-    connect(w, &Worker::rowDone, this, &OrderLineRunner::onRowDone);
+    // The worker gets the session, the account and the clock: nothing of the shell.
+    auto worker = std::make_unique<OrderLinesWorker>(mode, *m_context.db, m_context.user, m_context.clock, number,
+                                                     gridRows());
+    OrderLinesWorker *w = worker.get();
+    const QString statusTitle =
+        mode == OrderLinesWorker::Mode::Submit ? SubmitStatusColumnTitle : ModifyStatusColumnTitle;
+    connect(w, &OrderLinesWorker::statusText, this, [this](const QString &text) { m_context.statusText(0, text); });
+    connect(w, &OrderLinesWorker::progressText, this, [](const QString &text) { SetProgressBoxText(text); });
+    connect(w, &OrderLinesWorker::stopped, this, &OrderLineRunner::onStopped);
+    connect(w, &OrderLinesWorker::linesStarted, this, [this, statusTitle] { onLinesStarted(statusTitle); });
+    connect(w, &OrderLinesWorker::rowDone, this, &OrderLineRunner::onRowDone);
+    connect(w, &OrderLinesWorker::finished, this,
+            [this, mode, number](const LineRunSummary &summary, const QString &failureText) {
+                if (mode == OrderLinesWorker::Mode::Submit)
+                    onSubmitFinished(summary);
+                else
+                    onModifyFinished(number, summary, failureText);
+            });
 
     m_thread.reset(new QThread);
     m_thread->setObjectName(u"orderLines"_s);
     w->moveToThread(m_thread.get());
     m_worker = std::move(worker);
     m_thread->start();
-    QMetaObject::invokeMethod(w, &Worker::run, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(w, &OrderLinesWorker::run, Qt::QueuedConnection);
 }
 
 void OrderLineRunner::endThread()

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "orders/orderlinerun.h"
-#include "orders/ordersubmit.h"
+#include "orders/orderlinesworker.h"
 
 struct AppContext;
 class CellGrid;
@@ -61,7 +61,7 @@ signals:
     void runEnded();
 
 private:
-    template<typename Worker> void start(std::unique_ptr<Worker> worker, const QString &statusTitle);
+    void start(OrderLinesWorker::Mode mode, const QString &number);
     void onLinesStarted(const QString &statusTitle);
     void onRowDone(int row, int outcome, qint64 lineNo);
     void onStopped(const QString &text, int style);
@@ -79,6 +79,6 @@ private:
     QWidget *m_owner;
     int m_statusColumn = -1;
     bool m_running = false;
-    std::unique_ptr<QObject> m_worker;
+    std::unique_ptr<OrderLinesWorker> m_worker;
     WorkerThread m_thread; ///< declared after m_worker: stopped before the worker goes
 };

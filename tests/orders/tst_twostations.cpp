@@ -10,7 +10,7 @@
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "orders/ordergridrules.h"
-#include "orders/ordersubmit.h"
+#include "orders/orderlinesworker.h"
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
 
@@ -68,16 +68,17 @@ struct Station
     Report submit(const QList<OrderRowData> &rows, const std::function<void(int row)> &afterRow = {})
     {
         Report report;
-        SubmitWorker worker(ctx, u"SD-TW-1"_s, rows);
-        QObject::connect(&worker, &SubmitWorker::rowDone, &worker, [&](int row, int outcome, qint64) {
+        OrderLinesWorker worker(OrderLinesWorker::Mode::Submit, *ctx.db, ctx.user, ctx.clock, u"SD-TW-1"_s, rows);
+        QObject::connect(&worker, &OrderLinesWorker::rowDone, &worker, [&](int row, int outcome, qint64) {
             report.outcomes[row] = outcome;
             if (afterRow)
                 afterRow(row);
         }, Qt::DirectConnection);
-        QObject::connect(&worker, &SubmitWorker::stopped, &worker,
+        QObject::connect(&worker, &OrderLinesWorker::stopped, &worker,
                          [&](const QString &text, int) { report.stopText = text; }, Qt::DirectConnection);
-        QObject::connect(&worker, &SubmitWorker::finished, &worker,
-                         [&](const LineRunSummary &) { report.finished = true; }, Qt::DirectConnection);
+        QObject::connect(&worker, &OrderLinesWorker::finished, &worker,
+                         [&](const LineRunSummary &, const QString &) { report.finished = true; },
+                         Qt::DirectConnection);
         worker.run();
         return report;
     }
