@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/screenshots.h"
 #include "support/windows.h"
 #include "ui/modal.h"
 #include "base/texthelpers.h"
@@ -249,10 +250,9 @@ void OrderTemplatesTest::shippedSamples()
     window.templateList()->setCurrentRow(0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // Kept beside the test program; the chosen picture is copied to docs/ by hand.
-    const QString shots = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
-    QVERIFY(QDir().mkpath(shots));
-    QVERIFY(window.grab().save(shots + u"/new-order-window.png"_s));
+    if (const QString shots = ScreenshotDir(); !shots.isEmpty())
+        QVERIFY(window.grab().save(shots + u"/new-order-window.png"_s));
+    window.hide();
 }
 
 QTEST_MAIN(OrderTemplatesTest)
