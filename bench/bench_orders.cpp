@@ -332,7 +332,7 @@ int main(int argc, char **argv)
             median(runs, [&] { page.findOrders(QString(), OrderPage::ProgressBoxUse::Skip); });
         const double findBare = median(runs, [&] {
             bare.fetch(OrderSql::FindOrders(db, QString()));
-            bare.fetch(OrderSql::OrderForLoad(db, newestNumber));
+            bare.fetch(OrderSql::OrderByNumber(db, newestNumber));
             bare.fetch(OrderSql::LinesForLoad(db, newestNumber));
         });
         // The data part of it alone: the statement through DbSession and the lists built.
@@ -397,7 +397,7 @@ int main(int argc, char **argv)
         page.setOrderNumberText(BigOrderNumber);
         const double loadProgram = median(runs, [&] { page.loadOrder(OrderPage::ProgressBoxUse::Skip); });
         const double loadBare = median(runs, [&] {
-            bare.fetch(OrderSql::OrderForLoad(db, BigOrderNumber));
+            bare.fetch(OrderSql::OrderByNumber(db, BigOrderNumber));
             bare.fetch(OrderSql::LinesForLoad(db, BigOrderNumber));
         });
         const double settle = median(runs, [&] {

@@ -19,17 +19,20 @@ if [ ! -f "$demo/db-password" ]; then
 fi
 dbpass=$(cat "$demo/db-password")
 if [ ! -f "$demo/loaded" ]; then
-  bash "$root/scripts/db-local.sh" sql "$db" -e \
-    "CREATE DATABASE IF NOT EXISTS fenestrix CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;
-     CREATE USER IF NOT EXISTS 'fenestrix'@'127.0.0.1' IDENTIFIED BY '$dbpass';
-     GRANT ALL PRIVILEGES ON fenestrix.* TO 'fenestrix'@'127.0.0.1';"
+  # Through standard input: the password is on no command line that ps shows.
+  bash "$root/scripts/db-local.sh" sql "$db" <<SQL
+CREATE DATABASE IF NOT EXISTS fenestrix CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;
+CREATE USER IF NOT EXISTS 'fenestrix'@'127.0.0.1' IDENTIFIED BY '$dbpass';
+GRANT ALL PRIVILEGES ON fenestrix.* TO 'fenestrix'@'127.0.0.1';
+SQL
   bash "$root/scripts/db-local.sh" sql "$db" fenestrix <"$root/sql/schema.sql"
   bash "$root/scripts/db-local.sh" sql "$db" fenestrix <"$root/sql/demo-data.sql"
   touch "$demo/loaded"
 fi
 
 # SysConfig.ini beside the binary, with the password scrambled the way the program reads it.
-"$build/bin/fenestrix-writeconfig" "$build/bin" 127.0.0.1 "$port" fenestrix "$dbpass" fenestrix
+# The password goes through standard input ("-"), not the command line.
+printf '%s\n' "$dbpass" | "$build/bin/fenestrix-writeconfig" "$build/bin" 127.0.0.1 "$port" fenestrix - fenestrix
 
 # The message-board page and the version file of the update check: fenestrix-board on a free
 # port, its settings beside it (readable by the owner only), its static folder under .demo/.

@@ -12,9 +12,11 @@ PACKAGES=(
   desktop-file-utils dpkg-dev
 )
 
+# dpkg-query answers for one package without a pipe that pipefail could break.
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg -s "$p" >/dev/null 2>&1 || ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  if [ "$status" != installed ]; then
     missing+=("$p")
   fi
 done

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole suite against a throw-away MariaDB.
-#   test.sh [--bench] [--cluster] [CTEST ARGS...]
+#   test.sh [--bench] [--cluster] [--sanitize] [CTEST ARGS...]
 #   --bench     also build the benchmark programs (bench/); they are not run
+#   --sanitize  a separate build in build-sanitize/ with AddressSanitizer and
+#               UndefinedBehaviorSanitizer, leak detection on
 #   --cluster   run the suite against node 1 of a throw-away three-node Galera cluster
 #               (scripts/cluster.sh) instead of a single server
 # The program's connection uses a workstation account with the rights docs/server-setup.md gives
@@ -9,14 +11,24 @@
 # and drops each test's database.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-buildargs=(); cluster=0
+buildargs=(); cluster=0; sanitize=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --bench) buildargs+=(--bench); shift ;;
     --cluster) cluster=1; shift ;;
+    --sanitize) sanitize=1; shift ;;
     *) break ;;
   esac
 done
+if [ "$sanitize" -eq 1 ]; then
+  export FENESTRIX_BUILD_DIR=${FENESTRIX_BUILD_DIR:-$root/build-sanitize}
+  export FENESTRIX_BUILD_TYPE=Debug
+  export FENESTRIX_SANITIZE=1
+  # Any finding fails the test that caused it.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
+fi
 bash "$root/scripts/deps.sh"
 bash "$root/scripts/build.sh" "${buildargs[@]}"
 
@@ -29,7 +41,9 @@ cleanup() {
   fi
   rm -rf "$dbdir"
 }
-trap cleanup EXIT INT TERM
+# The cleanup runs once, on every way out; a signal only turns into an exit.
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 if [ "$cluster" = 1 ]; then
   bash "$root/scripts/cluster.sh" start "$dbdir"
   sql() { bash "$root/scripts/cluster.sh" sql "$dbdir" 1 "$@"; }
@@ -40,14 +54,16 @@ else
   port=$(cat "$dbdir/port")
 fi
 
-# Password-protected TCP accounts: the tests connect the way the program does.
+# Password-protected TCP accounts: the tests connect the way the program does. The statements go
+# through the client's standard input, so no password is on a command line.
 newpassword() { head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20; }
 adminpassword=$(newpassword)
 password=$(newpassword)
-sql -e \
-  "CREATE USER 'fenestrix_test'@'127.0.0.1' IDENTIFIED BY '$adminpassword';
-   GRANT ALL PRIVILEGES ON *.* TO 'fenestrix_test'@'127.0.0.1' WITH GRANT OPTION;
-   CREATE USER 'fenestrix_ws'@'127.0.0.1' IDENTIFIED BY '$password';"
+sql <<SQL
+CREATE USER 'fenestrix_test'@'127.0.0.1' IDENTIFIED BY '$adminpassword';
+GRANT ALL PRIVILEGES ON *.* TO 'fenestrix_test'@'127.0.0.1' WITH GRANT OPTION;
+CREATE USER 'fenestrix_ws'@'127.0.0.1' IDENTIFIED BY '$password';
+SQL
 
 export FENESTRIX_TEST_DB_HOST=127.0.0.1
 export FENESTRIX_TEST_DB_PORT=$port

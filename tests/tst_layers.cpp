@@ -1,10 +1,12 @@
-// Reads every source file under src/ and fails on an #include that points up the layers:
-// a folder may include only folders at or below its own.
+// Reads every source file under src/ and fails on an #include that points up the layers (a
+// folder may include only folders at or below its own), and on a file that includes Qt Widgets
+// headers and also spells or runs a statement (statements belong in the widget-free stores).
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
+#include "support/windows.h"
 #include "support/testdatabase.h"
 
 using namespace Qt::StringLiterals;
@@ -14,8 +16,75 @@ class TestLayers final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void noIncludePointsUp();
+    void widgetRule_data();
+    void widgetRule();
+    void noWidgetFileHoldsStatements();
 };
+
+namespace {
+
+/// Every source file under src/: its path relative to src/ and its text.
+QList<std::pair<QString, QString>> SourceFiles()
+{
+    QList<std::pair<QString, QString>> files;
+    const QString src = SourcePath(u"src"_s);
+    QDirIterator it(src, {u"*.h"_s, u"*.cpp"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.append({path.mid(src.size() + 1), QString::fromUtf8(file.readAll())});
+    }
+    return files;
+}
+
+/// A file that includes a Qt Widgets header and holds statement text or runs a statement.
+bool MixesWidgetsAndStatements(const QString &text)
+{
+    static const QRegularExpression widget(
+        uR"re(#\s*include\s+<(QtWidgets/)?(QWidget|QDialog|QMainWindow|QComboBox|QPushButton|QLabel|QLineEdit|)re"
+        uR"re(QTableView|QTreeView|QMessageBox|QApplication|QMenu|QAction|QGroupBox|QTextEdit|QCheckBox|QRadioButton|)re"
+        uR"re(QTabWidget|QListWidget|QTreeWidget|QtWidgets)>)re"_s);
+    static const QRegularExpression runs(uR"re((\.|->)(Query|Execute)\s*\(|\bRunQuery\s*\()re"_s);
+    static const QRegularExpression spells(uR"re("\s*(SELECT|INSERT\s+INTO|UPDATE\s+\w|DELETE\s+FROM|ALTER\s+TABLE)\b)re"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+    return widget.match(text).hasMatch() && (runs.match(text).hasMatch() || spells.match(text).hasMatch());
+}
+
+} // namespace
+
+void TestLayers::widgetRule_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("mixed");
+    QTest::newRow("widgets and a SELECT") << u"#include <QWidget>\nauto s = u\"SELECT * FROM t\"_s;"_s << true;
+    QTest::newRow("widgets and a run") << u"#include <QtWidgets/QDialog>\ndb.Query(sql);"_s << true;
+    QTest::newRow("widgets and RunQuery") << u"#include <QPushButton>\nRunQuery(db, this, s, t);"_s << true;
+    QTest::newRow("widgets and an ALTER") << u"#include <QLabel>\nx(\"alter table t\");"_s << true;
+    QTest::newRow("store without widgets") << u"#include <QString>\ndb.Query(u\"DELETE FROM t\"_s);"_s << false;
+    QTest::newRow("widgets, statement word in a text") << u"#include <QLabel>\nx(\"请选择 SELECTED\");"_s << false;
+}
+
+void TestLayers::widgetRule()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, mixed);
+    QCOMPARE(MixesWidgetsAndStatements(text), mixed);
+}
+
+void TestLayers::noWidgetFileHoldsStatements()
+{
+    QStringList mixed;
+    const auto files = SourceFiles();
+    QVERIFY2(files.size() > 50, "the source tree was not found");
+    for (const auto &[relative, text] : files) {
+        if (MixesWidgetsAndStatements(text))
+            mixed << relative;
+    }
+    QVERIFY2(mixed.isEmpty(), qPrintable(u"files that include widgets and spell or run statements: "_s + mixed.join(u", ")));
+}
 
 void TestLayers::noIncludePointsUp()
 {

@@ -3,34 +3,39 @@
 #include "accounts/passwordhash.h"
 #include "ui/appcontext.h"
 #include "db/dbsession.h"
-#include "db/sql.h"
+#include "accounts/accountstore.h"
 #include "ui/messagebox.h"
 
 using namespace Qt::StringLiterals;
 
 AccountRow ReadCurrentAccount(AppContext &ctx)
 {
+    return ReadAccountOf(ctx.db, ctx.user);
+}
+
+AccountRow ReadAccountOf(DbSession *db, const CurrentUser &user)
+{
     AccountRow row;
-    if (!ctx.db || !ctx.db->isOpen()) {
+    if (!db || !db->isOpen()) {
         row.error = u"未连接数据库服务器。"_s;
         return row;
     }
-    ResultSet result;
-    const QString sql = Sql(*ctx.db, u"SELECT * FROM House_TblAccount WHERE cAccId=%1;"_s, {ctx.user.AccountId});
-    if (!ctx.db->Query(sql, &result, &row.error))
+    const AccountStore::AccountRecord record = AccountStore::ReadAccount(*db, user.AccountId);
+    row.error = record.error;
+    if (!record.queryOk)
         return row;
     row.queryOk = true;
-    if (result.RowCount() == 0)
+    if (!record.found)
         return row;
-    const QString hash = result.text(u"cPwd"_s);
+    const QString &hash = record.passwordHash;
     // The hash verified at login still stands for the same password; a changed hash is checked anew.
     row.found = !hash.isEmpty()
-                && ((!ctx.user.PasswordHash.isEmpty() && hash == ctx.user.PasswordHash)
-                    || VerifyPassword(hash, ctx.user.Password));
+                && ((!user.PasswordHash.isEmpty() && hash == user.PasswordHash)
+                    || VerifyPassword(hash, user.Password));
     if (row.found) {
-        row.level = static_cast<int>(result.integer(u"cLev"_s));
-        row.status = static_cast<int>(result.integer(u"cStatus"_s));
-        row.name = result.text(u"cName"_s);
+        row.level = record.level;
+        row.status = record.status;
+        row.name = record.name;
     }
     return row;
 }
@@ -46,16 +51,16 @@ AccountCheck refuse(AccountCheckOutcome outcome, const QString &text, int style)
     return check;
 }
 
-AccountCheck apply(AppContext &ctx, const LevelRule &rule)
+AccountCheck apply(DbSession *db, const CurrentUser &user, const LevelRule &rule)
 {
-    if (!rule.cachedRefusal.isEmpty() && ctx.user.Level < rule.requiredLevel)
+    if (!rule.cachedRefusal.isEmpty() && user.Level < rule.requiredLevel)
         return refuse(AccountCheckOutcome::CachedLevelTooLow, rule.cachedRefusal, rule.cachedStyle);
     AccountCheck check;
     if (!rule.verifyAccount) {
         check.outcome = AccountCheckOutcome::Passed;
         return check;
     }
-    const AccountRow row = ReadCurrentAccount(ctx);
+    const AccountRow row = ReadAccountOf(db, user);
     if (!row.queryOk) {
         check = refuse(AccountCheckOutcome::QueryFailed, rule.queryFailed + row.error, rule.queryFailedStyle);
     } else if (!row.found && rule.noRowMeansDisabled) {
@@ -84,14 +89,19 @@ AccountCheck apply(AppContext &ctx, const LevelRule &rule)
 
 AccountCheck CheckCurrentAccount(AppContext &ctx, Operation op)
 {
-    return apply(ctx, RuleFor(op));
+    return apply(ctx.db, ctx.user, RuleFor(op));
+}
+
+AccountCheck CheckAccount(DbSession *db, const CurrentUser &user, Operation op)
+{
+    return apply(db, user, RuleFor(op));
 }
 
 AccountCheck CheckCurrentAccount(AppContext &ctx, int requiredLevel)
 {
     LevelRule rule = RuleFor(Operation::StoreOrderHeader);
     rule.requiredLevel = requiredLevel;
-    return apply(ctx, rule);
+    return apply(ctx.db, ctx.user, rule);
 }
 
 namespace {

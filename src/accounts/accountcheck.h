@@ -5,6 +5,8 @@
 #include "accounts/levelrules.h"
 
 struct AppContext;
+struct CurrentUser;
+class DbSession;
 class QWidget;
 
 /// The account row read again from the server for the logged-in user.
@@ -22,6 +24,7 @@ struct AccountRow
 /// to the one verified at login needs no new verification). No message box; safe on a worker
 /// thread (the statement runs under the session's lock).
 AccountRow ReadCurrentAccount(AppContext &ctx);
+AccountRow ReadAccountOf(DbSession *db, const CurrentUser &user);
 
 enum class AccountCheckOutcome { Passed, CachedLevelTooLow, QueryFailed, NoAccount, Disabled, LevelTooLow };
 
@@ -37,6 +40,8 @@ struct AccountCheck
 /// Applies an operation's rule: the cached level test, then (when the rule asks for it) the
 /// fresh row and its tests in the rule's order. No message box: for workers and tests.
 AccountCheck CheckCurrentAccount(AppContext &ctx, Operation op);
+/// The same for a worker that holds only the session and the account.
+AccountCheck CheckAccount(DbSession *db, const CurrentUser &user, Operation op);
 /// The generic guard of changes that carry no texts of their own: cached level, then the fresh
 /// level, refused with "帐号权限不足！".
 AccountCheck CheckCurrentAccount(AppContext &ctx, int requiredLevel);

@@ -9,13 +9,14 @@ namespace {
 const QString NotAllowed = QStringLiteral("帐号权限不足！");
 const QString CheckFailed = QStringLiteral("验证帐号失败！\r\n");
 const QString NoMatch = QStringLiteral("登录用户名和密码不匹配！");
+const QString Disabled = QStringLiteral("帐号已被禁用，无法操作！");
 
 // The guard of changes that carry no texts of their own: the remembered level, then the
-// fresh level, both refused with the same text.
+// fresh level, both refused with the same text, and an account disabled on the server.
 LevelRule plainGuard(Operation op, int level)
 {
     return {op, level, NotAllowed, MsgStyle::ExclamationOk, true, CheckFailed, MsgStyle::ExclamationOk, NoMatch,
-            {}, NotAllowed, false, false};
+            Disabled, NotAllowed, false, false};
 }
 
 LevelRule buttonOnly(Operation op, int level)
@@ -23,9 +24,9 @@ LevelRule buttonOnly(Operation op, int level)
     return {op, level, {}, MsgStyle::ExclamationOk, false, {}, MsgStyle::ExclamationOk, {}, {}, {}, false, false};
 }
 
-const std::array<LevelRule, 15> &rules()
+const std::array<LevelRule, 16> &rules()
 {
-    static const std::array<LevelRule, 15> table = {{
+    static const std::array<LevelRule, 16> table = {{
         plainGuard(Operation::StoreOrderHeader, 2),
         plainGuard(Operation::SubmitOrderLines, 2),
         buttonOnly(Operation::PrintOrder, 2),
@@ -34,7 +35,7 @@ const std::array<LevelRule, 15> &rules()
          QStringLiteral("帐号已被禁用，无法修改主体信息。"), QStringLiteral("帐号已被禁用，无法修改主体信息。"),
          QStringLiteral("帐号权限不足，无法修改主体信息。"), true, true},
         {Operation::ModifyOrderLines, 2, {}, MsgStyle::ExclamationOk, true, QStringLiteral("修改失败！\r\n"),
-         MsgStyle::ExclamationOk, QStringLiteral("修改失败！\r\n登录用户名和密码不匹配！"), {},
+         MsgStyle::ExclamationOk, QStringLiteral("修改失败！\r\n登录用户名和密码不匹配！"), Disabled,
          QStringLiteral("修改失败，帐号权限等级不足，请联系系统管理员。"), false, false},
         buttonOnly(Operation::EditArrivedQuantity, 4),
         {Operation::ReviewOrder, 2, QStringLiteral("帐号权限不足，无法审核新订单！"), MsgStyle::ExclamationOk, true,
@@ -56,6 +57,9 @@ const std::array<LevelRule, 15> &rules()
          QStringLiteral("修改失败，帐号已被禁用！"), QStringLiteral("修改失败，权限不足！"), true, false},
         buttonOnly(Operation::UnrestrictedSettings, 9),
         buttonOnly(Operation::ReminderAfterLogin, 2),
+        {Operation::ChangeOrderStatus, 2, NotAllowed, MsgStyle::ExclamationOk, true,
+         QStringLiteral("修改订单状态失败！\r\n"), MsgStyle::ExclamationOk, NoMatch, Disabled, NotAllowed, false,
+         false},
     }};
     return table;
 }

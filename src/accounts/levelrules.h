@@ -19,6 +19,7 @@ enum class Operation {
     ResetInitialOrderNumber, ///< settings "修改(&E)"
     UnrestrictedSettings, ///< every field of the settings window
     ReminderAfterLogin,   ///< the new-order reminder right after login
+    ChangeOrderStatus,    ///< "订单状态:"
 };
 
 /// How an operation is guarded. `requiredLevel` is the lowest level allowed (0: no rule).

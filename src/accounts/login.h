@@ -10,6 +10,7 @@ enum class LoginOutcome { QueryFailed, NoMatch, Disabled, LevelZero, Success };
 struct LoginCheck
 {
     LoginOutcome outcome = LoginOutcome::QueryFailed;
+    QString accountId;    ///< cAccId as stored, which may differ from the typed text
     int level = 0;        ///< cLev
     int status = 0;       ///< cStatus
     QString name;         ///< cName

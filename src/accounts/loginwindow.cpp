@@ -200,14 +200,18 @@ void LoginWindow::logIn(const QString &account, const QString &password)
     case LoginOutcome::Success:
         break;
     }
+    // From here on the account is the row's own id, whatever variant the server's collation
+    // matched (a trailing blank, another letter case): caption, remembered login, re-checks.
+    const QString storedId = check.accountId.isEmpty() ? account : check.accountId;
     CurrentUser &user = m_context.user;
-    user.AccountId = account;
+    user.AccountId = storedId;
     user.Password = password;
     user.PasswordHash = check.passwordHash;
     user.Name = check.name;
     user.Level = check.level;
-    SaveRememberedLogin(m_context.configDir(), account, password, m_savePassword->isChecked(),
-                        m_autoLogin->isChecked());
+    if (!SaveRememberedLogin(m_context.configDir(), storedId, password, m_savePassword->isChecked(),
+                             m_autoLogin->isChecked()))
+        ShowMessageBox(this, u"帐号或密码含有无法保存的字符，本次登录信息不会被记住。"_s, MsgStyle::InformationOk);
     m_ending = Ending::LoggedIn;
     accept();
 }

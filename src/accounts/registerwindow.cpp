@@ -13,7 +13,7 @@
 #include "ui/modal.h"
 #include "db/dbsession.h"
 #include "ui/query.h"
-#include "db/sql.h"
+#include "accounts/accountstore.h"
 #include "ui/messagebox.h"
 
 using namespace Qt::StringLiterals;
@@ -107,13 +107,13 @@ void RegisterWindow::checkAvailability()
         ShowMessageBox(this, u"帐号有特殊字符，请修改后再试！"_s, MsgStyle::ExclamationOk);
         return;
     }
-    DbSession &db = *m_context.db;
-    ResultSet result;
-    const QString id = AccountIdForStorage(m_account->text());
-    if (!RunQuery(db, this, Sql(db, u"SELECT * FROM House_TblAccount WHERE cAccId=%1;"_s, {id}),
-                  RegistrationFailed, &result))
+    const AccountStore::AccountRecord existing =
+        AccountStore::ReadAccount(*m_context.db, AccountIdForStorage(m_account->text()));
+    if (!existing.queryOk) {
+        ReportDbError(this, RegistrationFailed, existing.error);
         return;
-    if (result.RowCount() > 0) {
+    }
+    if (existing.found) {
         ShowMessageBox(this, u"此帐号已被占用，请重新选择一个新帐号。"_s, MsgStyle::ExclamationOk);
         return;
     }
@@ -133,11 +133,12 @@ void RegisterWindow::registerAccount()
     }
     DbSession &db = *m_context.db;
     const QString id = AccountIdForStorage(input.account);
-    ResultSet result;
-    if (!RunQuery(db, this, Sql(db, u"SELECT * FROM House_TblAccount WHERE cAccId=%1;"_s, {id}),
-                  RegistrationFailed, &result, MsgStyle::StopOk))
+    const AccountStore::AccountRecord existing = AccountStore::ReadAccount(db, id);
+    if (!existing.queryOk) {
+        ReportDbError(this, RegistrationFailed, existing.error, MsgStyle::StopOk);
         return;
-    if (result.RowCount() > 0) {
+    }
+    if (existing.found) {
         ShowMessageBox(this, u"此帐号已存在，请重试！"_s, MsgStyle::ExclamationOk);
         return;
     }
@@ -148,12 +149,17 @@ void RegisterWindow::registerAccount()
         ShowMessageBox(this, RegistrationFailed + u"无法生成密码摘要。"_s, MsgStyle::ExclamationOk);
         return;
     }
-    const QString sql = Sql(db,
-                            u"INSERT INTO House_TblAccount (cAccId, cPwd, cName, c2ndPwd, cDateReg) "
-                            u"VALUES (%1,%2,%3,%4,%5);"_s,
-                            {id, passwordHash, input.name, codeHash, m_context.timestamp()});
-    if (!RunQuery(db, this, sql, RegistrationFailed))
+    const AccountStore::Registering stored =
+        AccountStore::InsertAccount(db, id, passwordHash, input.name, codeHash, m_context.timestamp());
+    if (stored.outcome == AccountStore::Registering::AlreadyExists) {
+        // Another workstation registered the same id since the check above.
+        ShowMessageBox(this, u"此帐号已存在，请重试！"_s, MsgStyle::ExclamationOk);
         return;
+    }
+    if (stored.outcome == AccountStore::Registering::Failed) {
+        ReportDbError(this, RegistrationFailed, stored.error);
+        return;
+    }
     ShowMessageBox(this, u"注册成功！\r\n请牢记注册信息。"_s, MsgStyle::InformationOk);
     m_registeredAccount = id;
     m_registeredPassword = input.password;

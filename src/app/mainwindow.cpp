@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QShortcutEvent>
 #include <QStatusBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,6 +29,8 @@
 #include "background/messageboardpage.h"
 #include "deletion/orderdeletion.h"
 #include "app/settingswindow.h"
+#include "app/startupconnection.h"
+#include "orders/orderlinerunner.h"
 #include "orders/orderoperations.h"
 #include "orders/orderpage.h"
 #include "printing/printdesigner.h"
@@ -41,12 +44,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The order page's buttons the login gating and the account switch act on.
-const QString SubmitLines = u"提交录入(&S)"_s;
-const QString PrintOrder = u"打印(&P)"_s;
-const QString StoreHeader = u"录入订单主体信息(&S)"_s;
-const QString ModifyLines = u"修改表单(&E)"_s;
-const QString ModifyHeader = u"修改订单主体信息(&O)"_s;
 
 enum Page { OrderEntryPage, OrderSearchTab, DeletedSearchTab, StockTab, MessageBoardTab, RequisitionTab };
 
@@ -89,7 +86,12 @@ MainWindow::~MainWindow()
     HideProgressBox(nullptr);
     // A page may still have a search running on the session: the pages go, waiting for it,
     // before the session does.
+    // The keep-alive and update workers go first, then the pages (they hold the order page),
+    // all while the session they use is still open.
+    delete m_background;
+    m_background = nullptr;
     delete takeCentralWidget();
+    m_tabs = nullptr;
 }
 
 void MainWindow::buildPages()
@@ -346,16 +348,13 @@ bool MainWindow::startUp()
 bool MainWindow::connectDatabase()
 {
     const AppConfig &c = m_context.config;
-    if (!m_db.Connect(c.MySQLAddr, c.MySQLUser, c.MySQLPwd, c.MySQLDBName, c.MySQLPort))
+    const StartupConnection connection = ConnectAtStart(m_db, c);
+    if (!connection.connected)
         return false;
-    QString server, client;
-    m_db.ServerVersion(server);
-    DbSession::ClientVersion(client);
-    m_context.statusText(1, u"数据库服务器版本:"_s + server + u"  客户端版本:"_s + client);
-    // The connection already speaks utf8mb4; the statement still decides the caption's text.
-    const bool namesSet = m_db.Execute(u"set names 'utf8mb4'"_s);
+    m_context.statusText(1, u"数据库服务器版本:"_s + connection.serverVersion + u"  客户端版本:"_s
+                                + connection.clientVersion);
     m_context.serverStatusText = u"   已连接到数据库服务器:"_s + c.MySQLAddr
-                                 + (namesSet ? u"  设置编码成功"_s : u"  设置编码失败"_s);
+                                 + (connection.namesSet ? u"  设置编码成功"_s : u"  设置编码失败"_s);
     setWindowTitle(BaseCaption + m_context.serverStatusText);
     return true;
 }
@@ -379,17 +378,25 @@ void MainWindow::afterLogin()
     const QString who = user.Name.isEmpty() ? user.AccountId : user.AccountId + u"["_s + user.Name + u"]"_s;
     setWindowTitle(BaseCaption + m_context.serverStatusText + u" 当前登录:"_s + who + u" Lev:"_s
                    + QString::number(user.Level));
+    // The grid starts from the first order kind's layout, so that an account switch that finds
+    // no order does not go on showing the previous account's one.
+    m_orderPage->resetGrid();
     showPage(OrderEntryPage);
     QApplication::processEvents();
     m_orderPage->showAfterLogin();
     emit loggedIn();
 }
 
-void MainWindow::setOrderButtonsEnabled(const QStringList &texts, bool enabled)
+void MainWindow::setOrderButtonsEnabled(OrderButtons which, bool enabled)
 {
-    for (QAbstractButton *button : m_orderPage->findChildren<QAbstractButton *>()) {
-        if (texts.contains(button->text()))
-            button->setEnabled(enabled);
+    // The detail button is the same button in modify mode ("确定修改(&O)"): found by what it
+    // is, not by its caption.
+    QList<QPushButton *> buttons = {m_orderPage->submitButton(), m_orderPage->printButton(),
+                                    m_orderPage->storeHeaderButton(), m_orderPage->modifyLinesButton()};
+    if (which == OrderButtons::WithHeaderModification)
+        buttons << m_orderPage->modifyHeaderButton();
+    for (QPushButton *button : buttons) {
+        button->setEnabled(enabled);
     }
 }
 
@@ -401,7 +408,7 @@ void MainWindow::setCommandEnabled(QAction *command, bool enabled)
 void MainWindow::applyGating(int level)
 {
     const LoginGating gating = GatingForLevel(level);
-    setOrderButtonsEnabled({SubmitLines, PrintOrder, StoreHeader, ModifyLines, ModifyHeader}, gating.orderButtons);
+    setOrderButtonsEnabled(OrderButtons::WithHeaderModification, gating.orderButtons);
     setCommandEnabled(action(u"actionSoftDelete"_s), gating.softDeleteMenus);
     setCommandEnabled(action(u"actionRestore"_s), gating.softDeleteMenus);
     setCommandEnabled(action(u"actionPermanentDelete"_s), gating.permanentDelete);
@@ -411,7 +418,7 @@ void MainWindow::switchAccount()
 {
     if (ShowMessageBox(this, u"是否要切换帐号登录！"_s, MsgStyle::QuestionYesNo) != MsgAnswer::Yes)
         return;
-    setOrderButtonsEnabled({SubmitLines, PrintOrder, StoreHeader, ModifyLines}, false);
+    setOrderButtonsEnabled(OrderButtons::LinesAndNewHeader, false);
     for (const QString &name : {u"actionSoftDelete"_s, u"actionRestore"_s, u"actionPermanentDelete"_s})
         action(name)->setEnabled(false);
     m_context.switchingAccount = true;
@@ -440,6 +447,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     activateWindow();
+    // A worker holds the session until its run ends: the program cannot end under it.
+    if (m_orderOperations && m_orderOperations->lineRunner().isRunning()) {
+        ShowMessageBox(this, u"正在处理数据，请等待处理完成后再退出系统。"_s, MsgStyle::ExclamationOk);
+        event->ignore();
+        return;
+    }
     if (ShowMessageBox(this, u"是否要退出系统？"_s, MsgStyle::ExclamationYesNo) != MsgAnswer::Yes) {
         event->ignore();
         return;

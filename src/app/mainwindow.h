@@ -106,7 +106,10 @@ private:
     bool connectDatabase();
     void afterLogin();
     void applyGating(int level);
-    void setOrderButtonsEnabled(const QStringList &texts, bool enabled);
+    /// The order page's buttons the login gating acts on; the account switch leaves the header
+    /// modification alone.
+    enum class OrderButtons { LinesAndNewHeader, WithHeaderModification };
+    void setOrderButtonsEnabled(OrderButtons which, bool enabled);
     void setCommandEnabled(QAction *action, bool enabled);
     void chooseSkin(int skinId);
     void endProgram();

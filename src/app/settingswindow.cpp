@@ -22,7 +22,7 @@
 #include "base/scramble.h"
 #include "db/dbsession.h"
 #include "ui/query.h"
-#include "db/sql.h"
+#include "orders/orderstore.h"
 #include "base/texthelpers.h"
 #include "ui/messagebox.h"
 #include "ui/sound.h"
@@ -230,10 +230,11 @@ void SettingsWindow::resetInitialOrderNumber()
         return;
     if (!VerifyCurrentAccount(m_context, this, Operation::ResetInitialOrderNumber))
         return;
-    DbSession &db = *m_context.db;
-    if (!RunQuery(db, this, Sql(db, u"ALTER TABLE House_TblOrderId AUTO_INCREMENT=%1;"_s, {value}),
-                  u"修改失败！\r\n"_s))
+    const OrderStore::Altering altered = OrderStore::SetNextOrderNo(*m_context.db, value);
+    if (!altered.ok) {
+        ReportDbError(this, u"修改失败！\r\n"_s, altered.error);
         return;
+    }
     ShowMessageBox(this, u"修改成功！"_s, MsgStyle::InformationOk);
 }
 
@@ -254,6 +255,20 @@ void SettingsWindow::testConnection()
 
 void SettingsWindow::saveSettings()
 {
+    // The file is GBK text: a character it cannot hold would be saved as another one and the
+    // next start would use a different password or server without saying so.
+    switch (CheckServerSettingsFit({m_address->text(), m_port->text(), m_user->text(), m_database->text(),
+                                    m_connectTimes->text()},
+                                   m_password->text())) {
+    case ServerSettingsFit::PasswordDoesNot:
+        ShowMessageBox(this, u"数据库密码含有无法保存的字符，请修改后重试！"_s, MsgStyle::ExclamationOk);
+        return;
+    case ServerSettingsFit::FieldDoesNot:
+        ShowMessageBox(this, u"设置中含有无法保存的字符，请修改后重试！"_s, MsgStyle::ExclamationOk);
+        return;
+    case ServerSettingsFit::Fits:
+        break;
+    }
     SaveServerSettings(m_context.configDir(), m_address->text(), m_port->text(), m_user->text(), m_password->text(),
                        m_database->text(), m_connectTimes->text());
     ShowMessageBox(this, u"保存成功！"_s, MsgStyle::InformationOk);

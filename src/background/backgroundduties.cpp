@@ -66,7 +66,7 @@ void BackgroundDuties::showWaitingOrders(const QList<WaitingOrder> &orders)
         m_popup->show();
         QCoreApplication::processEvents();
     }
-    PlaySoundFile(ReadReminderSound(m_context.programDir));
+    PlaySoundFile(ReadReminderSound(m_context.configDir()));
     m_popup->showOrders(orders);
 }
 

@@ -92,6 +92,17 @@ AppConfig LoadAppConfig(const QString &programDir)
     return c;
 }
 
+ServerSettingsFit CheckServerSettingsFit(const QStringList &fields, const QString &password)
+{
+    if (!FitsGbk(password))
+        return ServerSettingsFit::PasswordDoesNot;
+    for (const QString &field : fields) {
+        if (!FitsGbk(field))
+            return ServerSettingsFit::FieldDoesNot;
+    }
+    return ServerSettingsFit::Fits;
+}
+
 void SaveServerSettings(const QString &programDir, const QString &address, const QString &port,
                         const QString &user, const QString &password, const QString &database,
                         const QString &connectTimes)
@@ -166,9 +177,11 @@ RememberedLogin LoadRememberedLogin(const QString &programDir, const QString &ac
     return login;
 }
 
-void SaveRememberedLogin(const QString &programDir, const QString &accountId, const QString &password,
+bool SaveRememberedLogin(const QString &programDir, const QString &accountId, const QString &password,
                          bool savePassword, bool autoLogin)
 {
+    if (!FitsGbk(accountId) || (savePassword && !FitsGbk(password)))
+        return false;
     const IniFile ini(ConfigFiles::loginPath(programDir));
     const QString section = QStringLiteral("Login-") + accountId;
     ini.setValue(section, QStringLiteral("Account"), accountId, true);
@@ -181,4 +194,5 @@ void SaveRememberedLogin(const QString &programDir, const QString &accountId, co
     }
     if (autoLogin)
         ini.setValue(section, QStringLiteral("AutoLogin"), True, true);
+    return true;
 }

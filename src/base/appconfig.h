@@ -47,6 +47,10 @@ inline const QString DefaultUpdateAddr =
 /// Reads every SysConfig.ini key but "Sound", each with its default.
 AppConfig LoadAppConfig(const QString &programDir);
 
+/// Whether the server settings can be written exactly: the file is GBK text.
+enum class ServerSettingsFit { Fits, PasswordDoesNot, FieldDoesNot };
+ServerSettingsFit CheckServerSettingsFit(const QStringList &fields, const QString &password);
+
 /// Writes the server settings as typed, in the settings window's order; the password scrambled.
 void SaveServerSettings(const QString &programDir, const QString &address, const QString &port,
                         const QString &user, const QString &password, const QString &database,
@@ -76,6 +80,8 @@ struct RememberedLogin
 QList<RememberedLogin> ListRememberedLogins(const QString &programDir);
 /// The section "Login-" + id, with the defaults for missing keys.
 RememberedLogin LoadRememberedLogin(const QString &programDir, const QString &accountId);
-/// Written after a successful login, in the order the login window has always used.
-void SaveRememberedLogin(const QString &programDir, const QString &accountId, const QString &password,
+/// Written after a successful login, in the order the login window has always used. Nothing is
+/// written, and false returned, when the id or the password to keep cannot be stored exactly
+/// (a character outside GBK, the files' encoding).
+bool SaveRememberedLogin(const QString &programDir, const QString &accountId, const QString &password,
                          bool savePassword, bool autoLogin);

@@ -1,13 +1,19 @@
 #include "inifile.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 
 #include "base/texthelpers.h"
 
 namespace {
 
-/// The section name of a "[name]" line, or a null string for any other line.
+/// The section name of a "[name]" line, or a null string for any other line. The name is
+/// taken exactly as it stands between the brackets, blanks included, so that the reader and
+/// the writer agree on which section a name means.
 QString sectionOf(const QString &line)
 {
     const QString t = line.trimmed();
@@ -16,7 +22,7 @@ QString sectionOf(const QString &line)
     const qsizetype close = t.indexOf(u']');
     if (close < 0)
         return {};
-    return t.mid(1, close - 1).trimmed();
+    return t.mid(1, close - 1);
 }
 
 /// Splits a "key=value" line; false for lines without "=" and comments.
@@ -38,9 +44,54 @@ bool splitKeyValue(const QString &line, QString &key, QString &value)
 
 } // namespace
 
+/// The file as the readers see it: its sections in file order, each with its keys in order.
+struct IniFile::Parsed
+{
+    struct Section
+    {
+        QString name;
+        QList<std::pair<QString, QString>> keys;
+    };
+    QList<Section> sections;
+    /// Lower-case section name to the indexes of the sections of that name, in file order.
+    QHash<QString, QList<int>> byName;
+};
+
 IniFile::IniFile(QString path)
     : m_path(std::move(path))
 {
+}
+
+const IniFile::Parsed &IniFile::parsed() const
+{
+    // Every write replaces the file (a new inode), so size, inode and nanosecond time together
+    // tell whether what was decoded is still what is on disk.
+    struct stat st {};
+    const bool exists = ::stat(QFile::encodeName(m_path).constData(), &st) == 0;
+    const qint64 size = exists ? qint64(st.st_size) : -2;
+    const qint64 time = exists ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : -2;
+    const qint64 inode = exists ? qint64(st.st_ino) : -2;
+    if (m_parsed && size == m_parsedSize && time == m_parsedTime && inode == m_parsedInode)
+        return *m_parsed;
+    m_parsedSize = size;
+    m_parsedTime = time;
+    m_parsedInode = inode;
+    auto parsed = std::make_shared<Parsed>();
+    Parsed::Section *current = nullptr;
+    for (const QString &line : readLines()) {
+        const QString name = sectionOf(line);
+        if (!name.isNull()) {
+            parsed->byName[name.toLower()].append(int(parsed->sections.size()));
+            parsed->sections.append({name, {}});
+            current = &parsed->sections.last();
+            continue;
+        }
+        QString k, v;
+        if (current && splitKeyValue(line, k, v))
+            current->keys.append({k, v});
+    }
+    m_parsed = std::move(parsed);
+    return *m_parsed;
 }
 
 QStringList IniFile::readLines() const
@@ -48,7 +99,8 @@ QStringList IniFile::readLines() const
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QString text = FromGbk(file.readAll());
+    const QByteArray bytes = file.readAll();
+    QString text = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : FromGbk(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');
@@ -59,16 +111,12 @@ QStringList IniFile::readLines() const
 
 QString IniFile::value(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    bool inSection = false;
-    for (const QString &line : readLines()) {
-        const QString name = sectionOf(line);
-        if (!name.isNull()) {
-            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
-            continue;
+    const Parsed &p = parsed();
+    for (const int index : p.byName.value(section.toLower())) {
+        for (const auto &[k, v] : p.sections[index].keys) {
+            if (k.compare(key, Qt::CaseInsensitive) == 0)
+                return v;
         }
-        QString k, v;
-        if (inSection && splitKeyValue(line, k, v) && k.compare(key, Qt::CaseInsensitive) == 0)
-            return v;
     }
     return defaultValue;
 }
@@ -76,10 +124,12 @@ QString IniFile::value(const QString &section, const QString &key, const QString
 QStringList IniFile::sectionNames() const
 {
     QStringList names;
-    for (const QString &line : readLines()) {
-        const QString name = sectionOf(line);
-        if (!name.isNull() && !names.contains(name, Qt::CaseInsensitive))
-            names << name;
+    QSet<QString> seen;
+    for (const Parsed::Section &section : parsed().sections) {
+        if (!seen.contains(section.name.toLower())) {
+            seen.insert(section.name.toLower());
+            names << section.name;
+        }
     }
     return names;
 }
@@ -124,6 +174,7 @@ bool IniFile::setValue(const QString &section, const QString &key, const QString
     if (secret)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(ToGbk(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    m_parsed.reset();
     if (!file.commit())
         return false;
     if (secret)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +9,7 @@
 /// regardless of letter case, section names listed in file order, and a write that creates the
 /// file and section when needed and keeps every other line as it was. A missing or unreadable
 /// file reads as empty; failed writes are ignored (the callers show no error for these files).
+/// A file that starts with the UTF-8 byte-order mark (an editor saved it so) is read as UTF-8.
 class IniFile final
 {
 public:
@@ -14,7 +17,8 @@ public:
 
     const QString &path() const { return m_path; }
 
-    /// Reads the file afresh on every call, as the program's readers expect.
+    /// The file is decoded once and kept while it stays as it was (same size and modification
+    /// time), so that many questions in a row cost one read; a change on disk is read afresh.
     QString value(const QString &section, const QString &key, const QString &defaultValue = {}) const;
     QStringList sectionNames() const;
 
@@ -22,7 +26,13 @@ public:
     bool setValue(const QString &section, const QString &key, const QString &value, bool secret = false) const;
 
 private:
+    struct Parsed;
     QStringList readLines() const;
+    const Parsed &parsed() const;
 
     QString m_path;
+    mutable std::shared_ptr<const Parsed> m_parsed;
+    mutable qint64 m_parsedSize = -1;
+    mutable qint64 m_parsedTime = -1;
+    mutable qint64 m_parsedInode = -1;
 };

@@ -287,6 +287,13 @@ QString FromGbk(const QByteArray &bytes)
     return decoder.decode(bytes);
 }
 
+bool FitsGbk(const QString &text)
+{
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder.encode(text);
+    return !encoder.hasError() && FromGbk(bytes) == text;
+}
+
 int GbkByteLength(const QString &text)
 {
     return static_cast<int>(ToGbk(text).size());

@@ -35,6 +35,8 @@ QStringList SplitTextList(const QString &text, const QString &separator);
 int GbkByteLength(const QString &text);
 QByteArray ToGbk(const QString &text);
 QString FromGbk(const QByteArray &bytes);
+/// True when the text survives GBK unchanged (every character has a GBK code).
+bool FitsGbk(const QString &text);
 
 /// The pinyin initials of a project name: the first letter of each Han character's reading,
 /// every other character kept, ASCII letters upper-cased ("阳光花园" -> "YGHY").

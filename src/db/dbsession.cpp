@@ -321,6 +321,7 @@ bool DbSession::Execute(const QString &sql)
         return false;
     if (!m_mysql) {
         m_lastError = QStringLiteral("MySQL server has gone away");
+        m_lastErrorNumber = 2006;
         return false;
     }
     if (m_transactionLost) {
@@ -447,8 +448,21 @@ QString DbSession::LastDbError() const
     return m_lastError;
 }
 
+qint64 DbSession::LastInsertId() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_mysql ? static_cast<qint64>(mysql_insert_id(m_mysql)) : 0;
+}
+
+unsigned int DbSession::LastErrorNumber() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_lastErrorNumber;
+}
+
 void DbSession::rememberError()
 {
+    m_lastErrorNumber = m_mysql ? mysql_errno(m_mysql) : 0;
     QString text;
     if (ErrorText(text))
         m_lastError = text;
@@ -456,18 +470,9 @@ void DbSession::rememberError()
 
 QString DbSession::Quote(const QString &value) const
 {
-    // Escaping only reads the connection's character set, so it needs no lock: the UI thread
-    // can build statements while a worker holds the connection. With a list of servers the
-    // connection may be replaced at any statement, so the same utf8mb4 rules are applied
-    // without it.
-    if (!m_mysql || !m_servers.empty())
-        return u'\'' + EscapeSqlText(value) + u'\'';
-    const QByteArray bytes = value.toUtf8();
-    QByteArray escaped(bytes.size() * 2 + 1, Qt::Uninitialized);
-    const unsigned long length =
-        mysql_real_escape_string(m_mysql, escaped.data(), bytes.constData(), static_cast<unsigned long>(bytes.size()));
-    escaped.truncate(static_cast<qsizetype>(length));
-    return u'\'' + QString::fromUtf8(escaped) + u'\'';
+    // The connection always speaks utf8mb4 (set before connecting), so escaping needs the
+    // character set alone: the live handle, which a worker may be using, is not touched.
+    return u'\'' + EscapeSqlText(value) + u'\'';
 }
 
 QString EscapeSqlText(const QString &value)

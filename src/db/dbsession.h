@@ -116,6 +116,11 @@ public:
 
     /// The server's text of the last failed statement (kept when the library reports none).
     QString LastDbError() const;
+    /// The server's error number of the last failed statement (1213: deadlock, the transaction
+    /// was rolled back), 0 when none is known.
+    unsigned int LastErrorNumber() const;
+    /// The AUTO_INCREMENT value the last INSERT generated; read while still holding lock().
+    qint64 LastInsertId() const;
 
     /// For a list of servers: the position in the list of the one connected (or last connected).
     int currentServerIndex() const;
@@ -155,6 +160,7 @@ private:
     QByteArray m_user, m_password, m_database;
     bool m_failOverPending = false;
     bool m_transactionLost = false;
+    unsigned int m_lastErrorNumber = 0;
 };
 
 /// Escapes a text for a MySQL string literal without a connection (the utf8mb4 rules).

@@ -1,5 +1,6 @@
 #include "sql.h"
 
+#include <cmath>
 #include <vector>
 
 #include "dbsession.h"
@@ -11,7 +12,19 @@ QString SqlArg::render(const DbSession &db) const
         return db.Quote(*text);
     if (const auto *integer = std::get_if<qint64>(&m_value))
         return QString::number(*integer);
-    return FormatNumber(std::get<double>(m_value));
+    // An infinite or undefined number is no number a column can hold: it is written as NULL,
+    // never as a word such as "inf" that would change what the statement says.
+    const double number = std::get<double>(m_value);
+    if (!std::isfinite(number))
+        return QStringLiteral("NULL");
+    return FormatNumber(number);
+}
+
+QString LikeContains(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    return u'%' + escaped + u'%';
 }
 
 QString Sql(const DbSession &db, const QString &pattern, std::initializer_list<SqlArg> args)

@@ -28,6 +28,10 @@ private:
     std::variant<QString, qint64, double> m_value;
 };
 
+/// The LIKE pattern "contains `text`": a backslash in the text matches itself, while "%" and "_"
+/// stay wildcards (the users' habit).
+QString LikeContains(const QString &text);
+
 /// Builds a statement from a fixed pattern whose %1, %2, … are replaced in one pass by the
 /// rendered arguments, so that a value can never end its literal early or introduce a
 /// placeholder of its own. A "%" not followed by a digit stays as it is.

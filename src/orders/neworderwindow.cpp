@@ -13,7 +13,7 @@
 #include "ui/appcontext.h"
 #include "db/dbsession.h"
 #include "ui/query.h"
-#include "orders/orderqueries.h"
+#include "orders/orderstore.h"
 #include "ui/messagebox.h"
 
 using namespace Qt::StringLiterals;
@@ -196,15 +196,11 @@ NewOrderPlan PrepareNewOrder(AppContext &context, QWidget *owner, const QString 
     NewOrderPlan plan;
     plan.tpl = FindOrderTemplate(context.programDir, templateName);
     const QString sequenceLost = u"新建订单时发生异常，可能导致后续无法顺利自动生成创建新订单号序号。"_s;
-    qint64 newest = 0;
-    ResultSet result;
-    QString error;
-    if (!context.db->Query(OrderSql::NewestOrder(), &result, &error))
-        ReportDbError(owner, sequenceLost + u"\r\n"_s, error);
-    else if (result.RowCount() == 0)
+    const OrderStore::Newest newest = OrderStore::NewestOrder(*context.db);
+    if (!newest.queryOk)
+        ReportDbError(owner, sequenceLost + u"\r\n"_s, newest.error);
+    else if (!newest.no)
         ShowMessageBox(owner, sequenceLost, MsgStyle::ExclamationOk);
-    else
-        newest = result.integer(u"cNo"_s);
-    plan.orderNumber = TemplateOrderNumber(plan.tpl.OrderId, newest);
+    plan.orderNumber = TemplateOrderNumber(plan.tpl.OrderId, newest.no.value_or(0));
     return plan;
 }

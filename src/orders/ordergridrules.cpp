@@ -1,5 +1,7 @@
 #include "ordergridrules.h"
 
+#include <limits>
+
 #include "base/texthelpers.h"
 #include "orders/ordertypes.h"
 
@@ -30,25 +32,44 @@ int ColumnCountForKind(int orderKind)
     return int(ParseColumnLayout(LayoutTextForKind(orderKind)).size()) + 1;
 }
 
+namespace {
+__extension__ typedef unsigned __int128 WideMagnitude;
+}
+
+QString FormatCount(WideCount value)
+{
+    if (value >= std::numeric_limits<qint64>::min() && value <= std::numeric_limits<qint64>::max())
+        return FormatNumber(qint64(value));
+    const bool negative = value < 0;
+    WideMagnitude magnitude = negative ? WideMagnitude(0) - WideMagnitude(value) : WideMagnitude(value);
+    QString digits;
+    while (magnitude > 0) {
+        digits.prepend(QChar(u'0' + int(magnitude % 10)));
+        magnitude /= 10;
+    }
+    return negative ? u'-' + digits : digits;
+}
+
 ComputedCells ComputeRowCells(const std::function<QString(int column)> &cell, bool hardware)
 {
     ComputedCells out;
-    const qint64 total = ReadLeadingInt(cell(OrderColumn::ItemNum)) + ReadLeadingInt(cell(OrderColumn::AttachNum));
+    const WideCount total =
+        WideCount(ReadLeadingInt(cell(OrderColumn::ItemNum))) + ReadLeadingInt(cell(OrderColumn::AttachNum));
     const double weight = ReadLeadingNumber(cell(OrderColumn::Weight));
     const double size = ReadLeadingNumber(cell(OrderColumn::Size));
-    out.totalNum = FormatNumber(total);
+    out.totalNum = FormatCount(total);
     out.totalWeight = hardware ? FormatNumber(weight * double(total)) : FormatNumber(weight * size * double(total));
-    const qint64 open = total - ReadLeadingInt(cell(OrderColumn::ToNum));
-    out.openNum = FormatNumber(open);
+    const WideCount open = total - ReadLeadingInt(cell(OrderColumn::ToNum));
+    out.openNum = FormatCount(open);
     if (!hardware)
         out.openWeight = FormatNumber(double(open) * size * weight);
     return out;
 }
 
-qint64 ReadOpenCount(QStringView text)
+WideCount ReadOpenCount(QStringView text)
 {
     if (text.startsWith(OverArrivalPrefix))
-        return -ReadLeadingInt(text.mid(OverArrivalPrefix.size()));
+        return -WideCount(ReadLeadingInt(text.mid(OverArrivalPrefix.size())));
     return ReadLeadingInt(text);
 }
 
@@ -59,8 +80,8 @@ QList<SummaryCell> ComputeSummary(int rowCount, const std::function<QString(int 
     for (int row = 1; row < rowCount; ++row) {
         if (cell(row, OrderColumn::Heading) == SummaryHeading)
             continue;
-        const qint64 itemNum = ReadLeadingInt(cell(row, OrderColumn::ItemNum));
-        const qint64 attachNum = ReadLeadingInt(cell(row, OrderColumn::AttachNum));
+        const WideCount itemNum = ReadLeadingInt(cell(row, OrderColumn::ItemNum));
+        const WideCount attachNum = ReadLeadingInt(cell(row, OrderColumn::AttachNum));
         totals.itemNum += itemNum;
         totals.attachNum += attachNum;
         totals.totalNum += itemNum + attachNum;
@@ -76,12 +97,12 @@ QList<SummaryCell> ComputeSummary(int rowCount, const std::function<QString(int 
 QList<SummaryCell> LineTotals::cells(bool hardware) const
 {
     QList<SummaryCell> out = {
-        {OrderColumn::ItemNum, FormatNumber(itemNum)},
-        {OrderColumn::AttachNum, FormatNumber(attachNum)},
-        {OrderColumn::TotalNum, FormatNumber(totalNum)},
+        {OrderColumn::ItemNum, FormatCount(itemNum)},
+        {OrderColumn::AttachNum, FormatCount(attachNum)},
+        {OrderColumn::TotalNum, FormatCount(totalNum)},
         {OrderColumn::TotalWeight, FormatNumber(totalWeight)},
-        {OrderColumn::ToNum, FormatNumber(toNum)},
-        {OrderColumn::OpenNum, FormatNumber(openNum)},
+        {OrderColumn::ToNum, FormatCount(toNum)},
+        {OrderColumn::OpenNum, FormatCount(openNum)},
     };
     if (!hardware)
         out.append({OrderColumn::OpenWeight, FormatNumber(openWeight)});
@@ -90,16 +111,16 @@ QList<SummaryCell> LineTotals::cells(bool hardware) const
 
 QStringList LoadedLineTexts(const OrderLine &line, bool hardware, LineTotals &totals)
 {
-    const qint64 total = line.ItemNum + line.AttachNum;
+    const WideCount total = WideCount(line.ItemNum) + line.AttachNum;
     const double totalWeight = hardware ? line.Weight * double(total) : line.Weight * line.Size * double(total);
-    const qint64 open = total - line.ToNum;
+    const WideCount open = total - line.ToNum;
 
     QStringList texts;
     texts.reserve(hardware ? 13 : 14);
     texts << QString::number(line.No) << line.ItemName << line.ItemId << FormatNumber(line.Thickness)
           << FormatNumber(line.Size) << FormatNumber(line.ItemNum) << FormatNumber(line.AttachNum)
-          << FormatNumber(total) << FormatNumber(line.Weight) << FormatNumber(totalWeight) << line.Text
-          << FormatNumber(line.ToNum) << (open < 0 ? OverArrivalPrefix + FormatNumber(-open) : FormatNumber(open));
+          << FormatCount(total) << FormatNumber(line.Weight) << FormatNumber(totalWeight) << line.Text
+          << FormatNumber(line.ToNum) << (open < 0 ? OverArrivalPrefix + FormatCount(-open) : FormatCount(open));
 
     totals.itemNum += line.ItemNum;
     totals.attachNum += line.AttachNum;

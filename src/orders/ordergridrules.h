@@ -86,13 +86,19 @@ struct ComputedCells
     QString openWeight;  ///< column 13, profile layouts only (empty for hardware)
 };
 
+/// A count derived from stored quantities (sums and differences of 64-bit column values):
+/// wide enough that no formula over any number of lines can overflow.
+__extension__ typedef __int128 WideCount;
+/// The count written as the grid writes integers.
+QString FormatCount(WideCount value);
+
 /// Recomputes a row after one of its cells was edited. `cell(column)` gives the row's texts;
 /// non-numbers count as 0.
 ComputedCells ComputeRowCells(const std::function<QString(int column)> &cell, bool hardware);
 
 /// Column 12 read for a total: the leading integer, except that " 多 N" (over-arrival as
 /// shown by a load) counts as -N.
-qint64 ReadOpenCount(QStringView text);
+WideCount ReadOpenCount(QStringView text);
 
 /// One total of the summary row: the column and its text.
 struct SummaryCell
@@ -109,12 +115,12 @@ QList<SummaryCell> ComputeSummary(int rowCount, const std::function<QString(int 
 /// Running totals of a load, written into the summary row at its end.
 struct LineTotals
 {
-    qint64 itemNum = 0;
-    qint64 attachNum = 0;
-    qint64 totalNum = 0;
+    WideCount itemNum = 0;
+    WideCount attachNum = 0;
+    WideCount totalNum = 0;
     double totalWeight = 0;
-    qint64 toNum = 0;
-    qint64 openNum = 0;
+    WideCount toNum = 0;
+    WideCount openNum = 0;
     double openWeight = 0;
 
     QList<SummaryCell> cells(bool hardware) const;

@@ -2,6 +2,7 @@
 
 #include "db/dbsession.h"
 #include "db/sql.h"
+#include "orders/orderqueries.h"
 #include "base/texthelpers.h"
 #include "orders/ordergridrules.h"
 
@@ -52,13 +53,13 @@ QString LineInsertSql(const DbSession &db, const QString &orderId, const LineVal
 
 bool InsertLine(DbSession &db, const QString &orderId, const LineValues &v, qint64 &lineNo)
 {
-    // The insert and the reading of its id form one use of the connection.
+    // The insert and the reading of its id form one use of the connection; the id comes with
+    // the insert's reply, without another round trip.
     const auto lock = db.lock();
     if (!db.Query(LineInsertSql(db, orderId, v)))
         return false;
-    ResultSet id;
-    if (db.Query(u"SELECT LAST_INSERT_ID() AS cNo;"_s, &id))
-        lineNo = id.integer(u"cNo"_s);
+    if (const qint64 id = db.LastInsertId(); id > 0)
+        lineNo = id;
     return true;
 }
 
@@ -84,11 +85,79 @@ QString OrderLinesSql(const DbSession &db, const QString &orderId)
     return Sql(db, u"SELECT * FROM House_TblOrderInfo WHERE cOrderId=%1;"_s, {orderId});
 }
 
+namespace {
+
+constexpr unsigned int DeadlockError = 1213;
+constexpr int LockAttempts = 5;
+
+QString OrderLockSql(const DbSession &db, const QString &orderId)
+{
+    return Sql(db, u"SELECT cNo,cNew,cDeleteStatus FROM House_TblOrderId WHERE cOrderId=%1 FOR UPDATE;"_s, {orderId});
+}
+
+} // namespace
+
+LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderCheckTexts &texts,
+                             const std::function<bool()> &step)
+{
+    // The transaction is one turn of the shared connection: no other statement of this program
+    // can fall into it.
+    const auto lock = db.lock();
+    LockedStep result;
+    for (int attempt = 1; attempt <= LockAttempts; ++attempt) {
+        const auto rollBack = [&db] { db.Query(u"ROLLBACK;"_s); };
+        const auto retry = [&](unsigned int error) { return error == DeadlockError && attempt < LockAttempts; };
+        if (!db.Query(u"START TRANSACTION;"_s)) {
+            result.kind = LockedStep::LockFailed;
+            return result;
+        }
+        ResultSet order;
+        if (!db.Query(OrderLockSql(db, orderId), &order)) {
+            const unsigned int error = db.LastErrorNumber();
+            rollBack();
+            if (retry(error))
+                continue;
+            result.kind = LockedStep::LockFailed;
+            return result;
+        }
+        if (order.RowCount() != 1 || order.integer(u"cDeleteStatus"_s) >= 1
+            || order.integer(u"cNew"_s) == 5) {
+            result.kind = LockedStep::OrderStopped;
+            result.stop = order.RowCount() != 1             ? RunStop{OrderNotUniqueText, 48}
+                          : order.integer(u"cDeleteStatus"_s) >= 1 ? RunStop{texts.deleted, 48}
+                                                                  : RunStop{texts.completed, 48};
+            rollBack();
+            return result;
+        }
+        order.Free();
+        if (!step()) {
+            const unsigned int error = db.LastErrorNumber();
+            rollBack();
+            if (retry(error))
+                continue;
+            result.kind = LockedStep::RolledBack;
+            return result;
+        }
+        if (!db.Query(u"COMMIT;"_s)) {
+            const unsigned int error = db.LastErrorNumber();
+            rollBack();
+            if (retry(error))
+                continue;
+            result.kind = LockedStep::RolledBack;
+            return result;
+        }
+        result.kind = LockedStep::Done;
+        return result;
+    }
+    result.kind = LockedStep::RolledBack;
+    return result;
+}
+
 std::optional<RunStop> CheckOrderForLines(DbSession &db, const QString &orderId, const OrderCheckTexts &texts)
 {
     ResultSet order;
     QString error;
-    if (!db.Query(Sql(db, u"SELECT * FROM House_TblOrderId WHERE cOrderId=%1;"_s, {orderId}), &order, &error))
+    if (!db.Query(OrderSql::OrderByNumber(db, orderId), &order, &error))
         return RunStop{texts.queryFailed + error, 48};
     if (order.RowCount() != 1)
         return RunStop{OrderNotUniqueText, 48};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,29 @@ extern const OrderCheckTexts ModifyCheckTexts;
 
 /// The order of a run must be stored exactly once, not soft-deleted and not completed.
 std::optional<RunStop> CheckOrderForLines(DbSession &db, const QString &orderId, const OrderCheckTexts &texts);
+
+/// How one line's step under the order's lock ended.
+struct LockedStep
+{
+    enum Kind {
+        Done,          ///< the step ran and its writes (if it asked for it) are committed
+        RolledBack,    ///< the step or its commit failed; nothing of it is stored
+        OrderStopped,  ///< the order changed state (deleted, completed, gone): `stop` says so
+        LockFailed,    ///< the lock could not be taken; nothing ran
+    };
+    Kind kind = LockFailed;
+    RunStop stop;
+};
+
+/// Runs the statements of one line as one step against other workstations: a transaction that
+/// first locks the order's header row (SELECT … FOR UPDATE), checks the order is stored once,
+/// not deleted and not completed, then runs `step`, which returns whether its writes are to
+/// be committed. Another workstation running the same step on the same order waits for the
+/// lock, and then sees what this one stored. A deadlock (error 1213, which a Galera cluster
+/// also reports when certification fails) rolls back and the whole step is tried again, a few
+/// times; `step` must therefore set its results afresh on every call.
+LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderCheckTexts &texts,
+                             const std::function<bool()> &step);
 
 inline const QString OrderNumberMissingText = QStringLiteral("请输入订单编号！");
 inline const QString OrderNotUniqueText = QStringLiteral("订单编号不存在或存在多个相同订单编号！");

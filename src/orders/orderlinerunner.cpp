@@ -4,7 +4,10 @@
 #include "ui/progressbox.h"
 #include "ui/query.h"
 #include "orders/ordergridrules.h"
+#include "orders/orderlinesworker.h"
 #include "orders/ordermodify.h"
+#include "orders/ordersubmit.h"
+#include "orders/orderstore.h"
 #include "ui/cellgrid.h"
 #include "ui/messagebox.h"
 
@@ -49,10 +52,10 @@ void OrderLineRunner::submit()
     }
     if (ShowMessageBox(m_owner, u"是否确定录入信息？"_s, MsgStyle::ExclamationYesNo) != MsgAnswer::Yes)
         return;
+    // Held before anything can process events again: a second press cannot start a second run.
+    setRunning(true);
     ShowProgressBox(m_context.mainWindow);
-    auto worker = std::make_unique<SubmitWorker>(m_context, m_page.numberText(), gridRows());
-    connect(worker.get(), &SubmitWorker::finished, this, &OrderLineRunner::onSubmitFinished);
-    start(std::move(worker), SubmitStatusColumnTitle);
+    start(OrderLinesWorker::Mode::Submit, m_page.numberText());
 }
 
 void OrderLineRunner::detailButtonClicked()
@@ -61,6 +64,8 @@ void OrderLineRunner::detailButtonClicked()
         return;
     CellGrid *grid = m_page.grid;
     CellGridModel &cells = grid->cells();
+    if (!m_page.isModifyMode() && !mayEnterModifyMode())
+        return;
     if (cells.rows() < 2 || cells.columns() < 2 || cells.text(1, 1) == NoLinesPlaceholder) {
         // An order without lines: start from ten empty rows under the title row.
         for (int r = cells.rows() - 1; r >= 1; --r)
@@ -78,33 +83,55 @@ void OrderLineRunner::detailButtonClicked()
     }
     if (ShowMessageBox(m_owner, u"确认修改表单吗？"_s, MsgStyle::ExclamationOkCancel) != MsgAnswer::Ok)
         return;
+    setRunning(true);
     if (m_context.user.Level < 4)
         ShowMessageBox(m_owner, ArrivedColumnNoticeText(m_context.user.Level), MsgStyle::InformationOk);
     ShowProgressBox(m_context.mainWindow);
-    const QString number = m_page.numberText();
-    auto worker = std::make_unique<ModifyWorker>(m_context, number, gridRows());
-    connect(worker.get(), &ModifyWorker::finished, this,
-            [this, number](const LineRunSummary &summary, const QString &failureText) {
-                onModifyFinished(number, summary, failureText);
-            });
-    start(std::move(worker), ModifyStatusColumnTitle);
+    start(OrderLinesWorker::Mode::Modify, m_page.numberText());
 }
 
-template<typename Worker> void OrderLineRunner::start(std::unique_ptr<Worker> worker, const QString &statusTitle)
+bool OrderLineRunner::mayEnterModifyMode()
 {
-    Worker *w = worker.get();
-    connect(w, &Worker::statusText, this, [this](const QString &text) { m_context.statusText(0, text); });
-    connect(w, &Worker::progressText, this, [](const QString &text) { SetProgressBoxText(text); });
-    connect(w, &Worker::stopped, this, &OrderLineRunner::onStopped);
-    connect(w, &Worker::linesStarted, this, [this, statusTitle] { onLinesStarted(statusTitle); });
-    connect(w, &Worker::rowDone, this, &OrderLineRunner::onRowDone);
+    // A completed order refuses every later change: its lines are not opened for editing.
+    // Other states are checked again when the changes are stored.
+    const QString number = RemoveDeletedMark(m_page.numberText());
+    if (!m_context.db || number.isEmpty())
+        return true;
+    const OrderStore::HeaderReading order = OrderStore::ReadHeader(*m_context.db, number);
+    if (order.found() && order.header.New == ReviewState::Completed) {
+        ShowMessageBox(m_owner, ModifyCheckTexts.completed, MsgStyle::ExclamationOk);
+        return false;
+    }
+    return true;
+}
+
+void OrderLineRunner::start(OrderLinesWorker::Mode mode, const QString &number)
+{
+    // The worker gets the session, the account and the clock: nothing of the shell.
+    auto worker = std::make_unique<OrderLinesWorker>(mode, *m_context.db, m_context.user, m_context.clock, number,
+                                                     gridRows());
+    OrderLinesWorker *w = worker.get();
+    const QString statusTitle =
+        mode == OrderLinesWorker::Mode::Submit ? SubmitStatusColumnTitle : ModifyStatusColumnTitle;
+    connect(w, &OrderLinesWorker::statusText, this, [this](const QString &text) { m_context.statusText(0, text); });
+    connect(w, &OrderLinesWorker::progressText, this, [](const QString &text) { SetProgressBoxText(text); });
+    connect(w, &OrderLinesWorker::stopped, this, &OrderLineRunner::onStopped);
+    connect(w, &OrderLinesWorker::linesStarted, this, [this, statusTitle] { onLinesStarted(statusTitle); });
+    connect(w, &OrderLinesWorker::rowDone, this, &OrderLineRunner::onRowDone);
+    connect(w, &OrderLinesWorker::finished, this,
+            [this, mode, number](const LineRunSummary &summary, const QString &failureText) {
+                if (mode == OrderLinesWorker::Mode::Submit)
+                    onSubmitFinished(summary);
+                else
+                    onModifyFinished(number, summary, failureText);
+            });
 
     m_thread.reset(new QThread);
     m_thread->setObjectName(u"orderLines"_s);
     w->moveToThread(m_thread.get());
     m_worker = std::move(worker);
     m_thread->start();
-    QMetaObject::invokeMethod(w, &Worker::run, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(w, &OrderLinesWorker::run, Qt::QueuedConnection);
 }
 
 void OrderLineRunner::endThread()
@@ -115,6 +142,9 @@ void OrderLineRunner::endThread()
 
 void OrderLineRunner::setRunning(bool running)
 {
+    if (running == m_running)
+        return;
+    m_running = running;
     if (m_page.setRunControlsEnabled)
         m_page.setRunControlsEnabled(!running);
     m_page.grid->setEnabled(!running);
@@ -132,7 +162,6 @@ void OrderLineRunner::onLinesStarted(const QString &statusTitle)
 {
     CellGridModel &cells = m_page.grid->cells();
     paintRows(1, cells.rows() - 1, OrderRowColor::Plain);
-    setRunning(true);
     m_statusColumn = cells.columns();
     cells.setColumnCount(m_statusColumn + 1);
     cells.setText(0, m_statusColumn, statusTitle);
@@ -159,8 +188,12 @@ void OrderLineRunner::onRowDone(int row, int outcome, qint64 lineNo)
 void OrderLineRunner::onStopped(const QString &text, int style)
 {
     endThread();
+    setRunning(false);
     HideProgressBox(m_context.mainWindow);
     ShowMessageBox(m_owner, text, style);
+    // A run stopped after some lines (the order changed on another workstation) keeps their
+    // colours; the column of outcomes goes as at the end of every run.
+    removeStatusColumn();
     emit runEnded();
 }
 

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "orders/orderlinerun.h"
-#include "orders/ordersubmit.h"
+#include "orders/orderlinesworker.h"
 
 struct AppContext;
 class CellGrid;
@@ -45,7 +45,8 @@ public:
     OrderLineRunner(AppContext &context, OrderLinePageAccess page, QWidget *owner);
     ~OrderLineRunner() override;
 
-    bool isRunning() const { return bool(m_thread); }
+    /// From the moment a run is confirmed until its closing steps are done.
+    bool isRunning() const { return m_running; }
 
     /// "提交录入(&S)" clicked.
     void submit();
@@ -60,7 +61,7 @@ signals:
     void runEnded();
 
 private:
-    template<typename Worker> void start(std::unique_ptr<Worker> worker, const QString &statusTitle);
+    void start(OrderLinesWorker::Mode mode, const QString &number);
     void onLinesStarted(const QString &statusTitle);
     void onRowDone(int row, int outcome, qint64 lineNo);
     void onStopped(const QString &text, int style);
@@ -71,11 +72,13 @@ private:
     void paintRows(int firstRow, int lastRow, int color);
     void setRunning(bool running);
     void leaveModifyMode();
+    bool mayEnterModifyMode();
 
     AppContext &m_context;
     OrderLinePageAccess m_page;
     QWidget *m_owner;
     int m_statusColumn = -1;
-    std::unique_ptr<QObject> m_worker;
+    bool m_running = false;
+    std::unique_ptr<OrderLinesWorker> m_worker;
     WorkerThread m_thread; ///< declared after m_worker: stopped before the worker goes
 };

@@ -11,111 +11,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString ModifyFailedText = u"修改失败！\r\n"_s;
-
-} // namespace
-
-ModifyWorker::ModifyWorker(const AppContext &context, QString orderNumberText, QList<OrderRowData> rows)
-    : m_context(context)
-    , m_number(std::move(orderNumberText))
-    , m_rows(std::move(rows))
-{
-    qRegisterMetaType<LineRunSummary>();
-}
-
-void ModifyWorker::run()
-{
-    emit statusText(u"准备修改:..."_s);
-    if (m_number.contains(u"(已删除)"_s)) {
-        emit stopped(ModifyCheckTexts.deleted, 48);
-        return;
-    }
-    if (m_number.isEmpty()) {
-        emit stopped(OrderNumberMissingText, 48);
-        return;
-    }
-    const AccountCheck account = CheckCurrentAccount(m_context, Operation::ModifyOrderLines);
-    if (!account.passed()) {
-        emit stopped(account.message, account.style);
-        return;
-    }
-    // The arrived column needs level 4 both at login and on the server now.
-    const bool withArrived = m_context.user.Level >= 4 && account.row.level >= 4;
-
-    DbSession &db = *m_context.db;
-    if (const auto stop = CheckOrderForLines(db, m_number, ModifyCheckTexts)) {
-        emit stopped(stop->text, stop->style);
-        return;
-    }
-    ResultSet before;
-    QString error;
-    if (!db.Query(OrderLinesSql(db, m_number), &before, &error)) {
-        emit stopped(ModifyFailedText + error, 48);
-        return;
-    }
-    const QString linesBefore = EditHistoryLines(before);
-    before.Free();
-    emit linesStarted();
-
-    LineRunSummary summary;
-    for (const OrderRowData &row : std::as_const(m_rows)) {
-        if (row.cell(1).isEmpty())
-            continue;
-        qint64 lineNo = 0;
-        const LineOutcome outcome = storeRow(row, withArrived, summary, lineNo);
-        emit rowDone(row.row, int(outcome), lineNo);
-    }
-
-    ResultSet after;
-    if (!db.Query(OrderLinesSql(db, m_number), &after, &error)) {
-        emit finished(summary, ModifyFailedText + error);
-        return;
-    }
-    const QString history = MakeEditHistoryText(linesBefore, EditHistoryLines(after));
-    emit statusText(u"修改过程完成！成功:"_s + QString::number(summary.succeeded) + u" 失败:"_s
-                    + QString::number(summary.failed));
-    // The history row is a record of the run; its failure does not undo or spoil the run.
-    db.Query(Sql(db,
-                 u"INSERT INTO House_TblEditOrderHistory (cOrderId,cDateEdit,cEditRole,cEditText) VALUES "
-                 "(%1,%2,%3,%4);"_s,
-                 {m_number, m_context.timestamp(), account.row.name, history}));
-    emit finished(summary, {});
-}
-
-LineOutcome ModifyWorker::storeRow(const OrderRowData &row, bool withArrived, LineRunSummary &summary,
-                                   qint64 &lineNo)
-{
-    DbSession &db = *m_context.db;
-    const LineValues v = ReadLineValues(row);
-    emit statusText(u"正在修改:"_s + v.name + u"..."_s);
-    emit progressText(u"正在修改："_s + v.name + u"("_s + v.code + u")..."_s);
-
-    // Only a row loaded from the database is tied to a stored line; a row added on the page is
-    // never matched through the number in its heading.
-    bool stored = false;
-    if (row.storedNo) {
-        ResultSet found;
-        if (!db.Query(LineLookupSql(db, m_number, *row.storedNo), &found))
-            return LineOutcome::None;
-        stored = found.RowCount() > 0;
-    }
-    bool ok;
-    if (stored) {
-        ok = db.Query(LineUpdateSql(db, m_number, *row.storedNo, v, withArrived));
-        lineNo = *row.storedNo;
-        emit statusText(u"正在修改:"_s + v.name + (ok ? u"...成功!"_s : u"...失败!"_s));
-    } else {
-        ok = InsertLine(db, m_number, v, lineNo);
-        emit statusText(u"正在新增录入:"_s + v.name + (ok ? u"...成功!"_s : u"...失败!"_s));
-        if (ok)
-            ++summary.inserted;
-    }
-    ++(ok ? summary.succeeded : summary.failed);
-    return ok ? LineOutcome::Stored : LineOutcome::Failed;
-}
-
 QString ModifySummaryText(const QString &orderNumber, const LineRunSummary &summary)
 {
     return u"修改订单["_s + orderNumber + u"]结束！\r\n成功："_s + QString::number(summary.succeeded)
@@ -166,7 +61,7 @@ bool ModifyOrderHeader(AppContext &context, QWidget *owner, const QString &numbe
     QString number = numberText;
     number.remove(DeletedMark);
     ResultSet order;
-    if (!RunQuery(db, owner, Sql(db, u"SELECT * FROM House_TblOrderId WHERE cOrderId=%1;"_s, {number}), failed,
+    if (!RunQuery(db, owner, OrderSql::OrderByNumber(db, number), failed,
                   &order))
         return false;
     if (order.RowCount() == 0) {

@@ -13,39 +13,6 @@ class QWidget;
 
 inline const QString ModifyStatusColumnTitle = QStringLiteral("修改状态");
 
-/// Stores the rows of a grid in modify mode: rows tied to a stored line (by its cNo) update that
-/// line, every other named row is inserted as a new line; the arrived quantity is written only
-/// for accounts of level 4 and up. Writes one House_TblEditOrderHistory row with the order's
-/// lines before and after. Lives on a worker thread and talks only to the database; signals as
-/// SubmitWorker, and finished() carries a failure text when the lines could not be read back
-/// (no history row was written then).
-class ModifyWorker final : public QObject
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ModifyWorker)
-
-public:
-    ModifyWorker(const AppContext &context, QString orderNumberText, QList<OrderRowData> rows);
-
-    void run();
-
-signals:
-    void statusText(const QString &text);
-    void progressText(const QString &text);
-    void stopped(const QString &text, int style);
-    void linesStarted();
-    /// As SubmitWorker::rowDone: `lineNo` is the cNo of the line the row now stands for.
-    void rowDone(int row, int outcome, qint64 lineNo);
-    void finished(const LineRunSummary &summary, const QString &failureText);
-
-private:
-    LineOutcome storeRow(const OrderRowData &row, bool withArrived, LineRunSummary &summary, qint64 &lineNo);
-
-    AppContext m_context;
-    QString m_number;
-    QList<OrderRowData> m_rows;
-};
-
 /// The message that closes a modification.
 QString ModifySummaryText(const QString &orderNumber, const LineRunSummary &summary);
 

@@ -2,7 +2,7 @@
 
 #include "db/dbsession.h"
 #include "base/texthelpers.h"
-#include "orders/orderqueries.h"
+#include "orders/orderstore.h"
 #include "orders/ordertypes.h"
 
 bool NumberIsListed(const QString &fieldText, const QStringList &listEntries)
@@ -25,10 +25,7 @@ QString ProposeOrderNumber(const QString &prefix, const QString &projectName, st
 
 std::optional<qint64> ReadNewestOrderNo(DbSession &db)
 {
-    ResultSet result;
-    if (!db.Query(OrderSql::NewestOrder(), &result) || result.RowCount() == 0)
-        return std::nullopt;
-    return result.integer(QStringLiteral("cNo"));
+    return OrderStore::NewestOrder(db).no;
 }
 
 std::optional<QString> SuggestOrderNumber(DbSession &db, const QString &prefix, const QString &projectName,

@@ -107,7 +107,8 @@ void OrderOperations::showArrivedTotals()
 void OrderOperations::openNewOrderWindow()
 {
     NewOrderWindow window(m_context.programDir, m_context.mainWindow);
-    if (RunModalDialog(window) == QDialog::Accepted && !window.chosenTemplate().isEmpty())
+    // The chosen entry may carry the empty name (a template file without one).
+    if (RunModalDialog(window) == QDialog::Accepted)
         startNewOrder(window.chosenTemplate());
 }
 
@@ -125,7 +126,9 @@ void OrderOperations::startNewOrder(const QString &templateName)
 
     // The new grid: LineNum rows in all, the title and summary rows included (never fewer than
     // those two), with the summary row's cells 1 to 3 merged.
-    const int kind = qBound(0, t.Class, int(OrderKindNames.size()) - 1);
+    // A kind outside the list selects no kind (and builds the profile layout, as every kind but
+    // hardware does); it is never turned into another kind.
+    const int kind = t.Class;
     m_page.buildEmptyGrid(kind);
     CellGridModel &cells = m_page.grid()->cells();
     const int rows = qBound(2, t.LineNum, 10000);

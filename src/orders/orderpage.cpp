@@ -29,7 +29,8 @@
 #include "orders/calendarpopup.h"
 #include "orders/ordergridrules.h"
 #include "orders/ordernumbering.h"
-#include "orders/orderqueries.h"
+#include "orders/orderlinerun.h"
+#include "orders/orderstore.h"
 #include "orders/stamps.h"
 #include "orders/textinputdialog.h"
 #include "ui/cellgrid.h"
@@ -54,6 +55,18 @@ bool IsBlank(const QString &text)
     }
     return true;
 }
+
+/// Sets a flag for the life of a scope.
+struct BusyScope
+{
+    explicit BusyScope(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~BusyScope() { m_flag = false; }
+    bool &m_flag;
+};
 
 bool IsEnterKey(const QEvent *event)
 {
@@ -141,6 +154,7 @@ void OrderPage::buildHeaderGroup(QGroupBox *group)
             combo->addItems(spec.which == Field::OrderStatus ? OrderStatusNames
                             : spec.which == Field::Class     ? OrderKindNames
                                                              : ReviewStateNames);
+            combo->installEventFilter(this);
             continue;
         }
         combo->setEditable(true);
@@ -301,6 +315,14 @@ bool OrderPage::eventFilter(QObject *watched, QEvent *event)
         return combo->isEditable() && watched == combo->lineEdit();
     };
     switch (event->type()) {
+    case QEvent::Wheel:
+        // Scrolling the page over a picker must not choose an entry (and run its operation):
+        // only a choice from the list or the keyboard does.
+        if (std::find(m_fields.begin(), m_fields.end(), watched) != m_fields.end()) {
+            event->ignore();
+            return true;
+        }
+        break;
     case QEvent::FocusOut:
         if (isField(Field::ProjectName) && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             suggestOrderNumber();
@@ -465,23 +487,17 @@ void OrderPage::storeNewHeader()
     if (!VerifyCurrentAccount(m_context, this, Operation::StoreOrderHeader))
         return;
 
-    DbSession &db = *m_context.db;
-    ResultSet existing;
-    if (!RunQuery(db, this, OrderSql::OrderByNumber(db, header.OrderId),
-                  u"录入失败！\r\n请检查是否连接超时！CODE:1\r\n"_s, &existing))
-        return;
-    if (existing.RowCount() > 0)
+    const OrderStore::HeaderStoring stored =
+        OrderStore::StoreNewHeader(*m_context.db, header, m_context.timestamp());
+    switch (stored.outcome) {
+    case OrderStore::HeaderStoring::Stored:
+        break;
+    case OrderStore::HeaderStoring::AlreadyExists:
         return refuse(u"此订单编号已存在，请重试！"_s);
-
-    QString error;
-    if (!db.Query(OrderSql::InsertHeader(db, header, m_context.timestamp()), nullptr, &error)) {
-        // Another workstation may have stored the same number meanwhile: the unique key refuses
-        // it, and the user is told so rather than shown the server's text.
-        ResultSet again;
-        if (db.Query(OrderSql::OrderByNumber(db, header.OrderId), &again) && again.RowCount() > 0)
-            return refuse(u"此订单编号已存在，请重试！"_s);
-        ReportDbError(this, u"录入失败！\r\n请检查是否连接超时！CODE:2\r\n"_s, error);
-        return;
+    case OrderStore::HeaderStoring::CheckFailed:
+        return ReportDbError(this, u"录入失败！\r\n请检查是否连接超时！CODE:1\r\n"_s, stored.error);
+    case OrderStore::HeaderStoring::InsertFailed:
+        return ReportDbError(this, u"录入失败！\r\n请检查是否连接超时！CODE:2\r\n"_s, stored.error);
     }
     setStamp(ReviewState::New);
     ShowMessageBox(this, u"保存订单主体信息成功！"_s, MsgStyle::InformationOk);
@@ -491,41 +507,41 @@ void OrderPage::storeNewHeader()
 
 bool OrderPage::loadOrder(ProgressBoxUse progress)
 {
-    if (!m_context.db)
+    if (m_busy || !m_context.db)
         return false;
-    DbSession &db = *m_context.db;
+    const BusyScope busy(m_busy);
+    return loadOrderNow(progress);
+}
+
+bool OrderPage::loadOrderNow(ProgressBoxUse progress)
+{
     ProgressBoxScope progressBox(m_context.mainWindow, progress == ProgressBoxUse::Show);
     const QString number = orderNumber();
 
-    ResultSet headerResult;
-    QString error;
-    if (!db.Query(OrderSql::OrderForLoad(db, number), &headerResult, &error)) {
+    const OrderStore::Loading loaded = OrderStore::LoadOrder(*m_context.db, number);
+    switch (loaded.outcome) {
+    case OrderStore::Loading::HeaderFailed:
         progressBox.hide();
-        ReportDbError(this, u"查询订单主体信息失败！\r\n"_s, error);
+        ReportDbError(this, u"查询订单主体信息失败！\r\n"_s, loaded.error);
         return false;
-    }
-    if (headerResult.RowCount() == 0) {
+    case OrderStore::Loading::NotFound:
         progressBox.hide();
         ShowMessageBox(this, u"找不到相关订单信息！"_s, MsgStyle::ExclamationOk);
         return false;
+    case OrderStore::Loading::LinesFailed:
+    case OrderStore::Loading::Loaded:
+        break;
     }
-    OrderHeader header = ReadOrderHeader(headerResult);
-    headerResult.Free();
-    header.Address = TextFromStorage(header.Address);
-    header.Text = TextFromStorage(header.Text);
+    const OrderHeader &header = loaded.order.header;
     showHeader(header);
     setReviewState(header.New);
     setStamp(header.New);
-
-    ResultSet linesResult;
-    if (!db.Query(OrderSql::LinesForLoad(db, number), &linesResult, &error)) {
+    if (loaded.outcome == OrderStore::Loading::LinesFailed) {
         progressBox.hide();
-        ReportDbError(this, u"查询订单详细信息失败！\r\n"_s, error);
+        ReportDbError(this, u"查询订单详细信息失败！\r\n"_s, loaded.error);
         return false;
     }
-    const QList<OrderLine> lines = ReadOrderLines(linesResult);
-    linesResult.Free();
-    fillGrid(header, lines);
+    fillGrid(header, loaded.order.lines);
     progressBox.hide();
     emit orderLoaded(number);
     return true;
@@ -583,20 +599,19 @@ void OrderPage::fillGrid(const OrderHeader &header, const QList<OrderLine> &line
 
 bool OrderPage::findOrders(const QString &text, ProgressBoxUse progress)
 {
-    if (!m_context.db)
+    // A load or search already under way (its ProgressBox pause lets events run) is not
+    // started a second time by a second Enter or click.
+    if (m_busy || !m_context.db)
         return false;
-    DbSession &db = *m_context.db;
+    const BusyScope busy(m_busy);
     ProgressBoxScope progressBox(m_context.mainWindow, progress == ProgressBoxUse::Show);
-    const QString keyword = RemoveDeletedMark(text);
-
-    ResultSet result;
-    if (!db.Query(OrderSql::FindOrders(db, keyword), &result)) {
+    const OrderStore::Finding found = OrderStore::FindOrders(*m_context.db, RemoveDeletedMark(text));
+    if (!found.ok) {
         progressBox.hide();
         ShowMessageBox(this, u"查询失败！"_s, MsgStyle::ExclamationOk);
         return false;
     }
-    const OrderLists lists = BuildOrderLists(result);
-    result.Free();
+    const OrderLists &lists = found.lists;
 
     static constexpr Field listed[ListedField::Count] = {
         Field::ProjectName, Field::ProductName, Field::MakePeople, Field::Manufactor,
@@ -618,7 +633,7 @@ bool OrderPage::findOrders(const QString &text, ProgressBoxUse progress)
         numbers->setCurrentIndex(0);
         numbers->setEditText(lists.numbers.first());
     }
-    return loadOrder(progress);
+    return loadOrderNow(progress);
 }
 
 void OrderPage::refresh()
@@ -655,6 +670,12 @@ void OrderPage::buildEmptyGrid(int orderKind)
         cells.setColumnWidth(index, column.width);
     }
     cells.endBulkUpdate();
+}
+
+void OrderPage::resetGrid()
+{
+    buildEmptyGrid(OrderKind::Aluminium);
+    setModifyMode(false);
 }
 
 bool OrderPage::hasLineRows() const
@@ -714,11 +735,12 @@ void OrderPage::recomputeSummary()
 
 bool OrderPage::isModifyMode() const
 {
-    return m_modifyLinesButton->text() == ConfirmModifyCaption;
+    return m_modifyMode;
 }
 
 void OrderPage::setModifyMode(bool on)
 {
+    m_modifyMode = on;
     m_modifyLinesButton->setText(on ? ConfirmModifyCaption : ModifyLinesCaption);
 }
 
@@ -857,6 +879,11 @@ void OrderPage::deleteSelectedLines()
 
     DbSession &db = *m_context.db;
     const QString number = field(Field::OrderId)->currentText().trimmed();
+    bool anyStored = false;
+    for (int row = first; row <= lastRow && !anyStored; ++row)
+        anyStored = storedLineNo(row).has_value();
+    if (anyStored && !mayDeleteStoredLines(number))
+        return;
     int succeeded = 0;
     int failed = 0;
     for (int row = lastRow; row >= first; --row) {
@@ -869,24 +896,52 @@ void OrderPage::deleteSelectedLines()
         }
         const QString rowName = m_grid->text(row, OrderColumn::ItemName);
         const QString rowCode = m_grid->text(row, OrderColumn::ItemId);
-        ResultSet found;
-        if (!RunQuery(db, this, OrderSql::FindLine(db, number, rowCode, rowName, *lineNo),
-                      u"同步删除前查找记录失败！\r\n"_s, &found))
+        const OrderStore::LineDeleting deleted = OrderStore::DeleteLine(db, number, rowCode, rowName, *lineNo);
+        switch (deleted.outcome) {
+        case OrderStore::LineDeleting::FindFailed:
+            ReportDbError(this, u"同步删除前查找记录失败！\r\n"_s, deleted.error);
             return;
-        if (found.RowCount() == 0) {
+        case OrderStore::LineDeleting::NotFound:
             ShowMessageBox(this, u"同步删除时找不到对应记录！"_s, MsgStyle::ExclamationOk);
             return;
-        }
-        if (RunQuery(db, this, OrderSql::DeleteLine(db, number, rowCode, rowName, *lineNo),
-                     u"同步删除失败！\r\n"_s)) {
+        case OrderStore::LineDeleting::DeleteFailed:
+            ReportDbError(this, u"同步删除失败！\r\n"_s, deleted.error);
+            ++failed;
+            break;
+        case OrderStore::LineDeleting::Deleted:
             m_grid->cells().removeRows(row, 1);
             ++succeeded;
-        } else {
-            ++failed;
+            break;
         }
     }
     ShowMessageBox(this,
                    u"同步删除过程结束！\r\n成功："_s + QString::number(succeeded) + u"\r\n失败："_s
                        + QString::number(failed),
                    MsgStyle::InformationOk);
+}
+
+bool OrderPage::mayDeleteStoredLines(const QString &number)
+{
+    // Deleting stored lines changes the order: the account and the order's state are checked as
+    // for a modification of its lines, and a refusal deletes nothing.
+    if (!VerifyCurrentAccount(m_context, this, Operation::ModifyOrderLines))
+        return false;
+    if (ShowsDeletedOrder(number)) {
+        ShowMessageBox(this, ModifyCheckTexts.deleted, MsgStyle::ExclamationOk);
+        return false;
+    }
+    const OrderStore::HeaderReading order = OrderStore::ReadHeader(*m_context.db, number);
+    if (!order.queryOk) {
+        ReportDbError(this, ModifyCheckTexts.queryFailed, order.error);
+        return false;
+    }
+    if (order.found() && order.header.DeleteStatus >= 1) {
+        ShowMessageBox(this, ModifyCheckTexts.deleted, MsgStyle::ExclamationOk);
+        return false;
+    }
+    if (order.found() && order.header.New == ReviewState::Completed) {
+        ShowMessageBox(this, ModifyCheckTexts.completed, MsgStyle::ExclamationOk);
+        return false;
+    }
+    return true;
 }

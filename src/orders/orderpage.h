@@ -106,6 +106,8 @@ public:
     bool isHardwareOrder() const;
     /// Clears the grid and builds its title row and columns for an order kind.
     void buildEmptyGrid(int orderKind);
+    /// The grid of the first order kind, empty, out of modify mode (after a login).
+    void resetGrid();
     /// True when row 1 exists and does not hold the no-lines placeholder.
     bool hasLineRows() const;
     /// The cNo of a row loaded from the database; nothing for rows added on the page.
@@ -121,9 +123,9 @@ public:
     /// Recomputes the totals of the summary row (when the last row is one).
     void recomputeSummary();
 
-    // --- modify mode (the detail button reads "确定修改(&O)") ------------------------------
+    // --- modify mode (the detail button then reads "确定修改(&O)") -------------------------
     bool isModifyMode() const;
-    /// Sets the detail button's caption; does not change the grid's editable flag.
+    /// Sets the mode and the detail button's caption; does not change the grid's editable flag.
     void setModifyMode(bool on);
 
     // --- buttons and the grid's menu ------------------------------------------------------
@@ -152,6 +154,7 @@ private:
     void openTextInput(Field which);
     void openCalendar(Field which);
 
+    bool loadOrderNow(ProgressBoxUse progress);
     void fillGrid(const OrderHeader &header, const QList<OrderLine> &lines);
     void onEditBegun(int row, int column);
     void onEditEnded(int row, int column, const QString &oldText, const QString &newText);
@@ -161,6 +164,7 @@ private:
     void onGridRightClick(const QPoint &globalPos);
     void applyModifyLock(int row, int column);
     void resetStoredLines();
+    bool mayDeleteStoredLines(const QString &number);
 
     AppContext &m_context;
     std::array<QComboBox *, size_t(Field::Count)> m_fields{};
@@ -186,4 +190,6 @@ private:
     int m_editBackColor = 0;
     int m_highlightedRow = -1;
     bool m_numberListOpen = false;
+    bool m_busy = false; ///< a load or search runs
+    bool m_modifyMode = false;
 };

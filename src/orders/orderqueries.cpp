@@ -22,11 +22,6 @@ QString OrderByNumber(const DbSession &db, const QString &number)
     return Sql(db, u"SELECT * FROM House_TblOrderId WHERE cOrderId=%1;"_s, {number});
 }
 
-QString OrderForLoad(const DbSession &db, const QString &number)
-{
-    return Sql(db, u"SELECT * FROM House_TblOrderId WHERE cOrderId = %1;"_s, {number});
-}
-
 QString LinesForLoad(const DbSession &db, const QString &number)
 {
     return Sql(db, u"SELECT * FROM House_TblOrderInfo WHERE cOrderId = %1 ORDER BY cNo ASC;"_s, {number});
@@ -35,7 +30,7 @@ QString LinesForLoad(const DbSession &db, const QString &number)
 QString FindOrders(const DbSession &db, const QString &text)
 {
     return Sql(db, u"SELECT * FROM House_TblOrderId WHERE cOrderId LIKE %1 ORDER BY cNo DESC;"_s,
-               {u"%"_s + text + u"%"_s});
+               {LikeContains(text)});
 }
 
 QString InsertHeader(const DbSession &db, const OrderHeader &header, const QString &timestamp)

@@ -19,10 +19,8 @@ namespace OrderSql {
 
 /// The newest order (highest cNo); the base of new order numbers.
 QString NewestOrder();
-/// The header of one order, as the entry and modification checks look it up.
+/// The header of one order (LoadOrder, the entry, review, status and modification checks).
 QString OrderByNumber(const DbSession &db, const QString &number);
-/// The header of one order, as LoadOrder reads it.
-QString OrderForLoad(const DbSession &db, const QString &number);
 /// The lines of one order in cNo order, as LoadOrder reads them.
 QString LinesForLoad(const DbSession &db, const QString &number);
 /// Every order whose number contains the text (LIKE; "%" and "_" stay wildcards), newest first.

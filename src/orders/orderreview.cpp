@@ -6,6 +6,7 @@
 #include "db/dbsession.h"
 #include "ui/query.h"
 #include "db/sql.h"
+#include "orders/orderqueries.h"
 #include "base/texthelpers.h"
 #include "orders/ordergridrules.h"
 #include "orders/ordertypes.h"
@@ -22,7 +23,7 @@ QString withoutMark(QString number)
 
 QString orderSql(const DbSession &db, const QString &number)
 {
-    return Sql(db, u"SELECT * FROM House_TblOrderId WHERE cOrderId=%1;"_s, {number});
+    return OrderSql::OrderByNumber(db, number);
 }
 
 } // namespace
@@ -92,6 +93,9 @@ bool ChangeOrderStatus(AppContext &context, QWidget *owner, const QString &numbe
     if (QString(numberText).remove(u' ').isEmpty())
         return false;
     const QString number = withoutMark(numberText);
+    // A status change is a change of the order: the account is checked on the server first.
+    if (!VerifyCurrentAccount(context, owner, Operation::ChangeOrderStatus))
+        return false;
     DbSession &db = *context.db;
     const QString failed = u"修改订单状态失败！\r\n"_s;
     ResultSet order;
@@ -126,8 +130,8 @@ QString ArrivedTotalsText(const OrderRowData &row, const ArrivedTotals &totals)
 {
     return u"查询完毕！\r\n所查询的["_s + row.cell(OrderColumn::ItemName) + u"(编号:"_s + row.cell(OrderColumn::ItemId)
            + u" 规格:"_s + row.cell(OrderColumn::Size) + u")]数量情况如下：\r\n所订总数："_s
-           + QString::number(totals.ordered) + u"  已到总数："_s + QString::number(totals.arrived)
-           + u"  未到总数："_s + QString::number(totals.open()) + u"(负数表示有多出来的数量)"_s;
+           + FormatCount(totals.ordered) + u"  已到总数："_s + FormatCount(totals.arrived)
+           + u"  未到总数："_s + FormatCount(totals.open()) + u"(负数表示有多出来的数量)"_s;
 }
 
 void ShowArrivedTotals(AppContext &context, QWidget *owner, const QString &numberText, const OrderRowData &row)
@@ -154,7 +158,7 @@ void ShowArrivedTotals(AppContext &context, QWidget *owner, const QString &numbe
     }
     ArrivedTotals totals;
     for (quint64 i = 0; i < lines.RowCount(); ++i, lines.NextRow()) {
-        totals.ordered += lines.integer(u"cItemNum"_s) + lines.integer(u"cAttachNum"_s);
+        totals.ordered += WideCount(lines.integer(u"cItemNum"_s)) + lines.integer(u"cAttachNum"_s);
         totals.arrived += lines.integer(u"cToNum"_s);
     }
     ShowMessageBox(owner, ArrivedTotalsText(row, totals), MsgStyle::InformationOk);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "orders/ordergridrules.h"
 #include "orders/orderlinerun.h"
 
 struct AppContext;
@@ -17,16 +18,17 @@ class QWidget;
 bool ReviewOrder(AppContext &context, QWidget *owner, const QString &numberText, int state,
                  const std::function<void(const QString &orderNumber, int state)> &onReviewed = {});
 
-/// "订单状态:": stores order status `status` (0-3) at once, without question or account check,
-/// unless the order is missing, soft-deleted or completed. True when the status was stored.
+/// "订单状态:": stores order status `status` (0-3) at once, without question, after the account
+/// check (level 2, disabled accounts refused), unless the order is missing, soft-deleted or
+/// completed. True when the status was stored.
 bool ChangeOrderStatus(AppContext &context, QWidget *owner, const QString &numberText, int status);
 
 /// Ordered, arrived and open pieces of the lines found for one grid row.
 struct ArrivedTotals
 {
-    qint64 ordered = 0;
-    qint64 arrived = 0;
-    qint64 open() const { return ordered - arrived; }
+    WideCount ordered = 0;
+    WideCount arrived = 0;
+    WideCount open() const { return ordered - arrived; }
 };
 
 /// The closing text of "&S.查看已到总数" for a row.

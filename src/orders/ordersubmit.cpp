@@ -1,76 +1,7 @@
 #include "ordersubmit.h"
 
-#include "accounts/accountcheck.h"
-#include "db/dbsession.h"
 
 using namespace Qt::StringLiterals;
-
-SubmitWorker::SubmitWorker(const AppContext &context, QString orderNumberText, QList<OrderRowData> rows)
-    : m_context(context)
-    , m_number(std::move(orderNumberText))
-    , m_rows(std::move(rows))
-{
-    qRegisterMetaType<LineRunSummary>();
-}
-
-void SubmitWorker::run()
-{
-    emit statusText(u"准备录入:..."_s);
-    if (m_number.contains(u"(已删除)"_s)) {
-        emit stopped(SubmitCheckTexts.deleted, 48);
-        return;
-    }
-    if (m_number.isEmpty()) {
-        emit stopped(OrderNumberMissingText, 48);
-        return;
-    }
-    // Storing lines is reserved to level 2: the level remembered at login, then the server's.
-    const AccountCheck account = CheckCurrentAccount(m_context, Operation::SubmitOrderLines);
-    if (!account.passed()) {
-        emit stopped(account.message, account.style);
-        return;
-    }
-    DbSession &db = *m_context.db;
-    if (const auto stop = CheckOrderForLines(db, m_number, SubmitCheckTexts)) {
-        emit stopped(stop->text, stop->style);
-        return;
-    }
-    emit linesStarted();
-
-    LineRunSummary summary;
-    for (const OrderRowData &row : std::as_const(m_rows)) {
-        const LineValues v = ReadLineValues(row);
-        if (v.name.isEmpty())
-            continue;
-        emit statusText(u"正在录入:"_s + v.name + u"..."_s);
-        emit progressText(u"正在录入："_s + v.name + u"("_s + v.code + u")..."_s);
-
-        ResultSet found;
-        if (!db.Query(LineDuplicateSql(db, m_number, v), &found)) {
-            emit rowDone(row.row, int(LineOutcome::None), 0);
-            continue;
-        }
-        LineOutcome outcome;
-        qint64 lineNo = 0;
-        if (found.RowCount() > 0) {
-            outcome = LineOutcome::AlreadyStored;
-            lineNo = found.integer(u"cNo"_s);
-            ++summary.alreadyStored;
-        } else if (InsertLine(db, m_number, v, lineNo)) {
-            outcome = LineOutcome::Stored;
-            ++summary.succeeded;
-            emit statusText(u"正在录入:"_s + v.name + u"...成功!"_s);
-        } else {
-            outcome = LineOutcome::Failed;
-            ++summary.failed;
-            emit statusText(u"正在录入:"_s + v.name + u"...失败!"_s);
-        }
-        emit rowDone(row.row, int(outcome), lineNo);
-    }
-    emit statusText(u"录入过程完成！成功:"_s + QString::number(summary.succeeded) + u" 失败:"_s
-                    + QString::number(summary.failed));
-    emit finished(summary);
-}
 
 QString SubmitSummaryText(const LineRunSummary &summary)
 {

@@ -66,10 +66,9 @@ QList<OrderTemplateEntry> ListOrderTemplates(const QString &programDir)
     QList<OrderTemplateEntry> entries;
     for (const QString &file : OrderTemplateFiles(programDir)) {
         const IniFile ini(file);
+        // A file without a name (empty or damaged) is listed under the empty name, once, like
+        // any other name: it is still a template the user put there.
         const QString name = readText(ini, QStringLiteral("TemplateName"));
-        // An empty or damaged file has no name to list or to be found again by.
-        if (name.isEmpty())
-            continue;
         const bool known = std::any_of(entries.cbegin(), entries.cend(),
                                        [&](const OrderTemplateEntry &e) { return e.name == name; });
         if (!known)

@@ -113,8 +113,66 @@ void openBox(QWidget *mainWindow, const QString &text)
     box->activateWindow();
 }
 
+/// Swallows the user's input to every window but the box while the pause before disabling the
+/// main window runs: the window keeps its look while the box paints, yet a click, a key or the
+/// close box cannot start a second operation or end the program.
+class PauseInputBlocker final : public QObject
+{
+public:
+    explicit PauseInputBlocker(QWidget *box)
+        : m_box(box)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PauseInputBlocker() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+            break;
+        default:
+            return false;
+        }
+        if (isOnBox(watched))
+            return false;
+        // A close event arrives accepted: only an ignored one keeps the window open.
+        if (event->type() == QEvent::Close)
+            event->ignore();
+        return true;
+    }
+
+    bool isOnBox(QObject *watched) const
+    {
+        if (!m_box)
+            return false;
+        // Input reaches windows first as QWindow events, then their widgets.
+        if (auto *window = qobject_cast<QWindow *>(watched))
+            return m_box->windowHandle() == window;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        return widget && (widget == m_box || m_box->isAncestorOf(widget));
+    }
+
+private:
+    QPointer<QWidget> m_box;
+};
+
 void pauseWithEvents(int milliseconds)
 {
+    const PauseInputBlocker blocker(currentBox());
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/windows.h"
 #include "accounts/accountcheck.h"
 #include "accounts/login.h"
 #include "ui/appcontext.h"
@@ -16,6 +17,7 @@ class TestAccountCheck : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void freshChecks_data();
     void freshChecks();
     void refusalIsShownToItsOwner();
@@ -56,8 +58,9 @@ void TestAccountCheck::freshChecks_data()
         << O::ModifyOrderHeader << 5 << u"level 1, status 0"_s << R::Disabled << u"帐号已被禁用，无法修改主体信息。"_s << 48;
     QTest::newRow("header modification, level 1")
         << O::ModifyOrderHeader << 5 << u"level 1"_s << R::LevelTooLow << u"帐号权限不足，无法修改主体信息。"_s << 48;
-    QTest::newRow("line modification, disabled is not tested")
-        << O::ModifyOrderLines << 3 << u"status 0"_s << R::Passed << QString() << 48;
+    // A disabled account changes no order, whatever its level.
+    QTest::newRow("line modification, disabled")
+        << O::ModifyOrderLines << 3 << u"status 0"_s << R::Disabled << u"帐号已被禁用，无法操作！"_s << 48;
     QTest::newRow("line modification, level 1")
         << O::ModifyOrderLines << 3 << u"level 1"_s << R::LevelTooLow
         << u"修改失败，帐号权限等级不足，请联系系统管理员。"_s << 48;

@@ -18,6 +18,7 @@
 #include "app/mainwindow.h"
 #include "app/shellfixture.h"
 #include "orders/orderpage.h"
+#include "ui/cellgrid.h"
 #include "support/messagerecorder.h"
 
 namespace {
@@ -66,7 +67,9 @@ private slots:
     void emptyFieldsAndRetry();
     void enterKey();
     void rememberedLogins();
+    void rememberedLoginUsesTheStoredId();
     void autoLoginAndSwitching();
+    void switchFindingNoOrderResetsTheGrid();
     void unlock_data();
     void unlock();
     void closingTheLock();
@@ -277,6 +280,48 @@ void TestLogin::rememberedLogins()
     QVERIFY(boxes.boxes().isEmpty());
 }
 
+void TestLogin::rememberedLoginUsesTheStoredId()
+{
+    ShellFixture fx;
+    REQUIRE_TEST_DB(fx.db);
+    fx.addAccount(u"clerk01"_s, u"secret1"_s, u"李"_s, 2);
+    fx.addAccount(u"emoji01"_s, u"pw😀1"_s, u"王"_s, 2);
+    AppContext ctx;
+    ctx.programDir = fx.programDir();
+    ctx.db = &fx.db.session();
+    MessageRecorder boxes;
+
+    // Typed with a trailing blank (the server's collation still finds the account), twice.
+    for (int start = 0; start < 2; ++start) {
+        LoginWindow login(ctx, nullptr);
+        typeAndLogIn(login, u"clerk01 "_s, u"secret1"_s, true);
+        QCOMPARE(login.ending(), LoginWindow::Ending::LoggedIn);
+        QCOMPARE(ctx.user.AccountId, u"clerk01"_s);
+    }
+    const IniFile file(ConfigFiles::loginPath(fx.programDir()));
+    QCOMPARE(file.sectionNames(), QStringList{u"Login-clerk01"_s});
+    QFile raw(file.path());
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QCOMPARE(raw.readAll().count("[Login-"), 1);
+    {   // The next start logs in with what was remembered.
+        LoginWindow login(ctx, nullptr);
+        QCOMPARE(child<QComboBox>(&login, u"accountBox"_s)->currentText(), u"clerk01"_s);
+        QCOMPARE(child<QLineEdit>(&login, u"passwordBox"_s)->text(), u"secret1"_s);
+        child<QPushButton>(&login, u"loginButton"_s)->click();
+        QCOMPARE(login.ending(), LoginWindow::Ending::LoggedIn);
+    }
+    QVERIFY(boxes.boxes().isEmpty());
+
+    // A password the GBK file cannot hold is not remembered as another one.
+    {
+        LoginWindow login(ctx, nullptr);
+        typeAndLogIn(login, u"emoji01"_s, u"pw😀1"_s, true);
+        QCOMPARE(login.ending(), LoginWindow::Ending::LoggedIn);
+    }
+    QCOMPARE(boxes.texts(), QStringList{u"帐号或密码含有无法保存的字符，本次登录信息不会被记住。"_s});
+    QCOMPARE(file.sectionNames(), QStringList{u"Login-clerk01"_s});
+}
+
 void TestLogin::autoLoginAndSwitching()
 {
     ShellFixture fx;
@@ -326,6 +371,7 @@ void TestLogin::autoLoginAndSwitching()
         typeAndLogIn(d, u"viewer01"_s, u"secret1"_s);
         return d.result();
     });
+    boxes.answer({MsgAnswer::Yes});
     w.switchAccount();
     QVERIFY(stayedOpen);
     QCOMPARE(captionDuringSwitch, BaseCaption);
@@ -339,8 +385,41 @@ void TestLogin::autoLoginAndSwitching()
         d.reject();
         return d.result();
     });
+    boxes.answer({MsgAnswer::Yes});
     w.switchAccount();
     QVERIFY(w.hasEnded());
+}
+
+void TestLogin::switchFindingNoOrderResetsTheGrid()
+{
+    ShellFixture fx;
+    REQUIRE_TEST_DB(fx.db);
+    fx.addAccount(u"admin01"_s, u"secret9"_s, u"管理员"_s, 9);
+    QVERIFY(fx.db.exec(u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cClass) "
+                       "VALUES ('SD-HW-1','花园','五金',1);"_s));
+    QVERIFY(fx.db.exec(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemId,cItemName,cItemNum) "
+                       "VALUES ('SD-HW-1','JM-1','角码',4);"_s));
+    MessageRecorder boxes;
+    ModalDriver driver;
+    MainWindow w(fx.programDir());
+    w.setProgramEnder([] {});
+    driver.then(logInAs(u"admin01"_s, u"secret9"_s));
+    QVERIFY(w.startUp());
+    CellGrid *grid = w.orderPage()->grid();
+    QCOMPARE(grid->columnCount(), 13); // the hardware order is shown
+    QCOMPARE(grid->text(1, 1), u"角码"_s);
+
+    // Meanwhile every order went from the server; the switch finds none.
+    QVERIFY(fx.db.exec(u"DELETE FROM House_TblOrderInfo"_s));
+    QVERIFY(fx.db.exec(u"DELETE FROM House_TblOrderId"_s));
+    boxes.answer({MsgAnswer::Yes});
+    driver.then(logInAs(u"admin01"_s, u"secret9"_s));
+    w.switchAccount();
+    QCOMPARE(boxes.lastText(), u"找不到相关订单数据！"_s);
+    QCOMPARE(grid->columnCount(), 14);
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->text(0, 1), u"型材名称"_s);
+    QVERIFY(!w.orderPage()->isModifyMode());
 }
 
 void TestLogin::unlock_data()
@@ -405,7 +484,8 @@ void TestLogin::closingTheLock()
         boxes.answer({MsgAnswer::No});
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(window.isVisible());
-        window.close(); // Yes
+        boxes.answer({MsgAnswer::Yes});
+        window.close();
         QVERIFY(!window.isVisible());
         QVERIFY(window.exitRequested());
     }
@@ -420,6 +500,7 @@ void TestLogin::closingTheLock()
         d.close();
         return d.result();
     });
+    boxes.answer({MsgAnswer::Yes});
     w.lockSoftware();
     QVERIFY(ended);
 }

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/windows.h"
+#include "accounts/accountstore.h"
 #include "accounts/loginwindow.h"
 #include "accounts/registerwindow.h"
 #include "accounts/registration.h"
@@ -37,11 +39,13 @@ class TestRegistration : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void rules_data();
     void rules();
     void availability();
     void registerStoresHashes();
     void successFillsTheLoginWindow();
+    void sameIdStoredMeanwhile();
 };
 
 void TestRegistration::rules_data()
@@ -170,6 +174,29 @@ void TestRegistration::registerStoresHashes()
     QVERIFY(VerifyPassword(row.text(u"cPwd"_s), u"p'w\\1 x"_s));
     QVERIFY(row.text(u"c2ndPwd"_s).startsWith(u"$argon2id$"_s));
     QVERIFY(VerifyPassword(row.text(u"c2ndPwd"_s), u"a1b2c3"_s));
+}
+
+void TestRegistration::sameIdStoredMeanwhile()
+{
+    // Two workstations pass the existence test for the same id; the second insert is refused by
+    // the id's unique key and reads as "already exists", not as a failure with the server's text.
+    ShellFixture fx;
+    REQUIRE_TEST_DB(fx.db);
+    DbSession &db = fx.db.session();
+    const auto insert = [&] {
+        return AccountStore::InsertAccount(db, u"twice01"_s, u"$argon2id$a"_s, u"甲"_s, u"$argon2id$b"_s,
+                                           u"2026-03-07 09:05:03:045"_s);
+    };
+    QCOMPARE(insert().outcome, AccountStore::Registering::Stored);
+    const AccountStore::Registering second = insert();
+    QCOMPARE(second.outcome, AccountStore::Registering::AlreadyExists);
+    QCOMPARE(fx.db.scalar(u"SELECT COUNT(*) FROM House_TblAccount;"_s), u"1"_s);
+    // A failure of another kind stays a failure.
+    QVERIFY(fx.db.exec(u"ALTER TABLE House_TblAccount MODIFY cName VARCHAR(2);"_s));
+    const AccountStore::Registering tooLong = AccountStore::InsertAccount(
+        db, u"other01"_s, u"$argon2id$a"_s, u"名字太长了"_s, u"$argon2id$b"_s, u"2026-03-07 09:05:03:045"_s);
+    QCOMPARE(tooLong.outcome, AccountStore::Registering::Failed);
+    QVERIFY(!tooLong.error.isEmpty());
 }
 
 void TestRegistration::successFillsTheLoginWindow()

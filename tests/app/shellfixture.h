@@ -65,7 +65,8 @@ struct ShellFixture
 };
 
 /// Answers the shell's modal windows in order: each queued step gets the dialog and returns its
-/// result. A window nobody expected is rejected and counted.
+/// result. A window nobody expected is rejected and counted; the test fails on it, and on steps
+/// left unused, when the driver goes.
 class ModalDriver final
 {
 public:
@@ -84,7 +85,16 @@ public:
             return step(dialog);
         });
     }
-    ~ModalDriver() { SetModalDialogResponder({}); }
+    ~ModalDriver()
+    {
+        SetModalDialogResponder({});
+        if (QTest::currentTestFailed())
+            return;
+        if (unexpected > 0)
+            QTest::qFail(qPrintable(u"windows nobody expected: "_s + opened.join(u", ")), __FILE__, __LINE__);
+        else if (!m_steps.empty())
+            QTest::qFail(qPrintable(u"%1 planned window(s) never opened"_s.arg(m_steps.size())), __FILE__, __LINE__);
+    }
     ModalDriver(const ModalDriver &) = delete;
     ModalDriver &operator=(const ModalDriver &) = delete;
 
@@ -98,11 +108,13 @@ private:
     std::deque<Step> m_steps;
 };
 
+/// The named child; a missing one ends the test program with its name instead of a crash on a
+/// null pointer later.
 template <typename T>
 T *child(QObject *parent, const QString &name)
 {
     T *found = parent->findChild<T *>(name);
     if (!found)
-        qWarning("no child named %s", qPrintable(name));
+        qFatal("no child named %s under %s", qPrintable(name), qPrintable(parent->objectName()));
     return found;
 }

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/windows.h"
 #include "base/appconfig.h"
 #include "base/inifile.h"
 #include "base/scramble.h"
@@ -12,6 +13,7 @@ class ConfigFilesTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void init();
     void scrambleRoundTrip_data();
     void scrambleRoundTrip();
@@ -22,6 +24,8 @@ private slots:
     void iniWriteKeepsOtherLines();
     void iniWriteCreatesFileAndSection();
     void iniReadsAndWritesGbk();
+    void iniWithByteOrderMark();
+    void iniSectionNamesKeepTheirBlanks();
     void defaultsWithoutFiles();
     void lenientValues_data();
     void lenientValues();
@@ -36,6 +40,35 @@ private:
     void writeFile(const QString &name, const QByteArray &bytes);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void ConfigFilesTest::iniWithByteOrderMark()
+{
+    // An editor saved the file as UTF-8 with a byte-order mark: its first section still counts.
+    writeFile(QStringLiteral("SysConfig.ini"),
+              QByteArray("\xEF\xBB\xBF")
+                  + QStringLiteral("[Config]\r\nMySQLAddr=10.1.2.3\r\nLtdName=华南门窗\r\nOrderPID=ab\r\n").toUtf8());
+    const AppConfig c = LoadAppConfig(m_dir->path());
+    QCOMPARE(c.MySQLAddr, QStringLiteral("10.1.2.3"));
+    QCOMPARE(c.LtdName, QStringLiteral("华南门窗"));
+    QCOMPARE(c.OrderPID, QStringLiteral("AB"));
+}
+
+void ConfigFilesTest::iniSectionNamesKeepTheirBlanks()
+{
+    // Reader and writer agree on a section name byte for byte: writing a key again finds its
+    // section instead of adding another one.
+    const IniFile ini(m_dir->filePath(QStringLiteral("Config.Login.cfg")));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(ini.setValue(QStringLiteral("Login-clerk "), QStringLiteral("Account"), QStringLiteral("with blank")));
+        QVERIFY(ini.setValue(QStringLiteral("Login-clerk"), QStringLiteral("Account"), QStringLiteral("without")));
+    }
+    QCOMPARE(ini.sectionNames(), (QStringList{QStringLiteral("Login-clerk "), QStringLiteral("Login-clerk")}));
+    QCOMPARE(IniFile(ini.path()).value(QStringLiteral("Login-clerk "), QStringLiteral("Account")), QStringLiteral("with blank"));
+    QCOMPARE(IniFile(ini.path()).value(QStringLiteral("Login-clerk"), QStringLiteral("Account")), QStringLiteral("without"));
+    QFile file(ini.path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().count("[Login-"), 2);
+}
 
 void ConfigFilesTest::init()
 {

@@ -12,7 +12,10 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "accounts/loginwindow.h"
 #include "accounts/registerwindow.h"
@@ -20,6 +23,10 @@
 #include "ui/appcontext.h"
 #include "base/inifile.h"
 #include "app/mainwindow.h"
+#include "orders/orderlinerunner.h"
+#include "orders/orderoperations.h"
+#include "orders/orderpage.h"
+#include "ui/cellgrid.h"
 #include "ui/progressbox.h"
 #include "app/shellfixture.h"
 #include "app/skins.h"
@@ -61,6 +68,7 @@ private slots:
     void startUpAndExit();
     void deletionCommandsFollowTheLevel_data();
     void deletionCommandsFollowTheLevel();
+    void noExitWhileLinesAreStored();
     void menus();
     void pageSwitching();
     void menuMnemonics();
@@ -94,10 +102,12 @@ void TestMainWindow::connectionFailure()
     boxes.answer({answer});
     ModalDriver driver;
     bool serverFieldsOpen = false;
-    driver.then([&](QDialog &d) {
-        serverFieldsOpen = child<QWidget>(&d, u"addressEdit"_s)->isEnabled();
-        return int(QDialog::Rejected);
-    });
+    if (answer == MsgAnswer::Yes) {
+        driver.then([&](QDialog &d) {
+            serverFieldsOpen = child<QWidget>(&d, u"addressEdit"_s)->isEnabled();
+            return int(QDialog::Rejected);
+        });
+    }
     bool ended = false;
     MainWindow w(fx.programDir());
     w.setProgramEnder([&] { ended = true; });
@@ -160,7 +170,8 @@ void TestMainWindow::startUpAndExit()
     QVERIFY(w.db().isOpen());
     QCOMPARE(ended, 0);
 
-    w.close(); // the close box, answered Yes
+    boxes.answer({MsgAnswer::Yes});
+    w.close(); // the close box
     QCOMPARE(boxes.texts().size(), 2);
     QVERIFY(!w.isVisible());
     QVERIFY(!w.db().isOpen());
@@ -206,6 +217,60 @@ void TestMainWindow::deletionCommandsFollowTheLevel()
     QCOMPARE(w.context().currentPage(), 1);
     boxes.answer({MsgAnswer::Yes});
     w.close();
+}
+
+void TestMainWindow::noExitWhileLinesAreStored()
+{
+    ShellFixture fx;
+    REQUIRE_TEST_DB(fx.db);
+    fx.addAccount(u"admin01"_s, u"secret9"_s, u"管理员"_s, 9);
+    QVERIFY(fx.db.exec(u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName) VALUES ('SD-RUN-1','花园','门窗');"_s));
+    MessageRecorder boxes;
+    ModalDriver driver;
+    MainWindow w(fx.programDir());
+    int ended = 0;
+    w.setProgramEnder([&] { ++ended; });
+    driver.then(logInAs(u"admin01"_s, u"secret9"_s));
+    QVERIFY(w.startUp());
+
+    OrderPage *page = w.orderPage();
+    page->buildEmptyGrid(0);
+    CellGridModel &cells = page->grid()->cells();
+    constexpr int Lines = 300;
+    cells.setRowCount(Lines + 1);
+    for (int row = 1; row <= Lines; ++row)
+        cells.setRowTexts(row, {u"料"_s + QString::number(row), u"C-"_s + QString::number(row), u""_s, u"6"_s, u"1"_s}, 1);
+    page->setOrderNumberText(u"SD-RUN-1"_s);
+
+    // The user closes the window while the lines are being stored.
+    bool closeTried = false;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+        if (!closeTried && w.orderOperations()->lineRunner().isRunning() && !w.isEnabled()) {
+            closeTried = true;
+            w.close();
+        }
+    });
+    poll.start();
+    QSignalSpy ended1(&w.orderOperations()->lineRunner(), &OrderLineRunner::runEnded);
+    boxes.answer({MsgAnswer::Yes});
+    page->submitButton()->click();
+    QVERIFY(ended1.count() > 0 || ended1.wait(60000));
+    poll.stop();
+    QVERIFY(closeTried);
+    QVERIFY(!boxes.texts().contains(u"是否要退出系统？"_s));
+    QVERIFY(boxes.texts().contains(u"正在处理数据，请等待处理完成后再退出系统。"_s));
+    QVERIFY(boxes.lastText().startsWith(u"录入结束！"_s));
+    QVERIFY(w.isVisible());
+    QVERIFY(w.db().isOpen());
+    QCOMPARE(ended, 0);
+    QCOMPARE(fx.db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo"_s), QString::number(Lines));
+
+    // Afterwards the window closes as always.
+    boxes.answer({MsgAnswer::Yes});
+    w.close();
+    QCOMPARE(ended, 1);
 }
 
 void TestMainWindow::menus()

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/windows.h"
 #include "accounts/login.h"
 #include "ui/appcontext.h"
 #include "base/inifile.h"
@@ -62,6 +63,7 @@ class TestSettings : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void restrictions_data();
     void restrictions();
     void remindersAndSound();
@@ -191,6 +193,7 @@ void TestSettings::initialOrderNumber()
     QCOMPARE(autoIncrement(fx), u"none"_s);
 
     boxes.clear();
+    boxes.answer({MsgAnswer::Yes});
     apply->click();
     QCOMPARE(boxes.lastText(), u"修改成功！"_s);
     QCOMPARE(boxes.lastStyle(), 64);
@@ -199,6 +202,7 @@ void TestSettings::initialOrderNumber()
     // An empty field sends 0, which puts the counter back right after the newest row.
     boxes.clear();
     number->clear();
+    boxes.answer({MsgAnswer::Yes});
     apply->click();
     QCOMPARE(boxes.lastText(), u"修改成功！"_s);
     QCOMPARE(autoIncrement(fx), u"none"_s);
@@ -207,6 +211,7 @@ void TestSettings::initialOrderNumber()
     QVERIFY(fx.db.exec(u"UPDATE House_TblAccount SET cLev=8;"_s));
     boxes.clear();
     number->setText(u"500"_s);
+    boxes.answer({MsgAnswer::Yes});
     apply->click();
     QCOMPARE(boxes.lastText(), u"修改失败，权限不足！"_s);
     QCOMPARE(autoIncrement(fx), u"none"_s);
@@ -255,6 +260,24 @@ void TestSettings::connectionTestAndSave()
     QCOMPARE(read.MySQLPwd, u"新密码 1"_s);
     for (const MessageBoxRequest &b : boxes.boxes())
         QVERIFY(!b.text.contains(u"新密码"_s));
+
+    // A character the GBK file cannot hold is refused, and nothing is saved: the next start
+    // would otherwise connect with another password (or server) than the one typed.
+    const QByteArray before = [&] {
+        QFile file(ConfigFiles::sysConfigPath(fx.programDir()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    child<QLineEdit>(&w, u"passwordEdit"_s)->setText(u"señor1😀"_s);
+    child<QPushButton>(&w, u"saveButton"_s)->click();
+    QCOMPARE(boxes.lastText(), u"数据库密码含有无法保存的字符，请修改后重试！"_s);
+    child<QLineEdit>(&w, u"passwordEdit"_s)->setText(u"pw"_s);
+    child<QLineEdit>(&w, u"userEdit"_s)->setText(u"用户😀"_s);
+    child<QPushButton>(&w, u"saveButton"_s)->click();
+    QCOMPARE(boxes.lastText(), u"设置中含有无法保存的字符，请修改后重试！"_s);
+    QFile after(ConfigFiles::sysConfigPath(fx.programDir()));
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+    QCOMPARE(LoadAppConfig(fx.programDir()).MySQLPwd, u"新密码 1"_s);
 }
 
 QTEST_MAIN(TestSettings)

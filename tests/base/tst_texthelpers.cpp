@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "support/windows.h"
 #include "base/texthelpers.h"
 
 class TextHelpersTest final : public QObject
@@ -9,6 +10,7 @@ class TextHelpersTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void timestamp_data();
     void timestamp();
     void timestampUsesInjectedClock();

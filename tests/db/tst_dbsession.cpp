@@ -1,6 +1,8 @@
+#include <limits>
 #include <QtConcurrent>
 #include <QTest>
 
+#include "support/windows.h"
 #include "db/dbsession.h"
 #include "ui/query.h"
 #include "db/sql.h"
@@ -13,6 +15,7 @@ class DbSessionTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void readRules();
     void readRulesWithoutRows();
     void readsByIndexMatchReadsByName();
@@ -184,6 +187,15 @@ void DbSessionTest::likeKeepsWildcards()
                         {QStringLiteral("%") + QStringLiteral("b") + QStringLiteral("%")}),
                     &rs));
     QCOMPARE(rs.RowCount(), quint64(1));
+
+    // A backslash typed into a keyword finds itself; "%" and "_" stay wildcards.
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('C:\\\\dir'),('C:dir')")));
+    const QString like = QStringLiteral("SELECT * FROM House_TblMessageBoard WHERE cMessageText LIKE %1");
+    QVERIFY(s.Query(Sql(s, like, {LikeContains(QStringLiteral("C:\\dir"))}), &rs));
+    QCOMPARE(rs.RowCount(), quint64(1));
+    QCOMPARE(rs.text(QStringLiteral("cMessageText")), QStringLiteral("C:\\dir"));
+    QVERIFY(s.Query(Sql(s, like, {LikeContains(QStringLiteral("a_c"))}), &rs));
+    QCOMPARE(rs.RowCount(), quint64(2));
 }
 
 void DbSessionTest::placeholdersAreReplacedOnce()
@@ -192,6 +204,11 @@ void DbSessionTest::placeholdersAreReplacedOnce()
     QCOMPARE(Sql(offline, QStringLiteral("A=%1 B=%2 C=%3 %x 100%"), {QStringLiteral("%2"), 5, 1.25}),
              QStringLiteral("A='%2' B=5 C=1.25 %x 100%"));
     QCOMPARE(Sql(offline, QStringLiteral("%1"), {QStringLiteral("it's \\")}), QStringLiteral("'it\\'s \\\\'"));
+    // A number that is no number is never written as a word.
+    QCOMPARE(Sql(offline, QStringLiteral("a=%1 b=%2 c=%3"),
+                 {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                  std::numeric_limits<double>::quiet_NaN()}),
+             QStringLiteral("a=NULL b=NULL c=NULL"));
 }
 
 void DbSessionTest::twoThreadsDoNotInterleave()

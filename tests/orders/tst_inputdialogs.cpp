@@ -10,6 +10,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
+#include "support/screenshots.h"
 #include "ui/modal.h"
 #include "orders/calendarpopup.h"
 #include "orders/orderkinddialog.h"
@@ -112,9 +113,8 @@ void TestInputDialogs::calendarPopupButtonsAndResult()
     QCOMPARE(popup.dayButtons().size(), 31);
     QVERIFY(popup.dayButtons().last()->isChecked());
     QCOMPARE(popup.resultText(), u"2016-1-31 8:5:2"_s);
-    const QByteArray shotDir = qgetenv("FENESTRIX_SHOT_DIR");
-    if (!shotDir.isEmpty())
-        QVERIFY(popup.grab().save(QString::fromLocal8Bit(shotDir) + u"/calendarpopup.png"_s));
+    if (const QString shots = ScreenshotDir(); !shots.isEmpty())
+        QVERIFY(popup.grab().save(shots + u"/calendarpopup.png"_s));
 
     // The buttons stand 33 pixels apart across and 23 down, day 8 under day 1.
     const QList<QPushButton *> days = popup.dayButtons();

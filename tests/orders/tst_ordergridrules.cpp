@@ -1,6 +1,8 @@
+#include <limits>
 #include <QMap>
 #include <QTest>
 
+#include "support/windows.h"
 #include "orders/ordergridrules.h"
 #include "orders/ordertypes.h"
 
@@ -11,6 +13,7 @@ class TestOrderGridRules final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void layouts_data();
     void layouts();
     void malformedLayoutLinesAreSkipped();
@@ -19,6 +22,7 @@ private slots:
     void summarySkipsSummaryRowsAndCountsOverArrival();
     void loadedLine_data();
     void loadedLine();
+    void countsCannotOverflow();
 };
 
 void TestOrderGridRules::layouts_data()
@@ -197,9 +201,56 @@ void TestOrderGridRules::loadedLine()
     QCOMPARE(texts[OrderColumn::TotalNum], QString::number(itemNum));
     QTEST(texts[OrderColumn::TotalWeight], "totalWeight");
     QTEST(texts[OrderColumn::OpenNum], "open");
-    QTEST(totals.openNum, "openTotal");
+    QFETCH(qint64, openTotal);
+    QCOMPARE(FormatCount(totals.openNum), QString::number(openTotal));
     if (!hardware)
-        QCOMPARE(ReadOpenCount(texts[OrderColumn::OpenNum]), totals.openNum);
+        QCOMPARE(FormatCount(ReadOpenCount(texts[OrderColumn::OpenNum])), FormatCount(totals.openNum));
+}
+
+void TestOrderGridRules::countsCannotOverflow()
+{
+    // The largest quantity a column holds plus one more: every workstation shows the true
+    // total, never a wrapped negative one.
+    const QString max = u"9223372036854775807"_s;
+    QStringList row(14);
+    row[OrderColumn::ItemNum] = max;
+    row[OrderColumn::AttachNum] = u"1"_s;
+    row[OrderColumn::ToNum] = u"-9223372036854775808"_s;
+    const ComputedCells computed = ComputeRowCells([&](int column) { return row[column]; }, false);
+    QCOMPARE(computed.totalNum, u"9223372036854775808"_s);
+    QCOMPARE(computed.openNum, u"18446744073709551616"_s);
+
+    OrderLine line;
+    line.ItemNum = std::numeric_limits<qint64>::max();
+    line.AttachNum = 1;
+    line.ToNum = std::numeric_limits<qint64>::min();
+    LineTotals totals;
+    QStringList texts = LoadedLineTexts(line, true, totals);
+    QCOMPARE(texts[OrderColumn::TotalNum], u"9223372036854775808"_s);
+    QCOMPARE(texts[OrderColumn::OpenNum], u"18446744073709551616"_s);
+    line.ToNum = std::numeric_limits<qint64>::max();
+    line.AttachNum = std::numeric_limits<qint64>::max();
+    line.ItemNum = std::numeric_limits<qint64>::min();
+    texts = LoadedLineTexts(line, false, totals);
+    QCOMPARE(texts[OrderColumn::TotalNum], u"-1"_s);
+    QCOMPARE(texts[OrderColumn::OpenNum], u" 多 9223372036854775808"_s);
+
+    // The summary of three such rows.
+    const auto cell = [&](int r, int column) {
+        if (r == 4)
+            return column == OrderColumn::Heading ? SummaryHeading : QString();
+        return column == OrderColumn::ItemNum || column == OrderColumn::AttachNum ? max
+               : column == OrderColumn::OpenNum                                 ? u" 多 "_s + max
+                                                                                 : QString();
+    };
+    for (const SummaryCell &s : ComputeSummary(5, cell, false)) {
+        if (s.column == OrderColumn::ItemNum)
+            QCOMPARE(s.text, u"27670116110564327421"_s);
+        if (s.column == OrderColumn::TotalNum)
+            QCOMPARE(s.text, u"55340232221128654842"_s);
+        if (s.column == OrderColumn::OpenNum)
+            QCOMPARE(s.text, u"-27670116110564327421"_s);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOrderGridRules)

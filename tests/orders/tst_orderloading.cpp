@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/windows.h"
 #include "orders/ordergridrules.h"
 #include "orderpagefixture.h"
 #include "support/messagerecorder.h"
@@ -41,6 +42,7 @@ class TestOrderLoading final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void findOrdersFillsListsAndLoadsNewest();
     void searchIsCaseInsensitive();
     void emptyTableKeepsThePage();
@@ -284,6 +286,7 @@ void TestOrderLoading::refreshAsksBeforeDroppingChanges()
     QCOMPARE(f.grid()->text(2, 1), u"未保存"_s);
 
     rec.clear();
+    rec.answer({MsgAnswer::Yes});
     f.page->refreshAction()->trigger();
     QCOMPARE(rec.texts(), QStringList{u"当前表单数据已经修改，是否不保存继续刷新？"_s});
     QCOMPARE(f.grid()->text(2, 1), u"中梃"_s);

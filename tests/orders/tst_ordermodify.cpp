@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QTest>
 
+#include "support/windows.h"
 #include "orderopsfixture.h"
 #include "orders/edithistory.h"
 #include "support/messagerecorder.h"
@@ -10,6 +11,7 @@ class OrderModifyTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void changedAndNewLinesWithHistory();
     void orderWithoutLinesStartsFromEmptyRows();
     void arrivedColumnByLevel_data();
@@ -44,6 +46,7 @@ void OrderModifyTest::changedAndNewLinesWithHistory()
     cells.setRowTexts(3, {u"角码"_s, u"JM-1"_s, u""_s, u""_s, u"8"_s}, 1);
     QVERIFY(!f.page->storedLineNo(3).has_value());
 
+    rec.answer({MsgAnswer::Ok});
     QVERIFY(f.pressDetailButton());
     QCOMPARE(rec.texts(), QStringList({u"确认修改表单吗？"_s, u"修改订单[SD-MX-3]结束！\r\n成功：3\r\n失败：0\r\n新增：1"_s}));
     QVERIFY(f.statusTexts.contains(u"正在新增录入:角码...成功!"_s));
@@ -74,6 +77,7 @@ void OrderModifyTest::changedAndNewLinesWithHistory()
     // Modifying again updates the line stored a moment ago instead of adding it once more.
     QVERIFY(f.pressDetailButton());
     cells.setText(3, OrderColumn::ItemNum, u"9"_s);
+    rec.answer({MsgAnswer::Ok});
     QVERIFY(f.pressDetailButton());
     QCOMPARE(rec.lastText(), u"修改订单[SD-MX-3]结束！\r\n成功：3\r\n失败：0\r\n新增：0"_s);
     QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo WHERE cOrderId='SD-MX-3'"_s), u"3"_s);
@@ -99,6 +103,7 @@ void OrderModifyTest::orderWithoutLinesStartsFromEmptyRows()
 
     cells.setRowTexts(1, {u"窗框"_s, u"GR-60"_s, u""_s, u"6"_s, u"10"_s}, 1);
     cells.setRowTexts(4, {u"压线"_s, u"YX-2"_s, u""_s, u"6"_s, u"20"_s}, 1);
+    rec.answer({MsgAnswer::Ok});
     QVERIFY(f.pressDetailButton());
     QCOMPARE(rec.lastText(), u"修改订单[SD-EMPTY-1]结束！\r\n成功：2\r\n失败：0\r\n新增：2"_s);
     QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo"_s), u"2"_s);
@@ -133,6 +138,7 @@ void OrderModifyTest::arrivedColumnByLevel()
     QVERIFY(f.pressDetailButton());
     f.page->grid()->cells().setText(1, OrderColumn::ItemNum, u"11"_s);
     f.page->grid()->cells().setText(1, OrderColumn::ToNum, u"7"_s);
+    rec.answer({MsgAnswer::Ok});
     QVERIFY(f.pressDetailButton());
     QCOMPARE(rec.texts(), boxes);
     QCOMPARE(f.db.scalar(u"SELECT cItemNum FROM House_TblOrderInfo WHERE cNo=%1"_s.arg(line)), u"11"_s);
@@ -167,6 +173,7 @@ void OrderModifyTest::refusedRunsTouchNothing()
     QVERIFY(f.pressDetailButton());
     f.page->grid()->cells().setText(1, OrderColumn::ItemNum, u"99"_s);
     QVERIFY(f.db.exec(change));
+    rec.answer({MsgAnswer::Ok});
     QVERIFY(f.pressDetailButton());
 
     QCOMPARE(rec.lastText(), message);
@@ -218,6 +225,8 @@ void OrderModifyTest::headerModification()
     f.page->setOrderNumberText(numberText);
 
     MessageRecorder rec;
+    if (!ShowsDeletedOrder(numberText))
+        rec.answer({MsgAnswer::Yes});
     f.page->modifyHeaderButton()->click();
     QCOMPARE(rec.lastText(), message);
     ResultSet row;

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "support/windows.h"
 #include "orders/calendarpopup.h"
 #include "orders/ordernumbering.h"
 #include "orders/orderqueries.h"
@@ -36,6 +37,7 @@ class TestOrderPage final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void fieldsAreNamedAndAccessible();
     void headerChecks_data();
     void headerChecks();
@@ -128,6 +130,7 @@ void TestOrderPage::hostileHeaderRoundTrip()
     f.field(Field::Class)->setCurrentIndex(1);
 
     MessageRecorder rec;
+    rec.answer({MsgAnswer::Yes});
     f.page->storeHeaderButton()->click();
     QCOMPARE(rec.texts(), (QStringList{u"是否录入订单信息？"_s, u"保存订单主体信息成功！"_s}));
     QCOMPARE(rec.boxes().first().style, int(MsgStyle::ExclamationYesNo));
@@ -179,6 +182,7 @@ void TestOrderPage::refusedHeaders()
     f.field(Field::OrderId)->setEditText(u"sd-yghy-5"_s);
     {
         MessageRecorder rec;
+        rec.answer({MsgAnswer::Yes});
         f.page->storeHeaderButton()->click();
         QCOMPARE(rec.lastText(), u"此订单编号已存在，请重试！"_s);
         QCOMPARE(rec.lastStyle(), int(MsgStyle::ExclamationOk));
@@ -190,6 +194,7 @@ void TestOrderPage::refusedHeaders()
     f.field(Field::OrderId)->setEditText(u"SD-YGHY-6"_s);
     {
         MessageRecorder rec;
+        rec.answer({MsgAnswer::Yes});
         f.page->storeHeaderButton()->click();
         QCOMPARE(rec.lastText(), u"帐号权限不足！"_s);
         QCOMPARE(orderCount(f), 1);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "support/windows.h"
 #include "orders/ordergridrules.h"
 #include "orderpagefixture.h"
 #include "support/messagerecorder.h"
@@ -66,6 +67,7 @@ class TestOrderPageGrid final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void editingComputesRowAndSummary_data();
     void editingComputesRowAndSummary();
     void rowColours();
@@ -308,6 +310,7 @@ void TestOrderPageGrid::deleteFromServerStopsAtMissingLine()
     f.grid()->setCurrentCell(1, 1);
     f.grid()->setSelectedRange(CellRange(1, 1, 3, 1));
     MessageRecorder rec;
+    rec.answer({MsgAnswer::Yes});
     f.page->deleteLinesAction()->trigger();
     // From the last row upwards: line 3 goes, line 2 is missing and the loop stops there.
     QCOMPARE(rec.texts().size(), 2);
@@ -320,6 +323,7 @@ void TestOrderPageGrid::deleteFromServerStopsAtMissingLine()
     // A single stored line goes from both, with the closing count.
     f.grid()->setSelectedRange(CellRange(3, 1, 3, 1));
     rec.clear();
+    rec.answer({MsgAnswer::Yes});
     f.page->deleteLinesAction()->trigger();
     QCOMPARE(rec.texts(), (QStringList{u"是否删除条目【料4(C-4)】记录？\r\n*点击[是]将同步删除服务器数据，点击[否]只删除表单数据，"
                                        "点击[取消]不做任何操作。"_s,
@@ -344,6 +348,7 @@ void TestOrderPageGrid::deleteRowAddedOnPage()
     f.grid()->setText(2, 2, u"C-1"_s);
     f.grid()->setSelectedRange(CellRange(2, 1, 2, 1));
     MessageRecorder rec;
+    rec.answer({MsgAnswer::Yes});
     f.page->deleteLinesAction()->trigger();
     QCOMPARE(rec.lastText(), u"同步删除过程结束！\r\n成功：1\r\n失败：0"_s);
     QCOMPARE(f.lineCount(), 1);

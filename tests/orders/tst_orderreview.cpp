@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/windows.h"
 #include "orderopsfixture.h"
 #include "support/messagerecorder.h"
 
@@ -22,6 +23,7 @@ class OrderReviewTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void reviewToCompletedFreezesTheOrder();
     void reviewRefusals_data();
     void reviewRefusals();
@@ -41,6 +43,7 @@ void OrderReviewTest::reviewToCompletedFreezesTheOrder()
     MessageRecorder rec;
 
     // "加急" first: stored with the reviewer and the time; the reminder is told.
+    rec.answer({MsgAnswer::Yes});
     choose(review, 2);
     QCOMPARE(rec.texts(), QStringList({u"是否审核订单[SD-SH-1]？\r\n*进行此操作需要有足够的权限等级"_s, u"审核订单成功！"_s}));
     QCOMPARE(f.db.scalar(u"SELECT CONCAT(cNew,'|',cNewRole,'|',cNewDate,'|',cStatus) FROM House_TblOrderId"_s),
@@ -64,6 +67,7 @@ void OrderReviewTest::reviewToCompletedFreezesTheOrder()
 
     // Then Yes: the order is completed and its cStatus set to 1.
     rec.clear();
+    rec.answer({MsgAnswer::Yes, MsgAnswer::Yes});
     choose(review, 5);
     QCOMPARE(rec.texts().at(1),
              u"注意：当前审核订单环节为已完成，此操作执行成功后此订单将无法进行修改，审核等操作，是否继续？"_s);
@@ -76,6 +80,7 @@ void OrderReviewTest::reviewToCompletedFreezesTheOrder()
     choose(status, 3);
     QCOMPARE(rec.texts(), QStringList({u"此订单已完成，无法修改状态。"_s}));
     QCOMPARE(f.db.scalar(u"SELECT cOrderStatus FROM House_TblOrderId"_s), u"2"_s);
+    rec.answer({MsgAnswer::Yes});
     choose(review, 1);
     QCOMPARE(rec.lastText(), u"此订单已完成，无法审核！"_s);
     QCOMPARE(f.db.scalar(u"SELECT cNew FROM House_TblOrderId"_s), u"5"_s);
@@ -122,6 +127,8 @@ void OrderReviewTest::reviewRefusals()
         QVERIFY(f.db.exec(change));
     f.page->setOrderNumberText(numberText);
     MessageRecorder rec;
+    if (!numberText.isEmpty())
+        rec.answer({MsgAnswer::Yes});
     choose(f.page->field(OrderPage::Field::Review), 1);
     QCOMPARE(rec.lastText(), message);
     QCOMPARE(rec.lastStyle(), style);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/windows.h"
 #include "ui/appcontext.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
@@ -18,6 +19,7 @@
 #include "ui/cellgrid.h"
 #include "orderopsfixture.h"
 #include "support/messagerecorder.h"
+#include "support/screenshots.h"
 #include "support/testdatabase.h"
 
 using namespace Qt::StringLiterals;
@@ -42,6 +44,7 @@ class OrderSubmitTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void sameGridTwiceStoresOnce();
     void refusalsTouchNothing_data();
     void refusalsTouchNothing();
@@ -84,12 +87,10 @@ void OrderSubmitTest::sameGridTwiceStoresOnce()
             coloursWhileOpen.clear();
             for (int r = 1; r < grid.rowCount(); ++r)
                 coloursWhileOpen << grid.cells().backColor(r, 1);
-            if (shotTaken)
+            const QString shots = ScreenshotDir();
+            if (shotTaken || shots.isEmpty())
                 return MsgAnswer::Ok;
             shotTaken = true;
-            // Kept beside the test program; the chosen picture is copied to docs/ by hand.
-            const QString shots = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
-            QDir().mkpath(shots);
             f.page->grid()->scrollTo(grid.cells().index(1, grid.columnCount() - 1));
             QImage shot = f.page->grab().toImage();
             QMessageBox summary(QMessageBox::Information, u"信息："_s,
@@ -108,7 +109,7 @@ void OrderSubmitTest::sameGridTwiceStoresOnce()
     auto restore = qScopeGuard([] { SetMessageBoxResponder({}); });
 
     QVERIFY(f.submit());
-    QVERIFY(shotSaved);
+    QVERIFY(shotSaved || ScreenshotDir().isEmpty());
     QCOMPARE(boxes, QStringList({u"是否确定录入信息？"_s, u"录入结束！\r\n成功：3\r\n失败：0\r\n已存在：0"_s}));
     QCOMPARE(statusWhileOpen, QStringList({u"录入状态"_s, u"<成功>"_s, u"<成功>"_s, u""_s, u"<成功>"_s, u""_s}));
     QCOMPARE(coloursWhileOpen, QList<int>({OrderRowColor::Stored, OrderRowColor::Stored, OrderRowColor::Plain,
@@ -200,6 +201,7 @@ void OrderSubmitTest::refusalsTouchNothing()
     if (titleRowOnly) {
         f.page->submitButton()->click();
     } else {
+        rec.answer({MsgAnswer::Yes});
         QVERIFY(f.submit());
     }
     QCOMPARE(rec.lastText(), message);

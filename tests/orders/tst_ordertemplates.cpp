@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/screenshots.h"
+#include "support/windows.h"
 #include "ui/modal.h"
 #include "base/texthelpers.h"
 #include "orderopsfixture.h"
@@ -57,6 +59,7 @@ class OrderTemplatesTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void listsEachNameOnceAndSurvivesBadFiles();
     void windowChoosesOnlyASelectedEntry();
     void newOrderNumber_data();
@@ -75,7 +78,8 @@ void OrderTemplatesTest::listsEachNameOnceAndSurvivesBadFiles()
     QStringList names;
     for (const OrderTemplateEntry &e : entries)
         names << e.name + u"/"_s + QString::number(e.icon);
-    QCOMPARE(names, QStringList({u"铝材订单/1"_s, u"五金订单/7"_s, u"无行订单/0"_s}));
+    // The empty and the damaged file carry no name: listed once, under the empty name.
+    QCOMPARE(names, QStringList({u"铝材订单/1"_s, u"/0"_s, u"五金订单/7"_s, u"无行订单/0"_s}));
 
     // The first file enumerated wins the name.
     QCOMPARE(FindOrderTemplate(dir.path(), u"铝材订单"_s).OrderId, u"ABC-"_s);
@@ -92,13 +96,13 @@ void OrderTemplatesTest::windowChoosesOnlyASelectedEntry()
     writeTemplates(dir.path());
     NewOrderWindow window(dir.path());
     QCOMPARE(window.windowTitle(), u"新建..."_s);
-    QCOMPARE(listTexts(window.templateList()), QStringList({u"铝材订单"_s, u"五金订单"_s, u"无行订单"_s}));
+    QCOMPARE(listTexts(window.templateList()), QStringList({u"铝材订单"_s, QString(), u"五金订单"_s, u"无行订单"_s}));
 
     window.newButton()->click();
     QCOMPARE(window.result(), int(QDialog::Rejected));
     QVERIFY(window.chosenTemplate().isEmpty());
 
-    window.templateList()->setCurrentRow(1);
+    window.templateList()->setCurrentRow(2);
     window.newButton()->click();
     QCOMPARE(window.result(), int(QDialog::Accepted));
     QCOMPARE(window.chosenTemplate(), u"五金订单"_s);
@@ -200,7 +204,9 @@ void OrderTemplatesTest::gridRowsAndLayout_data()
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("kindIndex");
     QTest::newRow("LineNum 2, Class 1") << u"五金订单"_s << 2 << 13 << 1;
-    QTest::newRow("LineNum below 2, Class out of range") << u"无行订单"_s << 2 << 14 << 3;
+    // Class 9 names no kind: none is selected, and the profile layout is built.
+    QTest::newRow("LineNum below 2, Class out of range") << u"无行订单"_s << 2 << 14 << -1;
+    QTest::newRow("the template without a name") << QString() << 2 << 14 << 0;
 }
 
 void OrderTemplatesTest::gridRowsAndLayout()
@@ -244,10 +250,9 @@ void OrderTemplatesTest::shippedSamples()
     window.templateList()->setCurrentRow(0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // Kept beside the test program; the chosen picture is copied to docs/ by hand.
-    const QString shots = QCoreApplication::applicationDirPath() + u"/screenshots"_s;
-    QVERIFY(QDir().mkpath(shots));
-    QVERIFY(window.grab().save(shots + u"/new-order-window.png"_s));
+    if (const QString shots = ScreenshotDir(); !shots.isEmpty())
+        QVERIFY(window.grab().save(shots + u"/new-order-window.png"_s));
+    window.hide();
 }
 
 QTEST_MAIN(OrderTemplatesTest)

@@ -6,7 +6,10 @@
 #include "ui/messagebox.h"
 
 /// Answers every message box during its lifetime and records it. Answers are taken from the
-/// queue given with answer(); when the queue is empty a box gets Yes (Yes/No styles) or OK.
+/// queue given with answer(). A box that asks a question (Yes/No, OK/Cancel, …) while the queue
+/// is empty fails the test, and so do answers still queued when the recorder goes: a test plans
+/// every decision it lets the program take. A box with only an OK button needs no planned
+/// answer (it gets OK); assert on its text.
 class MessageRecorder final
 {
 public:
@@ -23,8 +26,11 @@ public:
     QString lastText() const { return m_boxes.isEmpty() ? QString() : m_boxes.last().text; }
     int lastStyle() const { return m_boxes.isEmpty() ? -1 : m_boxes.last().style; }
     void clear() { m_boxes.clear(); }
+    /// Answers queued and not used yet.
+    qsizetype pendingAnswers() const { return m_answers.size(); }
 
 private:
     QList<MessageBoxRequest> m_boxes;
     QList<int> m_answers;
+    QStringList m_unplanned;
 };

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/screenshots.h"
 #include "ui/cellgrid.h"
 #include "ui/cellgridrenderer.h"
 
@@ -642,10 +643,9 @@ void TestCellGrid::screenshotOfFilledGrid()
     }
     QCOMPARE(sheet.pixelColor(2 * (50 + 120 + 50), 2 * (48 + 20)).name(), QColor(255, 166, 166).name());
 
-    const QByteArray dir = qgetenv("FENESTRIX_SHOT_DIR");
-    if (!dir.isEmpty()) {
-        QVERIFY(shot.save(QString::fromLocal8Bit(dir) + u"/cellgrid.png"_s));
-        QVERIFY(sheet.save(QString::fromLocal8Bit(dir) + u"/cellgrid-print.png"_s));
+    if (const QString dir = ScreenshotDir(); !dir.isEmpty()) {
+        QVERIFY(shot.save(dir + u"/cellgrid.png"_s));
+        QVERIFY(sheet.save(dir + u"/cellgrid-print.png"_s));
     }
 }
 

@@ -1,0 +1,118 @@
+#include "orderstore.h"
+
+#include "db/dbsession.h"
+#include "db/sql.h"
+
+using namespace Qt::StringLiterals;
+
+namespace OrderStore {
+
+HeaderReading ReadHeader(DbSession &db, const QString &number)
+{
+    HeaderReading reading;
+    ResultSet result;
+    if (!db.Query(OrderSql::OrderByNumber(db, number), &result, &reading.error))
+        return reading;
+    reading.queryOk = true;
+    reading.rows = int(result.RowCount());
+    if (reading.rows > 0)
+        reading.header = ReadOrderHeader(result);
+    return reading;
+}
+
+HeaderStoring StoreNewHeader(DbSession &db, const OrderHeader &header, const QString &timestamp)
+{
+    HeaderStoring storing;
+    const HeaderReading existing = ReadHeader(db, header.OrderId);
+    if (!existing.queryOk) {
+        storing.error = existing.error;
+        return storing;
+    }
+    if (existing.rows > 0) {
+        storing.outcome = HeaderStoring::AlreadyExists;
+        return storing;
+    }
+    if (db.Query(OrderSql::InsertHeader(db, header, timestamp), nullptr, &storing.error)) {
+        storing.outcome = HeaderStoring::Stored;
+        return storing;
+    }
+    // Another workstation may have stored the same number meanwhile: the unique key refuses it.
+    storing.outcome = ReadHeader(db, header.OrderId).found() ? HeaderStoring::AlreadyExists
+                                                              : HeaderStoring::InsertFailed;
+    return storing;
+}
+
+Loading LoadOrder(DbSession &db, const QString &number)
+{
+    Loading loading;
+    const HeaderReading header = ReadHeader(db, number);
+    if (!header.queryOk) {
+        loading.error = header.error;
+        return loading;
+    }
+    if (!header.found()) {
+        loading.outcome = Loading::NotFound;
+        return loading;
+    }
+    loading.order.header = header.header;
+    loading.order.header.Address = TextFromStorage(loading.order.header.Address);
+    loading.order.header.Text = TextFromStorage(loading.order.header.Text);
+    ResultSet lines;
+    if (!db.Query(OrderSql::LinesForLoad(db, number), &lines, &loading.error)) {
+        loading.outcome = Loading::LinesFailed;
+        return loading;
+    }
+    loading.order.lines = ReadOrderLines(lines);
+    loading.outcome = Loading::Loaded;
+    return loading;
+}
+
+Finding FindOrders(DbSession &db, const QString &text)
+{
+    Finding finding;
+    ResultSet result;
+    if (!db.Query(OrderSql::FindOrders(db, text), &result, &finding.error))
+        return finding;
+    finding.lists = BuildOrderLists(result);
+    finding.ok = true;
+    return finding;
+}
+
+LineDeleting DeleteLine(DbSession &db, const QString &number, const QString &itemId, const QString &itemName,
+                        qint64 lineNo)
+{
+    LineDeleting deleting;
+    ResultSet found;
+    if (!db.Query(OrderSql::FindLine(db, number, itemId, itemName, lineNo), &found, &deleting.error))
+        return deleting;
+    if (found.RowCount() == 0) {
+        deleting.outcome = LineDeleting::NotFound;
+        return deleting;
+    }
+    deleting.outcome = db.Query(OrderSql::DeleteLine(db, number, itemId, itemName, lineNo), nullptr, &deleting.error)
+                           ? LineDeleting::Deleted
+                           : LineDeleting::DeleteFailed;
+    return deleting;
+}
+
+Newest NewestOrder(DbSession &db)
+{
+    Newest newest;
+    ResultSet result;
+    if (!db.Query(OrderSql::NewestOrder(), &result, &newest.error))
+        return newest;
+    newest.queryOk = true;
+    if (result.RowCount() > 0)
+        newest.no = result.integer(u"cNo"_s);
+    return newest;
+}
+
+Altering SetNextOrderNo(DbSession &db, qint64 value)
+{
+    Altering altering;
+    altering.ok = db.Query(Sql(db, u"ALTER TABLE House_TblOrderId AUTO_INCREMENT=%1;"_s, {value}), nullptr,
+                           &altering.error);
+    return altering;
+}
+
+} // namespace OrderStore

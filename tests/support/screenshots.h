@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+
+/// Where tests save screenshots: the folder FENESTRIX_SCREENSHOT_DIR names (created when
+/// missing), outside the program directory. Empty when the variable is unset: no test then
+/// takes a picture.
+inline QString ScreenshotDir()
+{
+    const QString dir = qEnvironmentVariable("FENESTRIX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QDir().mkpath(dir);
+    return dir;
+}
