@@ -192,7 +192,7 @@ void TestRegistration::sameIdStoredMeanwhile()
     QCOMPARE(second.outcome, AccountStore::Registering::AlreadyExists);
     QCOMPARE(fx.db.scalar(u"SELECT COUNT(*) FROM House_TblAccount;"_s), u"1"_s);
     // A failure of another kind stays a failure.
-    QVERIFY(fx.db.exec(u"ALTER TABLE House_TblAccount MODIFY cName VARCHAR(2);"_s));
+    QVERIFY(fx.db.adminExec(u"ALTER TABLE House_TblAccount MODIFY cName VARCHAR(2);"_s));
     const AccountStore::Registering tooLong = AccountStore::InsertAccount(
         db, u"other01"_s, u"$argon2id$a"_s, u"名字太长了"_s, u"$argon2id$b"_s, u"2026-03-07 09:05:03:045"_s);
     QCOMPARE(tooLong.outcome, AccountStore::Registering::Failed);

@@ -510,6 +510,7 @@ void ReminderTest::reviewEmptiesThePopup()
         QVERIFY(f.open(number));
         QComboBox *list = f.page->field(OrderPage::Field::Review);
         list->setCurrentIndex(state);
+        rec.answer({MsgAnswer::Yes});
         emit list->activated(state);
     };
     review(u"SD-YG-1"_s, 1);
@@ -560,6 +561,7 @@ void ReminderTest::loginInTheShellStartsTheDuties()
     // Reviewing it on the order page empties the reminder.
     QComboBox *review = w.orderPage()->field(OrderPage::Field::Review);
     review->setCurrentIndex(1);
+    rec.answer({MsgAnswer::Yes});
     emit review->activated(1);
     QCOMPARE(rec.lastText(), u"审核订单成功！"_s);
     QVERIFY(duties->todoPopup()->listedOrders().isEmpty());

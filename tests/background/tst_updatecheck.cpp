@@ -2,6 +2,8 @@
 // question, the updater's four arguments (handed over without a shell), the program ending
 // itself, and every version file that is not one.
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -134,7 +136,9 @@ void UpdateCheckTest::versionFile()
     check.setVersionRecord({ownVersion, u"1.3"_s, u"Corvana"_s});
     QSignalSpy finished(&check, &UpdateCheck::finished);
     MessageRecorder rec;
-    rec.answer({answer});
+    // Only the update question takes an answer; failures are plain OK boxes.
+    if (std::any_of(boxes.cbegin(), boxes.cend(), [](const QString &text) { return text != Failed; }))
+        rec.answer({answer});
 
     check.start(manual ? UpdateCheck::Mode::Manual : UpdateCheck::Mode::Automatic);
     QVERIFY(check.isRunning());

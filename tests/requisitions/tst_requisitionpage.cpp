@@ -230,7 +230,7 @@ void TestRequisitionPage::levelsCreateAndDelete()
 
     rec.clear();
     fillHeader(f, u"海悦城"_s, u"安装一班"_s);
-    rec.answer({MsgAnswer::Ok, MsgAnswer::Ok});
+    rec.answer({MsgAnswer::Ok});
     f.page->createRequisition();
     QCOMPARE(rec.boxes().first().text, creates ? u"新增领料单成功。"_s : u"帐号权限不足！"_s);
     QCOMPARE(rec.boxes().first().style, creates ? int(MsgStyle::InformationOk) : int(MsgStyle::StopOk));
