@@ -148,7 +148,9 @@ void TestOrderLoading::profileOrderLinesAndTotals()
     QCOMPARE(f.page->modifyLinesButton()->text(), u"修改表单(&E)"_s);
     // Loaded rows are tied to their lines; the title and summary rows are not.
     QCOMPARE(f.page->storedLineNo(1), std::optional<qint64>(first));
-    QCOMPARE(f.page->storedLineNo(3), std::optional<qint64>(first + 2));
+    QCOMPARE(f.page->storedLineNo(3),
+             std::optional<qint64>(f.db.scalar(u"SELECT MAX(cNo) FROM House_TblOrderInfo WHERE cOrderId='SD-YGHY-1';"_s)
+                                       .toLongLong()));
     QVERIFY(!f.page->storedLineNo(4));
     QVERIFY(!f.page->storedLineNo(0));
 }

@@ -27,10 +27,11 @@ void OrderModifyTest::changedAndNewLinesWithHistory()
     Fixture f(9);
     REQUIRE_TEST_DB(f.db);
     f.addOrder(u"SD-MX-3"_s);
-    f.addLine(u"SD-OTHER-1"_s, u"别的订单"_s, u"X"_s, 1, 1); // cNo 1
+    const qint64 other = f.addLine(u"SD-OTHER-1"_s, u"别的订单"_s, u"X"_s, 1, 1);
     const qint64 frame = f.addLine(u"SD-MX-3"_s, u"窗框"_s, u"GR-60"_s, 6, 10);
     const qint64 mullion = f.addLine(u"SD-MX-3"_s, u"中梃"_s, u"GR-61"_s, 5.8, 4, 0, 1);
-    QCOMPARE(mullion, 3);
+    // Line numbers only grow (a cluster steps them by its size, so they need not be consecutive).
+    QVERIFY(other < frame && frame < mullion);
     QVERIFY(f.open(u"SD-MX-3"_s));
 
     MessageRecorder rec;
@@ -61,7 +62,7 @@ void OrderModifyTest::changedAndNewLinesWithHistory()
     QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo WHERE cOrderId='SD-MX-3'"_s), u"3"_s);
     QCOMPARE(f.db.scalar(u"SELECT cItemNum FROM House_TblOrderInfo WHERE cNo=%1"_s.arg(frame)), u"12"_s);
     QCOMPARE(f.db.scalar(u"SELECT cAttachNum FROM House_TblOrderInfo WHERE cNo=%1"_s.arg(mullion)), u"2"_s);
-    QCOMPARE(f.db.scalar(u"SELECT cItemName FROM House_TblOrderInfo WHERE cNo=1"_s), u"别的订单"_s);
+    QCOMPARE(f.db.scalar(u"SELECT cItemName FROM House_TblOrderInfo WHERE cNo=%1"_s.arg(other)), u"别的订单"_s);
 
     ResultSet history;
     QVERIFY(f.db.session().Query(u"SELECT * FROM House_TblEditOrderHistory"_s, &history));
