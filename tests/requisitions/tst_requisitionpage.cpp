@@ -256,15 +256,17 @@ void TestRequisitionPage::creationNeedsEveryFieldAndOnePerTeam()
     // The new requisition becomes the chosen one, shown without lines; the remark's line break
     // is stored as "<br />".
     rec.clear();
+    // The number follows the greatest row number (4 on one server; a cluster steps row numbers).
+    const QString number = u"SD-CKLLD-"_s + f.db.scalar(u"SELECT MAX(cNo) FROM House_TblGetItemOrderId;"_s);
     fillHeader(f, u" 海悦城 "_s, u"安装一班"_s);
     rec.answer({MsgAnswer::Ok});
     f.page->createRequisition();
     QCOMPARE(rec.texts(), QStringList{u"新增领料单成功。"_s});
     QCOMPARE(f.db.scalar(u"SELECT CONCAT(cOrderId,'|',cProjectName,'|',cDateReg,'|',cMakeDate,'|',cText) FROM "
                          "House_TblGetItemOrderId WHERE cClassName='安装一班' AND cProjectName='海悦城';"_s),
-             u"SD-CKLLD-4|海悦城|2026-12-1 9:30:15|2026-12-01 09:30:15:250|先领框料<br />后领五金"_s);
-    QCOMPARE(f.page->selectedNumber(), u"SD-CKLLD-4"_s);
-    QCOMPARE(listOf(f.field(Field::OrderId)), QStringList{u"SD-CKLLD-4"_s});
+             number + u"|海悦城|2026-12-1 9:30:15|2026-12-01 09:30:15:250|先领框料<br />后领五金"_s);
+    QCOMPARE(f.page->selectedNumber(), number);
+    QCOMPARE(listOf(f.field(Field::OrderId)), QStringList{number});
     QCOMPARE(f.grid()->rowCount(), 2);
     QCOMPARE(f.grid()->text(1, 1), u"<此领料单没有明细>"_s);
     QCOMPARE(f.grid()->cells().rowHeight(1), 390);
