@@ -177,7 +177,12 @@ void PrintDesignerWindow::finishOpening()
 
 void PrintDesignerWindow::applyDefaultTemplate()
 {
-    if (!LoadTemplateFile(DefaultTemplatePath(m_context.programDir), *m_sheet, templateKey()))
+    // A user's own default (an installed copy keeps it among the user's settings) wins over the
+    // one shipped beside the program.
+    QString path = DefaultTemplatePath(m_context.configDir());
+    if (!QFileInfo::exists(path))
+        path = DefaultTemplatePath(m_context.programDir);
+    if (!LoadTemplateFile(path, *m_sheet, templateKey()))
         ShowMessageBox(parentWidget() ? parentWidget() : this, u"默认打印模版文件错误！"_s, MsgStyle::StopOk);
 }
 
@@ -299,7 +304,7 @@ void PrintDesignerWindow::exportPdf()
 void PrintDesignerWindow::saveStyle()
 {
     leaveAdjustment();
-    const QString folder = TemplateFolder(m_context.programDir);
+    const QString folder = TemplateFolder(m_context.configDir());
     QDir().mkpath(folder);
     const QString path = PickFile({this, true, folder, TemplateFilter, TemplateSuffix});
     if (path.isEmpty())
@@ -312,7 +317,10 @@ void PrintDesignerWindow::saveStyle()
 
 void PrintDesignerWindow::loadStyle()
 {
-    const QString path = PickFile({this, false, TemplateFolder(m_context.programDir), TemplateFilter, TemplateSuffix});
+    QString folder = TemplateFolder(m_context.configDir());
+    if (!QFileInfo::exists(folder))
+        folder = TemplateFolder(m_context.programDir);
+    const QString path = PickFile({this, false, folder, TemplateFilter, TemplateSuffix});
     if (path.isEmpty())
         return;
     if (!LoadTemplateFile(path, *m_sheet, templateKey()))
@@ -329,8 +337,8 @@ void PrintDesignerWindow::setDefaultStyle()
         != MsgAnswer::Yes)
         return;
     leaveAdjustment();
-    QDir().mkpath(TemplateFolder(m_context.programDir));
-    if (SaveTemplateFile(DefaultTemplatePath(m_context.programDir), *m_sheet, templateKey()))
+    QDir().mkpath(TemplateFolder(m_context.configDir()));
+    if (SaveTemplateFile(DefaultTemplatePath(m_context.configDir()), *m_sheet, templateKey()))
         ShowMessageBox(this, u"设置默认样式成功！"_s, MsgStyle::InformationOk);
     else
         ShowMessageBox(this, u"设置默认样式失败！"_s, MsgStyle::ExclamationOk);
