@@ -138,7 +138,7 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
             rollBack();
             if (retry(error))
                 continue;
-            result.kind = LockedStep::LockFailed;
+            result.kind = error == DeadlockError ? LockedStep::Refused : LockedStep::LockFailed;
             return result;
         }
         if (order.RowCount() != 1 || order.integer(u"cDeleteStatus"_s) >= 1
@@ -156,7 +156,7 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
             rollBack();
             if (retry(error))
                 continue;
-            result.kind = LockedStep::LockFailed;
+            result.kind = error == DeadlockError ? LockedStep::Refused : LockedStep::LockFailed;
             return result;
         }
         if (!step()) {
@@ -164,7 +164,7 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
             rollBack();
             if (retry(error))
                 continue;
-            result.kind = LockedStep::RolledBack;
+            result.kind = error == DeadlockError ? LockedStep::Refused : LockedStep::RolledBack;
             return result;
         }
         if (!db.Query(u"COMMIT;"_s)) {
@@ -172,13 +172,13 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
             rollBack();
             if (retry(error))
                 continue;
-            result.kind = LockedStep::RolledBack;
+            result.kind = error == DeadlockError ? LockedStep::Refused : LockedStep::RolledBack;
             return result;
         }
         result.kind = LockedStep::Done;
         return result;
     }
-    result.kind = LockedStep::RolledBack;
+    result.kind = LockedStep::Refused;
     return result;
 }
 

@@ -90,6 +90,7 @@ struct LockedStep
         RolledBack,    ///< the step or its commit failed; nothing of it is stored
         OrderStopped,  ///< the order changed state (deleted, completed, gone): `stop` says so
         LockFailed,    ///< the lock could not be taken; nothing ran
+        Refused,       ///< refused as a deadlock on every attempt; nothing of it is stored
     };
     Kind kind = LockFailed;
     RunStop stop;

@@ -2,6 +2,7 @@
 // program's own submission and reminder code: identical submissions from two nodes store each
 // line once, a review on one node reaches the other node's reminder, and a node killed in the
 // middle of a long submission loses no line the client reported stored.
+#include <atomic>
 #include <thread>
 
 #include <QProcess>
@@ -136,6 +137,7 @@ class ClusterStationsTest final : public QObject
 private slots:
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void identicalSubmissionsOnTwoNodesStoreEachLineOnce();
+    void commitRefusedEveryTimeIsReportedFailed();
     void reviewOnOneNodeReachesTheOtherNodesReminder();
     void nodeKilledDuringSubmissionLosesNoReportedLine();
 };
@@ -171,6 +173,54 @@ void ClusterStationsTest::identicalSubmissionsOnTwoNodesStoreEachLineOnce()
         }
         QVERIFY(db.exec(u"DELETE FROM House_TblOrderInfo"_s));
     }
+}
+
+void ClusterStationsTest::commitRefusedEveryTimeIsReportedFailed()
+{
+    const QStringList nodes = clusterNodes();
+    if (nodes.size() != 3)
+        QSKIP("not run against a cluster");
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    QVERIFY(addClerkAndOrder(db));
+    Station writer, station;
+    QVERIFY(writer.open(db, nodes[0], Hash));
+    QVERIFY(station.open(db, nodes[1], Hash));
+    // Another node changes the order's header without pause: every transaction of the station
+    // that touches the header is refused by the cluster.
+    std::atomic<bool> stop = false;
+    std::thread hammer([&] {
+        const QString flip = Sql(writer.session, u"UPDATE House_TblOrderId SET cClass=1-cClass WHERE cOrderId=%1;"_s,
+                                 {OrderNo});
+        while (!stop)
+            writer.session.Query(flip);
+    });
+    QTest::qWait(200);
+    constexpr int Lines = 5;
+    QStringList status;
+    Report report(Lines);
+    {
+        OrderLinesWorker worker(OrderLinesWorker::Mode::Submit, station.session, station.ctx.user, station.ctx.clock,
+                                OrderNo, gridRows(Lines));
+        QObject::connect(&worker, &OrderLinesWorker::rowDone, &worker,
+                         [&](int row, int outcome, qint64) { report.outcomes[row] = outcome; }, Qt::DirectConnection);
+        QObject::connect(&worker, &OrderLinesWorker::statusText, &worker,
+                         [&](const QString &text) { status << text; }, Qt::DirectConnection);
+        worker.run();
+    }
+    stop = true;
+    hammer.join();
+    // Each line is either stored and reported so, or reported failed and absent; the refused
+    // ones are counted as failures in the closing text.
+    const QStringList stored = storedCodes(db);
+    for (int row = 1; row <= Lines; ++row) {
+        const bool isStored = stored.contains(u"GL-"_s + QString::number(row));
+        QCOMPARE(report.outcomes[row], int(isStored ? LineOutcome::Stored : LineOutcome::Failed));
+    }
+    const int failed = report.count(LineOutcome::Failed);
+    QVERIFY2(failed > 0, "the other node's changes refused at least one line on every attempt");
+    QVERIFY(status.contains(u"正在录入:窗框%1...失败!"_s.arg(report.outcomes.indexOf(int(LineOutcome::Failed)))));
+    QCOMPARE(status.last(), u"录入过程完成！成功:%1 失败:%2"_s.arg(Lines - failed).arg(failed));
 }
 
 void ClusterStationsTest::reviewOnOneNodeReachesTheOtherNodesReminder()
