@@ -125,7 +125,7 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
         const auto retry = [&](unsigned int error) {
             if (error != DeadlockError || attempt >= LockAttempts)
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(2, 10) * attempt));
+            std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(5, 20) * attempt));
             return true;
         };
         if (!db.Query(u"START TRANSACTION;"_s)) {

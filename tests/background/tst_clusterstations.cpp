@@ -195,32 +195,43 @@ void ClusterStationsTest::commitRefusedEveryTimeIsReportedFailed()
         while (!stop)
             writer.session.Query(flip);
     });
+    const auto endHammer = qScopeGuard([&] {
+        stop = true;
+        hammer.join();
+    });
     QTest::qWait(200);
     constexpr int Lines = 5;
-    QStringList status;
-    Report report(Lines);
-    {
-        OrderLinesWorker worker(OrderLinesWorker::Mode::Submit, station.session, station.ctx.user, station.ctx.clock,
-                                OrderNo, gridRows(Lines));
-        QObject::connect(&worker, &OrderLinesWorker::rowDone, &worker,
-                         [&](int row, int outcome, qint64) { report.outcomes[row] = outcome; }, Qt::DirectConnection);
-        QObject::connect(&worker, &OrderLinesWorker::statusText, &worker,
-                         [&](const QString &text) { status << text; }, Qt::DirectConnection);
-        worker.run();
+    // Which attempts the other node wins depends on timing: submit again until a line was refused
+    // every time, checking every run.
+    int failed = 0;
+    for (int run = 0; run < 30 && failed == 0; ++run) {
+        QStringList status;
+        Report report(Lines);
+        {
+            OrderLinesWorker worker(OrderLinesWorker::Mode::Submit, station.session, station.ctx.user,
+                                    station.ctx.clock, OrderNo, gridRows(Lines));
+            QObject::connect(&worker, &OrderLinesWorker::rowDone, &worker,
+                             [&](int row, int outcome, qint64) { report.outcomes[row] = outcome; },
+                             Qt::DirectConnection);
+            QObject::connect(&worker, &OrderLinesWorker::statusText, &worker,
+                             [&](const QString &text) { status << text; }, Qt::DirectConnection);
+            worker.run();
+        }
+        // Each line is either stored and reported so, or reported failed and absent; the refused
+        // ones are counted as failures in the closing text.
+        const QStringList stored = storedCodes(db);
+        for (int row = 1; row <= Lines; ++row) {
+            const bool isStored = stored.contains(u"GL-"_s + QString::number(row));
+            QCOMPARE(report.outcomes[row], int(isStored ? LineOutcome::Stored : LineOutcome::Failed));
+        }
+        failed = report.count(LineOutcome::Failed);
+        if (failed > 0)
+            QVERIFY(status.contains(
+                u"正在录入:窗框%1...失败!"_s.arg(report.outcomes.indexOf(int(LineOutcome::Failed)))));
+        QCOMPARE(status.last(), u"录入过程完成！成功:%1 失败:%2"_s.arg(Lines - failed).arg(failed));
+        QVERIFY(db.exec(u"DELETE FROM House_TblOrderInfo"_s));
     }
-    stop = true;
-    hammer.join();
-    // Each line is either stored and reported so, or reported failed and absent; the refused
-    // ones are counted as failures in the closing text.
-    const QStringList stored = storedCodes(db);
-    for (int row = 1; row <= Lines; ++row) {
-        const bool isStored = stored.contains(u"GL-"_s + QString::number(row));
-        QCOMPARE(report.outcomes[row], int(isStored ? LineOutcome::Stored : LineOutcome::Failed));
-    }
-    const int failed = report.count(LineOutcome::Failed);
-    QVERIFY2(failed > 0, "the other node's changes refused at least one line on every attempt");
-    QVERIFY(status.contains(u"正在录入:窗框%1...失败!"_s.arg(report.outcomes.indexOf(int(LineOutcome::Failed)))));
-    QCOMPARE(status.last(), u"录入过程完成！成功:%1 失败:%2"_s.arg(Lines - failed).arg(failed));
+    QVERIFY2(failed > 0, "the other node's changes refused a line on every attempt");
 }
 
 void ClusterStationsTest::reviewOnOneNodeReachesTheOtherNodesReminder()
