@@ -192,6 +192,19 @@ void DbFailoverTest::failsOverToAnotherClusterNode()
     TestDatabase db;
     REQUIRE_TEST_DB(db);
     const TestServer &server = db.server();
+    // Every node must have applied the database the fixture just made on node 1.
+    for (const QString &node : nodes.split(u',')) {
+        DbSession probe;
+        const qsizetype colon = node.lastIndexOf(u':');
+        bool connected = false;
+        for (int attempt = 0; attempt < 50 && !connected; ++attempt) {
+            connected = probe.Connect(node.left(colon), server.user, server.password, db.name(),
+                                      node.mid(colon + 1).toInt());
+            if (!connected)
+                QTest::qWait(100);
+        }
+        QVERIFY2(connected, qPrintable(node));
+    }
     DbSession s;
     QVERIFY(s.Connect(nodes, server.user, server.password, db.name(), server.port));
     ResultSet rs;
