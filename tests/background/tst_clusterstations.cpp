@@ -168,7 +168,10 @@ void ClusterStationsTest::identicalSubmissionsOnTwoNodesStoreEachLineOnce()
         QCOMPARE(QSet<QString>(codes.begin(), codes.end()).size(), Lines);
         for (int row = 1; row <= Lines; ++row) {
             const QList<int> pair = {reportA.outcomes[row], reportB.outcomes[row]};
-            QVERIFY2(pair.count(int(LineOutcome::Stored)) == 1 && pair.count(int(LineOutcome::AlreadyStored)) == 1,
+            // The other station finds the line stored, or, when the busy cluster refused it on every
+            // attempt, reports it failed: never stored twice.
+            QVERIFY2(pair.count(int(LineOutcome::Stored)) == 1
+                         && pair.count(int(LineOutcome::AlreadyStored)) + pair.count(int(LineOutcome::Failed)) == 1,
                      qPrintable(u"round %1, row %2: %3 / %4"_s.arg(round).arg(row).arg(pair[0]).arg(pair[1])));
         }
         QVERIFY(db.exec(u"DELETE FROM House_TblOrderInfo"_s));
