@@ -1,5 +1,10 @@
 #include "orderlinerun.h"
 
+#include <chrono>
+#include <thread>
+
+#include <QRandomGenerator>
+
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "orders/orderqueries.h"
@@ -88,11 +93,20 @@ QString OrderLinesSql(const DbSession &db, const QString &orderId)
 namespace {
 
 constexpr unsigned int DeadlockError = 1213;
-constexpr int LockAttempts = 5;
+constexpr int LockAttempts = 10;
 
 QString OrderLockSql(const DbSession &db, const QString &orderId)
 {
     return Sql(db, u"SELECT cNo,cNew,cDeleteStatus FROM House_TblOrderId WHERE cOrderId=%1 FOR UPDATE;"_s, {orderId});
+}
+
+/// Row locks do not reach the other nodes of a Galera cluster, and a row only read FOR UPDATE is
+/// not part of what the cluster certifies: two nodes could each run the step at once. A change
+/// of the header row (undone in the same transaction, so nothing of it stays) puts the row into
+/// the transaction's writes, and the cluster refuses the later of two such commits (1213).
+QString OrderTouchSql(const DbSession &db, const QString &orderId, int by)
+{
+    return Sql(db, u"UPDATE House_TblOrderId SET cOrderStatus=cOrderStatus+%1 WHERE cOrderId=%2;"_s, {by, orderId});
 }
 
 } // namespace
@@ -106,7 +120,14 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
     LockedStep result;
     for (int attempt = 1; attempt <= LockAttempts; ++attempt) {
         const auto rollBack = [&db] { db.Query(u"ROLLBACK;"_s); };
-        const auto retry = [&](unsigned int error) { return error == DeadlockError && attempt < LockAttempts; };
+        // Before another attempt, a short pause of random length, growing with the attempts, so
+        // that two workstations refused by each other do not collide again at once.
+        const auto retry = [&](unsigned int error) {
+            if (error != DeadlockError || attempt >= LockAttempts)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(5, 20) * attempt));
+            return true;
+        };
         if (!db.Query(u"START TRANSACTION;"_s)) {
             result.kind = LockedStep::LockFailed;
             return result;
@@ -117,7 +138,7 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
             rollBack();
             if (retry(error))
                 continue;
-            result.kind = LockedStep::LockFailed;
+            result.kind = error == DeadlockError ? LockedStep::Refused : LockedStep::LockFailed;
             return result;
         }
         if (order.RowCount() != 1 || order.integer(u"cDeleteStatus"_s) >= 1
@@ -130,12 +151,20 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
             return result;
         }
         order.Free();
+        if (!db.Query(OrderTouchSql(db, orderId, 1)) || !db.Query(OrderTouchSql(db, orderId, -1))) {
+            const unsigned int error = db.LastErrorNumber();
+            rollBack();
+            if (retry(error))
+                continue;
+            result.kind = error == DeadlockError ? LockedStep::Refused : LockedStep::LockFailed;
+            return result;
+        }
         if (!step()) {
             const unsigned int error = db.LastErrorNumber();
             rollBack();
             if (retry(error))
                 continue;
-            result.kind = LockedStep::RolledBack;
+            result.kind = error == DeadlockError ? LockedStep::Refused : LockedStep::RolledBack;
             return result;
         }
         if (!db.Query(u"COMMIT;"_s)) {
@@ -143,13 +172,13 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
             rollBack();
             if (retry(error))
                 continue;
-            result.kind = LockedStep::RolledBack;
+            result.kind = error == DeadlockError ? LockedStep::Refused : LockedStep::RolledBack;
             return result;
         }
         result.kind = LockedStep::Done;
         return result;
     }
-    result.kind = LockedStep::RolledBack;
+    result.kind = LockedStep::Refused;
     return result;
 }
 

@@ -90,6 +90,7 @@ struct LockedStep
         RolledBack,    ///< the step or its commit failed; nothing of it is stored
         OrderStopped,  ///< the order changed state (deleted, completed, gone): `stop` says so
         LockFailed,    ///< the lock could not be taken; nothing ran
+        Refused,       ///< refused as a deadlock on every attempt; nothing of it is stored
     };
     Kind kind = LockFailed;
     RunStop stop;
@@ -100,8 +101,10 @@ struct LockedStep
 /// not deleted and not completed, then runs `step`, which returns whether its writes are to
 /// be committed. Another workstation running the same step on the same order waits for the
 /// lock, and then sees what this one stored. A deadlock (error 1213, which a Galera cluster
-/// also reports when certification fails) rolls back and the whole step is tried again, a few
-/// times; `step` must therefore set its results afresh on every call.
+/// also reports when certification fails) rolls back and the whole step is tried again, up to
+/// ten times after a short random pause; `step` must therefore set its results afresh on every
+/// call. The header row is also changed and changed back in the transaction, so that on a
+/// cluster the steps of other nodes on the same order conflict with it.
 LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderCheckTexts &texts,
                              const std::function<bool()> &step);
 

@@ -92,6 +92,8 @@ void OrderLinesWorker::submit()
         }
         if (step.kind == LockedStep::LockFailed)
             outcome = LineOutcome::None; // the order could not be locked: no outcome, not counted
+        else if (step.kind == LockedStep::Refused)
+            outcome = LineOutcome::Failed; // another node or workstation won every attempt: not stored
         else if (step.kind == LockedStep::RolledBack && outcome != LineOutcome::None)
             outcome = LineOutcome::Failed; // the insert or its commit was refused
         if (outcome == LineOutcome::None) {
@@ -214,8 +216,13 @@ LineOutcome OrderLinesWorker::modifyRow(const OrderRowData &row, bool withArrive
         stopText = step.stop.text;
         return LineOutcome::None;
     }
-    if (step.kind == LockedStep::LockFailed || lookupFailed)
+    if (step.kind == LockedStep::Refused) {
+        // Another node or workstation won every attempt: nothing of this line was written.
+        stored = row.storedNo.has_value();
+        ok = false;
+    } else if (step.kind == LockedStep::LockFailed || lookupFailed) {
         return LineOutcome::None;
+    }
     if (step.kind == LockedStep::RolledBack)
         ok = false;
     if (stored) {

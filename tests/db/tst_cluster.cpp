@@ -24,7 +24,13 @@ namespace {
 bool connectTo(DbSession &s, const QString &node, const TestServer &server, const QString &database)
 {
     const qsizetype colon = node.lastIndexOf(u':');
-    return s.Connect(node.left(colon), server.user, server.password, database, node.mid(colon + 1).toInt());
+    // A node may take a moment to apply the database the fixture just made on node 1.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (s.Connect(node.left(colon), server.user, server.password, database, node.mid(colon + 1).toInt()))
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
 }
 
 QString insertOrder(DbSession &s, const QString &number, const QString &project)

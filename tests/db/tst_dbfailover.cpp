@@ -192,6 +192,19 @@ void DbFailoverTest::failsOverToAnotherClusterNode()
     TestDatabase db;
     REQUIRE_TEST_DB(db);
     const TestServer &server = db.server();
+    // Every node must have applied the database the fixture just made on node 1.
+    for (const QString &node : nodes.split(u',')) {
+        DbSession probe;
+        const qsizetype colon = node.lastIndexOf(u':');
+        bool connected = false;
+        for (int attempt = 0; attempt < 50 && !connected; ++attempt) {
+            connected = probe.Connect(node.left(colon), server.user, server.password, db.name(),
+                                      node.mid(colon + 1).toInt());
+            if (!connected)
+                QTest::qWait(100);
+        }
+        QVERIFY2(connected, qPrintable(node));
+    }
     DbSession s;
     QVERIFY(s.Connect(nodes, server.user, server.password, db.name(), server.port));
     ResultSet rs;
@@ -224,8 +237,14 @@ void DbFailoverTest::survivesKilledClusterNode()
         p.start(u"bash"_s, {SourcePath(u"scripts/cluster.sh"_s), command, clusterDir, u"3"_s});
         return p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     };
+    // Node 3 may take a moment to apply the database the fixture just made on node 1.
     DbSession s;
-    QVERIFY(s.Connect(nodes[2] + u',' + nodes[0], server.user, server.password, db.name(), server.port));
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QVERIFY(s.Connect(nodes[2] + u',' + nodes[0], server.user, server.password, db.name(), server.port));
+        if (s.currentServerIndex() == 0)
+            break;
+        QTest::qWait(100);
+    }
     QCOMPARE(s.currentServerIndex(), 0);
     ResultSet rs;
     QVERIFY(s.Query(u"SELECT @@wsrep_node_name AS n"_s, &rs));
