@@ -119,14 +119,20 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
     const auto lock = db.lock();
     LockedStep result;
     for (int attempt = 1; attempt <= LockAttempts; ++attempt) {
-        const auto rollBack = [&db] { db.Query(u"ROLLBACK;"_s); };
-        // Before another attempt, a short pause of random length, growing with the attempts, so
-        // that two workstations refused by each other do not collide again at once.
-        const auto retry = [&](unsigned int error) {
-            if (error != DeadlockError || attempt >= LockAttempts)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(QRandomGenerator::global()->bounded(5, 20) * attempt));
-            return true;
+        // A statement of this attempt failed: roll back, and try again after a deadlock while
+        // attempts remain, after a short random pause growing with the attempts so that two
+        // workstations refused by each other do not collide again at once. Returns whether to
+        // try again; otherwise `result` says how it ended.
+        const auto failed = [&](LockedStep::Kind otherwise) {
+            const unsigned int error = db.LastErrorNumber();
+            db.Query(u"ROLLBACK;"_s);
+            if (error == DeadlockError && attempt < LockAttempts) {
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(QRandomGenerator::global()->bounded(5, 20) * attempt));
+                return true;
+            }
+            result.kind = error == DeadlockError ? LockedStep::Refused : otherwise;
+            return false;
         };
         if (!db.Query(u"START TRANSACTION;"_s)) {
             result.kind = LockedStep::LockFailed;
@@ -134,11 +140,8 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
         }
         ResultSet order;
         if (!db.Query(OrderLockSql(db, orderId), &order)) {
-            const unsigned int error = db.LastErrorNumber();
-            rollBack();
-            if (retry(error))
+            if (failed(LockedStep::LockFailed))
                 continue;
-            result.kind = error == DeadlockError ? LockedStep::Refused : LockedStep::LockFailed;
             return result;
         }
         if (order.RowCount() != 1 || order.integer(u"cDeleteStatus"_s) >= 1
@@ -147,32 +150,23 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
             result.stop = order.RowCount() != 1             ? RunStop{OrderNotUniqueText, 48}
                           : order.integer(u"cDeleteStatus"_s) >= 1 ? RunStop{texts.deleted, 48}
                                                                   : RunStop{texts.completed, 48};
-            rollBack();
+            db.Query(u"ROLLBACK;"_s);
             return result;
         }
         order.Free();
         if (!db.Query(OrderTouchSql(db, orderId, 1)) || !db.Query(OrderTouchSql(db, orderId, -1))) {
-            const unsigned int error = db.LastErrorNumber();
-            rollBack();
-            if (retry(error))
+            if (failed(LockedStep::LockFailed))
                 continue;
-            result.kind = error == DeadlockError ? LockedStep::Refused : LockedStep::LockFailed;
             return result;
         }
         if (!step()) {
-            const unsigned int error = db.LastErrorNumber();
-            rollBack();
-            if (retry(error))
+            if (failed(LockedStep::RolledBack))
                 continue;
-            result.kind = error == DeadlockError ? LockedStep::Refused : LockedStep::RolledBack;
             return result;
         }
         if (!db.Query(u"COMMIT;"_s)) {
-            const unsigned int error = db.LastErrorNumber();
-            rollBack();
-            if (retry(error))
+            if (failed(LockedStep::RolledBack))
                 continue;
-            result.kind = error == DeadlockError ? LockedStep::Refused : LockedStep::RolledBack;
             return result;
         }
         result.kind = LockedStep::Done;
