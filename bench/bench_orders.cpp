@@ -394,7 +394,7 @@ int main(int argc, char **argv)
 
     if (doLoad) {
         // LoadOrder of the 5 000-line order.
-        page.setOrderNumberText(BigOrderNumber);
+        page.header().setOrderNumberText(BigOrderNumber);
         const double loadProgram = median(runs, [&] { page.loadOrder(OrderPage::ProgressBoxUse::Skip); });
         const double loadBare = median(runs, [&] {
             bare.fetch(OrderSql::OrderByNumber(db, BigOrderNumber));

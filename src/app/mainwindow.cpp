@@ -112,8 +112,7 @@ void MainWindow::buildPages()
     m_stockPage = new StockPage(m_context, m_tabs);
     m_messageBoardPage = new MessageBoardPage(m_context, m_tabs);
     m_requisitionPage = new RequisitionPage(m_context, m_tabs);
-    m_background = new BackgroundDuties(m_context, *m_orderPage, *m_orderOperations, this);
-    m_background->setShowOrderPage([this] { showPage(OrderEntryPage); });
+    m_background = new BackgroundDuties(m_context, *m_orderOperations, this);
     connect(this, &MainWindow::loggedIn, m_background, &BackgroundDuties::afterLogin);
     m_tabs->addTab(m_orderPage, u"加工订单录入/修改"_s);
     m_tabs->addTab(m_orderSearchPage, u"订单查询"_s);
@@ -258,8 +257,7 @@ void MainWindow::connectCommands()
             m_requisitionPage->openFromMenu();
     });
     on(u"actionStockQuery"_s, [this] { showPage(StockTab); });
-    connect(m_orderPage->printButton(), &QAbstractButton::clicked, this,
-            [this] { OpenOrderPrintDesigner(m_context, *m_orderPage, this); });
+    connect(m_orderPage, &OrderPage::printWanted, this, [this] { OpenOrderPrintDesigner(m_context, *m_orderPage, this); });
     on(u"actionMessageBoard"_s, [this] { showPage(MessageBoardTab); });
     on(u"actionSkinOff"_s, [this] {
         SkinH_Detach();
@@ -299,14 +297,14 @@ void MainWindow::showPage(int index)
 
 void MainWindow::openOrder(const QString &number)
 {
-    m_orderPage->setOrderNumberText(number);
-    showPage(OrderEntryPage);
-    QApplication::processEvents();
-    // A short pause with events running lets the order page paint before it loads.
-    QEventLoop pause;
-    QTimer::singleShot(QRandomGenerator::global()->bounded(10, 21), &pause, &QEventLoop::quit);
-    pause.exec();
-    m_orderPage->loadOrder();
+    m_orderPage->openOrder(number, [this] {
+        showPage(OrderEntryPage);
+        QApplication::processEvents();
+        // A short pause with events running lets the order page paint before it loads.
+        QEventLoop pause;
+        QTimer::singleShot(QRandomGenerator::global()->bounded(10, 21), &pause, &QEventLoop::quit);
+        pause.exec();
+    });
 }
 
 bool MainWindow::startUp()
@@ -389,15 +387,7 @@ void MainWindow::afterLogin()
 
 void MainWindow::setOrderButtonsEnabled(OrderButtons which, bool enabled)
 {
-    // The detail button is the same button in modify mode ("确定修改(&O)"): found by what it
-    // is, not by its caption.
-    QList<QPushButton *> buttons = {m_orderPage->submitButton(), m_orderPage->printButton(),
-                                    m_orderPage->storeHeaderButton(), m_orderPage->modifyLinesButton()};
-    if (which == OrderButtons::WithHeaderModification)
-        buttons << m_orderPage->modifyHeaderButton();
-    for (QPushButton *button : buttons) {
-        button->setEnabled(enabled);
-    }
+    m_orderPage->setChangeButtonsEnabled(enabled, which == OrderButtons::WithHeaderModification);
 }
 
 void MainWindow::setCommandEnabled(QAction *command, bool enabled)
@@ -448,7 +438,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     activateWindow();
     // A worker holds the session until its run ends: the program cannot end under it.
-    if (m_orderOperations && m_orderOperations->lineRunner().isRunning()) {
+    if (m_orderPage && m_orderPage->lineRunner().isRunning()) {
         ShowMessageBox(this, u"正在处理数据，请等待处理完成后再退出系统。"_s, MsgStyle::ExclamationOk);
         event->ignore();
         return;

@@ -7,9 +7,7 @@
 #include "background/waitingorders.h"
 #include "base/appconfig.h"
 #include "orders/orderoperations.h"
-#include "orders/orderpage.h"
 #include "ui/appcontext.h"
-#include "ui/cellgrid.h"
 #include "ui/desktop.h"
 #include "ui/messagebox.h"
 #include "ui/modal.h"
@@ -17,11 +15,9 @@
 
 using namespace Qt::StringLiterals;
 
-BackgroundDuties::BackgroundDuties(AppContext &context, OrderPage &orderPage, OrderOperations &orderOperations,
-                                   QObject *parent)
+BackgroundDuties::BackgroundDuties(AppContext &context, OrderOperations &orderOperations, QObject *parent)
     : QObject(parent)
     , m_context(context)
-    , m_orderPage(orderPage)
     , m_keepAlive(context)
     , m_updateCheck(context)
 {
@@ -72,22 +68,8 @@ void BackgroundDuties::showWaitingOrders(const QList<WaitingOrder> &orders)
 
 void BackgroundDuties::openOrder(const QString &orderNumber)
 {
-    // Lines edited on the order page and not yet stored would be replaced by the order chosen
-    // here: the user says first whether to drop them.
-    for (int row = 1; row < m_orderPage.grid()->rowCount(); ++row) {
-        if (m_orderPage.isRowChanged(row)) {
-            if (ShowMessageBox(m_context.mainWindow, u"当前表单数据已经修改，是否不保存继续打开订单？"_s,
-                               MsgStyle::ExclamationYesNo)
-                != MsgAnswer::Yes)
-                return;
-            break;
-        }
-    }
-    if (m_showOrderPage)
-        m_showOrderPage();
-    m_orderPage.setOrderNumberText(orderNumber);
-    QCoreApplication::processEvents();
-    m_orderPage.loadOrder();
+    if (m_context.openOrder)
+        m_context.openOrder(orderNumber);
 }
 
 void BackgroundDuties::checkForUpdates()

@@ -11,7 +11,6 @@
 
 struct AppContext;
 class OrderOperations;
-class OrderPage;
 
 /// What runs beside the pages after a login: the new-order reminder (TodoPopup), the
 /// keep-alive and the automatic update check; and the help menu's commands. The main window
@@ -22,13 +21,8 @@ class BackgroundDuties final : public QObject
     Q_DISABLE_COPY_MOVE(BackgroundDuties)
 
 public:
-    BackgroundDuties(AppContext &context, OrderPage &orderPage, OrderOperations &orderOperations,
-                     QObject *parent = nullptr);
+    BackgroundDuties(AppContext &context, OrderOperations &orderOperations, QObject *parent = nullptr);
     ~BackgroundDuties() override;
-
-    /// Brings the order page to the front (the shell's pages); called before an order chosen
-    /// in the reminder is loaded.
-    void setShowOrderPage(std::function<void()> show) { m_showOrderPage = std::move(show); }
 
     /// After a login: the reminder (level 2 and up, reminders on), the keep-alive, the
     /// automatic update check.
@@ -38,7 +32,8 @@ public:
     void runReminder();
     /// Lists orders in TodoPopup (opened when needed) with the reminder's sound.
     void showWaitingOrders(const QList<WaitingOrder> &orders);
-    /// Shows an order on the order page (a double click in the reminder).
+    /// Shows an order on the order page (a double click in the reminder), through the shell's
+    /// AppContext::openOrder.
     void openOrder(const QString &orderNumber);
 
     /// "&U.检查更新", "&H.帮助", "&A.关于...", "&C.赞助作者".
@@ -54,9 +49,7 @@ public:
 
 private:
     AppContext &m_context;
-    OrderPage &m_orderPage;
     KeepAlive m_keepAlive;
     UpdateCheck m_updateCheck;
     QPointer<TodoPopup> m_popup;
-    std::function<void()> m_showOrderPage;
 };

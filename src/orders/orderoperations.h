@@ -4,14 +4,12 @@
 #include <QString>
 
 struct AppContext;
-struct OrderRowData;
-class OrderLineRunner;
 class OrderPage;
 
-/// The order operations that act on the order page from outside its own editing rules:
-/// submitting lines ("提交录入(&S)"), modifying the header ("修改订单主体信息(&O)") and the lines
-/// (the detail button), review ("审核为:"), order status ("订单状态:"), arrived totals
-/// ("&S.查看已到总数") and new orders from a template. Connects itself to the page's controls.
+/// The order operations that act on a shown order from outside the page's pieces: review
+/// ("审核为:"), order status ("订单状态:"), modifying the header ("修改订单主体信息(&O)"), arrived
+/// totals ("&S.查看已到总数") and new orders from a template. Connects itself to the signals of
+/// the page's header fields and line grid.
 class OrderOperations final : public QObject
 {
     Q_OBJECT
@@ -26,11 +24,10 @@ public:
     /// Prepares the page for a new order from the named template (the window's choice).
     void startNewOrder(const QString &templateName);
 
-    OrderLineRunner &lineRunner() const { return *m_runner; }
-
     void review(int state);
     void changeStatus(int status);
-    void showArrivedTotals();
+    /// "&S.查看已到总数" on a line row of the grid.
+    void showArrivedTotals(int row);
     void modifyHeader();
 
 signals:
@@ -38,9 +35,6 @@ signals:
     void orderReviewed(const QString &orderNumber);
 
 private:
-    OrderRowData rowData(int row) const;
-
     AppContext &m_context;
     OrderPage &m_page;
-    OrderLineRunner *m_runner;
 };

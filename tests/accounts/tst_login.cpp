@@ -419,7 +419,7 @@ void TestLogin::switchFindingNoOrderResetsTheGrid()
     QCOMPARE(grid->columnCount(), 14);
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->text(0, 1), u"型材名称"_s);
-    QVERIFY(!w.orderPage()->isModifyMode());
+    QVERIFY(!w.orderPage()->lines().isModifyMode());
 }
 
 void TestLogin::unlock_data()

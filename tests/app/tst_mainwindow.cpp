@@ -234,28 +234,28 @@ void TestMainWindow::noExitWhileLinesAreStored()
     QVERIFY(w.startUp());
 
     OrderPage *page = w.orderPage();
-    page->buildEmptyGrid(0);
+    page->lines().buildEmptyGrid(0);
     CellGridModel &cells = page->grid()->cells();
     constexpr int Lines = 300;
     cells.setRowCount(Lines + 1);
     for (int row = 1; row <= Lines; ++row)
         cells.setRowTexts(row, {u"料"_s + QString::number(row), u"C-"_s + QString::number(row), u""_s, u"6"_s, u"1"_s}, 1);
-    page->setOrderNumberText(u"SD-RUN-1"_s);
+    page->header().setOrderNumberText(u"SD-RUN-1"_s);
 
     // The user closes the window while the lines are being stored.
     bool closeTried = false;
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, &w, [&] {
-        if (!closeTried && w.orderOperations()->lineRunner().isRunning() && !w.isEnabled()) {
+        if (!closeTried && w.orderPage()->lineRunner().isRunning() && !w.isEnabled()) {
             closeTried = true;
             w.close();
         }
     });
     poll.start();
-    QSignalSpy ended1(&w.orderOperations()->lineRunner(), &OrderLineRunner::runEnded);
+    QSignalSpy ended1(&w.orderPage()->lineRunner(), &OrderLineRunner::runEnded);
     boxes.answer({MsgAnswer::Yes});
-    page->submitButton()->click();
+    page->lines().submitButton()->click();
     QVERIFY(ended1.count() > 0 || ended1.wait(60000));
     poll.stop();
     QVERIFY(closeTried);

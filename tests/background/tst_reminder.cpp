@@ -51,8 +51,9 @@ struct ReminderFixture : Fixture
             if (part == 2)
                 keepAliveTexts << text;
         };
-        duties = std::make_unique<BackgroundDuties>(ctx, *page, *ops);
-        duties->setShowOrderPage([this] { ++orderPageShown; });
+        // The shell's hook: the order page opens the order after showing itself.
+        ctx.openOrder = [this](const QString &number) { page->openOrder(number, [this] { ++orderPageShown; }); };
+        duties = std::make_unique<BackgroundDuties>(ctx, *ops);
     }
 
     void addWaitingOrder(const QString &number, const QString &project, const QString &date, int review = 0,
@@ -449,7 +450,7 @@ void ReminderTest::doubleClickOpensTheOrder()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(f.orderPageShown, 1);
-    QCOMPARE(f.page->orderNumber(), u"SD-XS-3"_s);
+    QCOMPARE(f.page->header().orderNumber(), u"SD-XS-3"_s);
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(f.page->field(OrderPage::Field::ProjectName)->currentText(), u"新世纪广场"_s);
 
@@ -457,7 +458,7 @@ void ReminderTest::doubleClickOpensTheOrder()
     list->setCurrentItem(list->topLevelItem(0));
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(f.orderPageShown, 2);
-    QCOMPARE(f.page->orderNumber(), u"SD-LH-2"_s);
+    QCOMPARE(f.page->header().orderNumber(), u"SD-LH-2"_s);
     QVERIFY(!f.popup()->isSinking());
     QTest::keyClick(list, Qt::Key_Escape);
     QVERIFY(f.popup()->isSinking());
@@ -479,7 +480,7 @@ void ReminderTest::editedLinesAreNotDroppedUnasked()
     f.addThreeWaitingOrders();
     f.addLine(u"SD-YG-1"_s, u"50系列平开窗框"_s, u"GR50-01"_s, 6, 24);
     QVERIFY(f.open(u"SD-YG-1"_s));
-    f.page->paintRow(1, OrderRowColor::Changed);
+    f.page->lines().paintRow(1, OrderRowColor::Changed);
     f.duties->runReminder();
     MessageRecorder rec;
     rec.answer({answer});
@@ -488,8 +489,8 @@ void ReminderTest::editedLinesAreNotDroppedUnasked()
     QCOMPARE(rec.texts(), QStringList({u"当前表单数据已经修改，是否不保存继续打开订单？"_s}));
     QCOMPARE(rec.lastStyle(), int(MsgStyle::ExclamationYesNo));
     const bool opened = answer == MsgAnswer::Yes;
-    QCOMPARE(f.page->orderNumber(), opened ? u"SD-LH-2"_s : u"SD-YG-1"_s);
-    QCOMPARE(f.page->isRowChanged(1), !opened);
+    QCOMPARE(f.page->header().orderNumber(), opened ? u"SD-LH-2"_s : u"SD-YG-1"_s);
+    QCOMPARE(f.page->lines().isRowChanged(1), !opened);
     QCOMPARE(f.orderPageShown, opened ? 1 : 0);
 }
 
@@ -556,7 +557,7 @@ void ReminderTest::loginInTheShellStartsTheDuties()
     w.showPage(4);
     duties->openOrder(u"SD-YG-1"_s);
     QCOMPARE(w.tabs()->currentIndex(), 0);
-    QCOMPARE(w.orderPage()->orderNumber(), u"SD-YG-1"_s);
+    QCOMPARE(w.orderPage()->header().orderNumber(), u"SD-YG-1"_s);
 
     // Reviewing it on the order page empties the reminder.
     QComboBox *review = w.orderPage()->field(OrderPage::Field::Review);

@@ -194,7 +194,7 @@ void TestOrderDeletion::markRestoreAndDeleteForGood()
              u"'门窗','坚美','李工','2026-05-01','0','1','','2026-05-06 07:08:09:010','李工','"_s
                  + reason + u"');"_s);
     // The page moved on to the remaining order.
-    QCOMPARE(f.page->orderNumber(), u"SD-1"_s);
+    QCOMPARE(f.page->header().orderNumber(), u"SD-1"_s);
     QCOMPARE(entries(f.field(Field::OrderId)), QStringList{u"SD-1"_s});
 
     // The deleted-order search finds it, the reason under "删除备注".

@@ -60,7 +60,7 @@ struct Fixture
     /// A new profile order's grid: title row, the given line rows, the summary row.
     void newGrid(const QString &number, const QList<QStringList> &lines)
     {
-        page->buildEmptyGrid(0);
+        page->lines().buildEmptyGrid(0);
         CellGridModel &cells = page->grid()->cells();
         cells.setRowCount(int(lines.size()) + 2);
         for (int i = 0; i < lines.size(); ++i) {
@@ -74,15 +74,15 @@ struct Fixture
             cells.setText(row, OrderColumn::OpenWeight, computed.openWeight);
         }
         cells.setText(cells.rows() - 1, 0, u"汇总"_s);
-        page->recomputeSummary();
+        page->lines().recomputeSummary();
         page->grid()->setEditable(true);
-        page->setOrderNumberText(number);
+        page->header().setOrderNumberText(number);
     }
 
     bool submit()
     {
-        QSignalSpy ended(&ops->lineRunner(), &OrderLineRunner::runEnded);
-        page->submitButton()->click();
+        QSignalSpy ended(&page->lineRunner(), &OrderLineRunner::runEnded);
+        page->lines().submitButton()->click();
         return ended.count() > 0 || ended.wait(20000);
     }
 
@@ -91,9 +91,9 @@ struct Fixture
     /// Presses the detail button and waits when it starts a run.
     bool pressDetailButton()
     {
-        QSignalSpy ended(&ops->lineRunner(), &OrderLineRunner::runEnded);
-        const bool runs = page->isModifyMode();
-        page->modifyLinesButton()->click();
+        QSignalSpy ended(&page->lineRunner(), &OrderLineRunner::runEnded);
+        const bool runs = page->lines().isModifyMode();
+        page->lines().modifyLinesButton()->click();
         return !runs || ended.count() > 0 || ended.wait(20000);
     }
 
@@ -111,7 +111,7 @@ struct Fixture
     /// Shows a stored order on the page as a user opens it.
     bool open(const QString &number)
     {
-        page->setOrderNumberText(number);
+        page->header().setOrderNumberText(number);
         return page->loadOrder();
     }
 };

@@ -72,7 +72,7 @@ struct OrderPageFixture
     /// Shows an order as the number list would: its number in the field, then LoadOrder.
     bool load(const QString &number)
     {
-        page->setOrderNumberText(number);
+        page->header().setOrderNumberText(number);
         return page->loadOrder();
     }
 

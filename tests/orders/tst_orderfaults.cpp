@@ -99,15 +99,15 @@ void OrderFaultsTest::completedOrderRefusesModifyAndDeletion()
     QVERIFY(f.open(u"SD-DONE-1"_s));
     MessageRecorder rec;
 
-    f.page->modifyLinesButton()->click();
+    f.page->lines().modifyLinesButton()->click();
     QCOMPARE(rec.texts(), QStringList{u"此订单已完成，无法修改数据！"_s});
-    QVERIFY(!f.page->isModifyMode());
+    QVERIFY(!f.page->lines().isModifyMode());
     QVERIFY(!f.page->grid()->isEditable());
 
     rec.clear();
     rec.answer({MsgAnswer::Yes});
     f.page->grid()->setSelectedRange(CellRange(1, 1, 2, 1));
-    f.page->deleteLinesAction()->trigger();
+    f.page->lines().deleteLinesAction()->trigger();
     QCOMPARE(rec.texts().size(), 2);
     QCOMPARE(rec.lastText(), u"此订单已完成，无法修改数据！"_s);
     QCOMPARE(f.lineCount(), 2);
@@ -141,7 +141,7 @@ void OrderFaultsTest::deletionChecksAccountAndOrder()
     MessageRecorder rec;
     rec.answer({MsgAnswer::Yes});
     f.page->grid()->setSelectedRange(CellRange(1, 1, 2, 1));
-    f.page->deleteLinesAction()->trigger();
+    f.page->lines().deleteLinesAction()->trigger();
     QCOMPARE(rec.texts().size(), 2);
     QCOMPARE(rec.lastText(), message);
     QCOMPARE(f.lineCount(), 2);
@@ -165,12 +165,12 @@ void OrderFaultsTest::secondPressDuringStartRunsOnce()
         f.addLine(u"SD-TWO-1"_s, u"窗框"_s, u"GR-60"_s, 6, 10);
         QVERIFY(f.open(u"SD-TWO-1"_s));
         QVERIFY(f.pressDetailButton());
-        QVERIFY(f.page->isModifyMode());
+        QVERIFY(f.page->lines().isModifyMode());
         f.page->grid()->cells().setText(1, OrderColumn::ItemNum, u"12"_s);
     } else {
         f.newGrid(u"SD-TWO-1"_s, {{u"窗框"_s, u"GR-60"_s, u"1.4"_s, u"6"_s, u"10"_s}});
     }
-    QPushButton *button = modify ? f.page->modifyLinesButton() : f.page->submitButton();
+    QPushButton *button = modify ? f.page->lines().modifyLinesButton() : f.page->lines().submitButton();
     MessageRecorder rec;
     rec.answer({modify ? int(MsgAnswer::Ok) : int(MsgAnswer::Yes), MsgAnswer::Ok});
     // The second press comes while the ProgressBox of the first lets events run.
@@ -180,7 +180,7 @@ void OrderFaultsTest::secondPressDuringStartRunsOnce()
         QTest::mouseClick(button, Qt::LeftButton);
         button->click();
     });
-    QSignalSpy ended(&f.ops->lineRunner(), &OrderLineRunner::runEnded);
+    QSignalSpy ended(&f.page->lineRunner(), &OrderLineRunner::runEnded);
     button->click();
     QVERIFY(ended.count() > 0 || ended.wait(20000));
     QTest::qWait(50);
@@ -240,9 +240,9 @@ void OrderFaultsTest::changesRefusedForDisabledAccount()
         f.page->field(OrderPage::Field::MakePeople)->setEditText(u"王芳"_s);
         f.page->field(OrderPage::Field::Manufactor)->setEditText(u"坚美"_s);
         f.page->field(OrderPage::Field::DateReg)->setEditText(u"2026-03-04"_s);
-        f.page->setOrderNumberText(u"SD-ACC-2"_s);
+        f.page->header().setOrderNumberText(u"SD-ACC-2"_s);
         rec.answer({MsgAnswer::Yes});
-        f.page->storeHeaderButton()->click();
+        f.page->header().storeHeaderButton()->click();
     }
     QCOMPARE(rec.lastText(), message);
     QCOMPARE(f.lineCount(), 1);
@@ -291,7 +291,7 @@ void OrderFaultsTest::modifyRunRefusedByDeletedMark()
     f.page->grid()->cells().setText(1, OrderColumn::ItemNum, u"12"_s);
     // The number field shows the order as deleted (another page put the mark there); the
     // database would accept the statements, so only the mark can stop the run.
-    f.page->setOrderNumberText(u"SD-MK-1"_s + DeletedMark);
+    f.page->header().setOrderNumberText(u"SD-MK-1"_s + DeletedMark);
     rec.answer({MsgAnswer::Ok});
     QVERIFY(f.pressDetailButton());
     QCOMPARE(rec.lastText(), u"此订单已被删除，无法修改数据！"_s);

@@ -80,7 +80,7 @@ void TestOrderLoading::findOrdersFillsListsAndLoadsNewest()
     QCOMPARE(f.field(Field::OrderId)->currentText(), u"SD-ABC-3"_s + DeletedMark);
     QCOMPARE(f.field(Field::Class)->currentIndex(), int(OrderKind::Pvc));
     QCOMPARE(f.field(Field::Review)->currentIndex(), 1);
-    QCOMPARE(f.page->stamp(), 1);
+    QCOMPARE(f.page->header().stamp(), 1);
     QCOMPARE(f.grid()->text(1, 1), NoLinesPlaceholder);
     // A loaded field shows the order's value; a list refill alone never changes typed text.
     QCOMPARE(f.field(Field::Color)->currentText(), QString());
@@ -145,14 +145,14 @@ void TestOrderLoading::profileOrderLinesAndTotals()
     QCOMPARE(g->cells().textColor(1, OrderColumn::ToNum), OrderRowColor::BlueText);
     QCOMPARE(g->cells().textColor(1, OrderColumn::OpenNum), OrderRowColor::RedText);
     QVERIFY(!g->isEditable());
-    QCOMPARE(f.page->modifyLinesButton()->text(), u"修改表单(&E)"_s);
+    QCOMPARE(f.page->lines().modifyLinesButton()->text(), u"修改表单(&E)"_s);
     // Loaded rows are tied to their lines; the title and summary rows are not.
-    QCOMPARE(f.page->storedLineNo(1), std::optional<qint64>(first));
-    QCOMPARE(f.page->storedLineNo(3),
+    QCOMPARE(f.page->lines().storedLineNo(1), std::optional<qint64>(first));
+    QCOMPARE(f.page->lines().storedLineNo(3),
              std::optional<qint64>(f.db.scalar(u"SELECT MAX(cNo) FROM House_TblOrderInfo WHERE cOrderId='SD-YGHY-1';"_s)
                                        .toLongLong()));
-    QVERIFY(!f.page->storedLineNo(4));
-    QVERIFY(!f.page->storedLineNo(0));
+    QVERIFY(!f.page->lines().storedLineNo(4));
+    QVERIFY(!f.page->lines().storedLineNo(0));
 }
 
 void TestOrderLoading::hardwareOrderLayout()
@@ -176,7 +176,7 @@ void TestOrderLoading::orderWithoutLinesShowsPlaceholder()
     OrderPageFixture f;
     REQUIRE_TEST_DB(f.db);
     f.addOrder(u"SD-EMPTY-1"_s);
-    f.page->setModifyMode(true);
+    f.page->lines().setModifyMode(true);
     QVERIFY(f.load(u"SD-EMPTY-1"_s));
     CellGrid *g = f.grid();
     QCOMPARE(g->rowCount(), 11);
@@ -184,10 +184,10 @@ void TestOrderLoading::orderWithoutLinesShowsPlaceholder()
     QCOMPARE(g->cells().mergedRange(1, 1), CellRange(1, 1, 10, 13));
     QCOMPARE(g->cells().textColor(1, 1), OrderRowColor::RedText);
     QCOMPARE(g->cells().format(1, 1).alignment, int(CellAlign::Center));
-    QVERIFY(!f.page->hasLineRows());
+    QVERIFY(!f.page->lines().hasLineRows());
     QVERIFY(!g->isEditable());
     // The detail button keeps its caption: its next press starts from ten empty rows.
-    QVERIFY(f.page->isModifyMode());
+    QVERIFY(f.page->lines().isModifyMode());
     // Nothing to total and nothing to delete.
     MessageRecorder rec;
     g->setSelectedRange(CellRange(1, 1, 3, 1));
@@ -274,25 +274,25 @@ void TestOrderLoading::refreshAsksBeforeDroppingChanges()
     // Refresh while a deleted order is shown finds and reloads it.
     f.db.exec(u"UPDATE House_TblOrderId SET cProjectName='改过' WHERE cOrderId='SD-ABC-3';"_s);
     MessageRecorder rec;
-    f.page->refreshAction()->trigger();
+    f.page->lines().refreshAction()->trigger();
     QVERIFY(rec.texts().isEmpty());
     QCOMPARE(f.field(Field::ProjectName)->currentText(), u"改过"_s);
 
     QVERIFY(f.page->findOrders(u"SD-YGHY-1"_s));
-    f.page->paintRow(2, OrderRowColor::Changed);
+    f.page->lines().paintRow(2, OrderRowColor::Changed);
     f.grid()->setText(2, 1, u"未保存"_s);
     rec.answer({MsgAnswer::No});
-    f.page->refreshAction()->trigger();
+    f.page->lines().refreshAction()->trigger();
     QCOMPARE(rec.texts(), QStringList{u"当前表单数据已经修改，是否不保存继续刷新？"_s});
     QCOMPARE(rec.lastStyle(), int(MsgStyle::ExclamationYesNo));
     QCOMPARE(f.grid()->text(2, 1), u"未保存"_s);
 
     rec.clear();
     rec.answer({MsgAnswer::Yes});
-    f.page->refreshAction()->trigger();
+    f.page->lines().refreshAction()->trigger();
     QCOMPARE(rec.texts(), QStringList{u"当前表单数据已经修改，是否不保存继续刷新？"_s});
     QCOMPARE(f.grid()->text(2, 1), u"中梃"_s);
-    QVERIFY(!f.page->isRowChanged(2));
+    QVERIFY(!f.page->lines().isRowChanged(2));
 }
 
 void TestOrderLoading::screenshots()

@@ -36,7 +36,7 @@ void OrderModifyTest::changedAndNewLinesWithHistory()
 
     MessageRecorder rec;
     QVERIFY(f.pressDetailButton());
-    QVERIFY(f.page->isModifyMode());
+    QVERIFY(f.page->lines().isModifyMode());
     QVERIFY(f.page->grid()->isEditable());
     CellGridModel &cells = f.page->grid()->cells();
     cells.setText(1, OrderColumn::ItemNum, u"12"_s);
@@ -45,7 +45,7 @@ void OrderModifyTest::changedAndNewLinesWithHistory()
     // line: it must be stored as a new line, not taken for that one.
     cells.insertRows(3, 1, u"3"_s);
     cells.setRowTexts(3, {u"角码"_s, u"JM-1"_s, u""_s, u""_s, u"8"_s}, 1);
-    QVERIFY(!f.page->storedLineNo(3).has_value());
+    QVERIFY(!f.page->lines().storedLineNo(3).has_value());
 
     rec.answer({MsgAnswer::Ok});
     QVERIFY(f.pressDetailButton());
@@ -54,10 +54,10 @@ void OrderModifyTest::changedAndNewLinesWithHistory()
     QVERIFY(f.statusTexts.contains(u"修改过程完成！成功:3 失败:0"_s));
 
     // The run ends modify mode and leaves the grid as a user left it, without the status column.
-    QVERIFY(!f.page->isModifyMode());
+    QVERIFY(!f.page->lines().isModifyMode());
     QVERIFY(!f.page->grid()->isEditable());
     QCOMPARE(f.page->grid()->columnCount(), 14);
-    QVERIFY(f.page->storedLineNo(3).has_value());
+    QVERIFY(f.page->lines().storedLineNo(3).has_value());
 
     QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo WHERE cOrderId='SD-MX-3'"_s), u"3"_s);
     QCOMPARE(f.db.scalar(u"SELECT cItemNum FROM House_TblOrderInfo WHERE cNo=%1"_s.arg(frame)), u"12"_s);
@@ -99,7 +99,7 @@ void OrderModifyTest::orderWithoutLinesStartsFromEmptyRows()
     QCOMPARE(cells.rows(), 11);
     QVERIFY(cells.text(1, 1).isEmpty());
     QVERIFY(!cells.mergedRange(1, 1).isValid() || cells.mergedRange(1, 1).isSingleCell());
-    QVERIFY(f.page->isModifyMode());
+    QVERIFY(f.page->lines().isModifyMode());
     QVERIFY(f.page->grid()->isEditable());
 
     cells.setRowTexts(1, {u"窗框"_s, u"GR-60"_s, u""_s, u"6"_s, u"10"_s}, 1);
@@ -181,7 +181,7 @@ void OrderModifyTest::refusedRunsTouchNothing()
     QCOMPARE(f.db.scalar(u"SELECT cItemNum FROM House_TblOrderInfo"_s), u"10"_s);
     QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM House_TblEditOrderHistory"_s), u"0"_s);
     // Still in modify mode with the user's changes, ready to try again.
-    QVERIFY(f.page->isModifyMode());
+    QVERIFY(f.page->lines().isModifyMode());
     QCOMPARE(f.page->grid()->columnCount(), 14);
     QCOMPARE(f.page->grid()->text(1, OrderColumn::ItemNum), u"99"_s);
     QVERIFY(f.page->grid()->isEnabled());
@@ -215,20 +215,20 @@ void OrderModifyTest::headerModification()
     QVERIFY(f.open(u"SD-HD-1"_s));
     if (!change.isEmpty())
         QVERIFY(f.db.exec(change));
-    OrderHeader header = f.page->headerFromFields();
+    OrderHeader header = f.page->header().headerFromFields();
     header.ProjectName = u"新工程 'A'"_s;
     header.MakePeople = u"李四"_s;
     header.Manufactor = u"华南铝业"_s;
     header.DateReg = u"2026-03-05"_s;
     header.Text = u"第一行\r\n第二行"_s;
     header.Class = OrderKind::Pvc;
-    f.page->showHeader(header);
-    f.page->setOrderNumberText(numberText);
+    f.page->header().showHeader(header);
+    f.page->header().setOrderNumberText(numberText);
 
     MessageRecorder rec;
     if (!ShowsDeletedOrder(numberText))
         rec.answer({MsgAnswer::Yes});
-    f.page->modifyHeaderButton()->click();
+    f.page->header().modifyHeaderButton()->click();
     QCOMPARE(rec.lastText(), message);
     ResultSet row;
     QVERIFY(f.db.session().Query(u"SELECT * FROM House_TblOrderId WHERE cOrderId='SD-HD-1'"_s, &row));

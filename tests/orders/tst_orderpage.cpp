@@ -70,8 +70,8 @@ void TestOrderPage::fieldsAreNamedAndAccessible()
     QCOMPARE(f.field(Field::OrderStatus)->itemText(2), u"已终止"_s);
     QCOMPARE(f.field(Field::Review)->itemText(5), u"已完成"_s);
     QVERIFY(f.page->findChild<CellGrid *>(u"高级表格1"_s));
-    QVERIFY(!f.page->printButton()->isEnabled());
-    QCOMPARE(f.page->modifyLinesButton()->text(), u"修改表单(&E)"_s);
+    QVERIFY(!f.page->lines().printButton()->isEnabled());
+    QCOMPARE(f.page->lines().modifyLinesButton()->text(), u"修改表单(&E)"_s);
 }
 
 void TestOrderPage::headerChecks_data()
@@ -103,7 +103,7 @@ void TestOrderPage::headerChecks()
     f.field(Field(field))->setEditText(text);
 
     MessageRecorder rec;
-    f.page->storeHeaderButton()->click();
+    f.page->header().storeHeaderButton()->click();
     QCOMPARE(rec.texts(), QStringList{message});
     QCOMPARE(rec.lastStyle(), int(MsgStyle::ExclamationOk));
     QCOMPARE(orderCount(f), 0);
@@ -131,11 +131,11 @@ void TestOrderPage::hostileHeaderRoundTrip()
 
     MessageRecorder rec;
     rec.answer({MsgAnswer::Yes});
-    f.page->storeHeaderButton()->click();
+    f.page->header().storeHeaderButton()->click();
     QCOMPARE(rec.texts(), (QStringList{u"是否录入订单信息？"_s, u"保存订单主体信息成功！"_s}));
     QCOMPARE(rec.boxes().first().style, int(MsgStyle::ExclamationYesNo));
     QCOMPARE(rec.boxes().last().style, int(MsgStyle::InformationOk));
-    QCOMPARE(f.page->stamp(), 0);
+    QCOMPARE(f.page->header().stamp(), 0);
 
     const QString where = Sql(f.db.session(), u" FROM House_TblOrderId WHERE cOrderId=%1;"_s, {number});
     QCOMPARE(f.db.scalar(u"SELECT COUNT(*)"_s + where), u"1"_s);
@@ -149,9 +149,9 @@ void TestOrderPage::hostileHeaderRoundTrip()
 
     // Shown back exactly by LoadOrder on a fresh page.
     OrderPage other(f.ctx);
-    other.setOrderNumberText(number);
+    other.header().setOrderNumberText(number);
     QVERIFY(other.loadOrder());
-    const OrderHeader shown = other.headerFromFields();
+    const OrderHeader shown = other.header().headerFromFields();
     QCOMPARE(shown.ProjectName, project);
     QCOMPARE(shown.Text, note);
     QCOMPARE(shown.Address, u"广州天河\r\n体育西路 %_"_s);
@@ -159,7 +159,7 @@ void TestOrderPage::hostileHeaderRoundTrip()
     QCOMPARE(shown.OrderStatus, 2);
     QCOMPARE(shown.Class, 1);
     QCOMPARE(shown.New, 0);
-    QCOMPARE(other.stamp(), 0);
+    QCOMPARE(other.header().stamp(), 0);
     QCOMPARE(other.grid()->text(1, 1), u"<此订单没有详细信息>"_s);
 }
 
@@ -174,7 +174,7 @@ void TestOrderPage::refusedHeaders()
     {
         MessageRecorder rec;
         rec.answer({MsgAnswer::No});
-        f.page->storeHeaderButton()->click();
+        f.page->header().storeHeaderButton()->click();
         QCOMPARE(rec.texts(), QStringList{u"是否录入订单信息？"_s});
         QCOMPARE(orderCount(f), 1);
     }
@@ -183,11 +183,11 @@ void TestOrderPage::refusedHeaders()
     {
         MessageRecorder rec;
         rec.answer({MsgAnswer::Yes});
-        f.page->storeHeaderButton()->click();
+        f.page->header().storeHeaderButton()->click();
         QCOMPARE(rec.lastText(), u"此订单编号已存在，请重试！"_s);
         QCOMPARE(rec.lastStyle(), int(MsgStyle::ExclamationOk));
         QCOMPARE(orderCount(f), 1);
-        QCOMPARE(f.page->stamp(), -1);
+        QCOMPARE(f.page->header().stamp(), -1);
     }
     // An account whose level was lowered after login is refused by the server check.
     f.db.exec(u"UPDATE House_TblAccount SET cLev=1;"_s);
@@ -195,7 +195,7 @@ void TestOrderPage::refusedHeaders()
     {
         MessageRecorder rec;
         rec.answer({MsgAnswer::Yes});
-        f.page->storeHeaderButton()->click();
+        f.page->header().storeHeaderButton()->click();
         QCOMPARE(rec.lastText(), u"帐号权限不足！"_s);
         QCOMPARE(orderCount(f), 1);
     }
@@ -285,10 +285,10 @@ void TestOrderPage::stamps()
 
     OrderPageFixture f;
     REQUIRE_TEST_DB(f.db);
-    f.page->setStamp(3);
-    QCOMPARE(f.page->stamp(), 3);
-    f.page->setStamp(-1);
-    QCOMPARE(f.page->stamp(), -1);
+    f.page->header().setStamp(3);
+    QCOMPARE(f.page->header().stamp(), 3);
+    f.page->header().setStamp(-1);
+    QCOMPARE(f.page->header().stamp(), -1);
 }
 
 void TestOrderPage::dateFieldOpensCalendar()

@@ -134,7 +134,7 @@ void TestOrderPageGrid::rowColours()
     QCOMPARE(f.back(2), OrderRowColor::Cursor);
     f.type(2, OrderColumn::ItemId, u"C-22"_s);
     QCOMPARE(f.back(2), OrderRowColor::Changed);
-    QVERIFY(f.page->isRowChanged(2));
+    QVERIFY(f.page->lines().isRowChanged(2));
 
     // Moving away and back onto a pink row keeps its mark.
     f.grid()->setCurrentCell(3, 1);
@@ -160,8 +160,8 @@ void TestOrderPageGrid::downArrowAppendsLineRow()
     QCOMPARE(f.grid()->text(12, 0), u"汇总"_s);
     QCOMPARE(f.grid()->currentRow(), 11);
     QVERIFY(f.grid()->cells().format(12, 5).readOnly);
-    QVERIFY(!f.page->storedLineNo(11));
-    QCOMPARE(f.page->storedLineNo(10), std::optional<qint64>(f.lineNos[9]));
+    QVERIFY(!f.page->lines().storedLineNo(11));
+    QCOMPARE(f.page->lines().storedLineNo(10), std::optional<qint64>(f.lineNos[9]));
 
     // Not while the grid is locked.
     f.grid()->setEditable(false);
@@ -183,9 +183,9 @@ void TestOrderPageGrid::pasteMakesRoomForLines()
     // The lines already there moved down untouched and stay tied to their ids.
     QCOMPARE(f.grid()->text(3, 1), u"料1"_s);
     QCOMPARE(f.grid()->text(4, 1), u"料2"_s);
-    QVERIFY(!f.page->storedLineNo(1));
-    QVERIFY(!f.page->storedLineNo(2));
-    QCOMPARE(f.page->storedLineNo(3), std::optional<qint64>(f.lineNos[0]));
+    QVERIFY(!f.page->lines().storedLineNo(1));
+    QVERIFY(!f.page->lines().storedLineNo(2));
+    QCOMPARE(f.page->lines().storedLineNo(3), std::optional<qint64>(f.lineNos[0]));
 
     // Outside column 1 only the grid's own paste runs.
     f.grid()->setCurrentCell(3, 2);
@@ -202,7 +202,7 @@ void TestOrderPageGrid::focusOnEmptyGridStartsFirstRow()
     f.page->show();
     QApplication::setActiveWindow(f.page.get());
     QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
-    f.page->buildEmptyGrid(OrderKind::Hardware);
+    f.page->lines().buildEmptyGrid(OrderKind::Hardware);
     f.grid()->setEditable(false);
     f.grid()->setFocus();
     QTRY_VERIFY(f.grid()->hasFocus());
@@ -232,8 +232,8 @@ void TestOrderPageGrid::modifyModeLock()
     QFETCH(bool, arrivedEditable);
     EditableOrder f(3, level);
     REQUIRE_TEST_DB(f.db);
-    f.page->setModifyMode(true);
-    QCOMPARE(f.page->modifyLinesButton()->text(), u"确定修改(&O)"_s);
+    f.page->lines().setModifyMode(true);
+    QCOMPARE(f.page->lines().modifyLinesButton()->text(), u"确定修改(&O)"_s);
     const auto editableAt = [&](int row, int column) {
         f.grid()->setCurrentCell(row, column);
         return f.grid()->isEditable();
@@ -246,7 +246,7 @@ void TestOrderPageGrid::modifyModeLock()
     QVERIFY(!editableAt(4, OrderColumn::ItemNum));
 
     // Outside modify mode the flag is left alone.
-    f.page->setModifyMode(false);
+    f.page->lines().setModifyMode(false);
     f.grid()->setEditable(true);
     QVERIFY(editableAt(2, OrderColumn::TotalNum));
 }
@@ -255,7 +255,7 @@ void TestOrderPageGrid::contextMenu()
 {
     EditableOrder f(2);
     REQUIRE_TEST_DB(f.db);
-    QMenu *menu = f.page->gridMenu();
+    QMenu *menu = f.page->lines().gridMenu();
     QCOMPARE(menu->title(), u"&E.编辑"_s);
     QStringList texts;
     for (QAction *action : menu->actions())
@@ -268,12 +268,12 @@ void TestOrderPageGrid::contextMenu()
     f.grid()->setEditable(false);
     QTest::mouseClick(f.grid()->viewport(), Qt::RightButton, {}, cell);
     QTRY_VERIFY(menu->isVisible());
-    QVERIFY(!f.page->deleteLinesAction()->isEnabled());
+    QVERIFY(!f.page->lines().deleteLinesAction()->isEnabled());
     menu->hide();
     f.grid()->setEditable(true);
     QTest::mouseClick(f.grid()->viewport(), Qt::RightButton, {}, cell);
     QTRY_VERIFY(menu->isVisible());
-    QVERIFY(f.page->deleteLinesAction()->isEnabled());
+    QVERIFY(f.page->lines().deleteLinesAction()->isEnabled());
     menu->hide();
 }
 
@@ -284,7 +284,7 @@ void TestOrderPageGrid::deleteFromGridOnly()
     f.grid()->setSelectedRange(CellRange(1, 1, 3, 2));
     MessageRecorder rec;
     rec.answer({MsgAnswer::Cancel});
-    f.page->deleteLinesAction()->trigger();
+    f.page->lines().deleteLinesAction()->trigger();
     QCOMPARE(rec.texts(),
              QStringList{u"是否删除条目【料1(C-1)】等3条记录？\r\n*点击[是]将同步删除服务器数据，点击[否]只删除表单数据，"
                          "点击[取消]不做任何操作。"_s});
@@ -293,11 +293,11 @@ void TestOrderPageGrid::deleteFromGridOnly()
 
     rec.clear();
     rec.answer({MsgAnswer::No});
-    f.page->deleteLinesAction()->trigger();
+    f.page->lines().deleteLinesAction()->trigger();
     QCOMPARE(rec.texts().size(), 1);
     QCOMPARE(f.grid()->rowCount(), 3);
     QCOMPARE(f.grid()->text(1, 1), u"料4"_s);
-    QCOMPARE(f.page->storedLineNo(1), std::optional<qint64>(f.lineNos[3]));
+    QCOMPARE(f.page->lines().storedLineNo(1), std::optional<qint64>(f.lineNos[3]));
     QCOMPARE(f.lineCount(), 4);
 }
 
@@ -311,7 +311,7 @@ void TestOrderPageGrid::deleteFromServerStopsAtMissingLine()
     f.grid()->setSelectedRange(CellRange(1, 1, 3, 1));
     MessageRecorder rec;
     rec.answer({MsgAnswer::Yes});
-    f.page->deleteLinesAction()->trigger();
+    f.page->lines().deleteLinesAction()->trigger();
     // From the last row upwards: line 3 goes, line 2 is missing and the loop stops there.
     QCOMPARE(rec.texts().size(), 2);
     QVERIFY(rec.texts().first().startsWith(u"是否删除条目【料1(C-1)】等3条记录？"_s));
@@ -324,7 +324,7 @@ void TestOrderPageGrid::deleteFromServerStopsAtMissingLine()
     f.grid()->setSelectedRange(CellRange(3, 1, 3, 1));
     rec.clear();
     rec.answer({MsgAnswer::Yes});
-    f.page->deleteLinesAction()->trigger();
+    f.page->lines().deleteLinesAction()->trigger();
     QCOMPARE(rec.texts(), (QStringList{u"是否删除条目【料4(C-4)】记录？\r\n*点击[是]将同步删除服务器数据，点击[否]只删除表单数据，"
                                        "点击[取消]不做任何操作。"_s,
                                        u"同步删除过程结束！\r\n成功：1\r\n失败：0"_s}));
@@ -349,7 +349,7 @@ void TestOrderPageGrid::deleteRowAddedOnPage()
     f.grid()->setSelectedRange(CellRange(2, 1, 2, 1));
     MessageRecorder rec;
     rec.answer({MsgAnswer::Yes});
-    f.page->deleteLinesAction()->trigger();
+    f.page->lines().deleteLinesAction()->trigger();
     QCOMPARE(rec.lastText(), u"同步删除过程结束！\r\n成功：1\r\n失败：0"_s);
     QCOMPARE(f.lineCount(), 1);
     QCOMPARE(f.grid()->rowCount(), 3);

@@ -48,7 +48,7 @@ void OrderReviewTest::reviewToCompletedFreezesTheOrder()
     QCOMPARE(rec.texts(), QStringList({u"是否审核订单[SD-SH-1]？\r\n*进行此操作需要有足够的权限等级"_s, u"审核订单成功！"_s}));
     QCOMPARE(f.db.scalar(u"SELECT CONCAT(cNew,'|',cNewRole,'|',cNewDate,'|',cStatus) FROM House_TblOrderId"_s),
              u"2|王芳|2026-03-04 09:30:15:250|"_s);
-    QCOMPARE(f.page->stamp(), 2);
+    QCOMPARE(f.page->header().stamp(), 2);
     QCOMPARE(reviewed.count(), 1);
     QCOMPARE(reviewed.first().first().toString(), u"SD-SH-1"_s);
 
@@ -73,7 +73,7 @@ void OrderReviewTest::reviewToCompletedFreezesTheOrder()
              u"注意：当前审核订单环节为已完成，此操作执行成功后此订单将无法进行修改，审核等操作，是否继续？"_s);
     QCOMPARE(rec.lastText(), u"审核订单成功！"_s);
     QCOMPARE(f.db.scalar(u"SELECT CONCAT(cNew,'|',cStatus) FROM House_TblOrderId"_s), u"5|1"_s);
-    QCOMPARE(f.page->stamp(), 5);
+    QCOMPARE(f.page->header().stamp(), 5);
 
     // Every later change is refused.
     rec.clear();
@@ -125,7 +125,7 @@ void OrderReviewTest::reviewRefusals()
     QVERIFY(f.open(u"SD-SH-2"_s));
     if (!change.isEmpty())
         QVERIFY(f.db.exec(change));
-    f.page->setOrderNumberText(numberText);
+    f.page->header().setOrderNumberText(numberText);
     MessageRecorder rec;
     if (!numberText.isEmpty())
         rec.answer({MsgAnswer::Yes});
@@ -133,7 +133,7 @@ void OrderReviewTest::reviewRefusals()
     QCOMPARE(rec.lastText(), message);
     QCOMPARE(rec.lastStyle(), style);
     QCOMPARE(f.db.scalar(u"SELECT CONCAT(cNew,'|',cNewRole) FROM House_TblOrderId"_s), u"0|"_s);
-    QCOMPARE(f.page->stamp(), 0);
+    QCOMPARE(f.page->header().stamp(), 0);
 }
 
 void OrderReviewTest::arrivedTotals()
@@ -147,7 +147,7 @@ void OrderReviewTest::arrivedTotals()
     MessageRecorder rec;
 
     f.page->grid()->setCurrentCell(1, 2);
-    f.page->arrivedTotalsAction()->trigger();
+    f.page->lines().arrivedTotalsAction()->trigger();
     QCOMPARE(rec.texts(), QStringList({u"查询完毕！\r\n所查询的[窗框(编号:GR-60 规格:6)]数量情况如下：\r\n所订总数：12  已到总数：15  "
                                        "未到总数：-3(负数表示有多出来的数量)"_s}));
     QCOMPARE(rec.lastStyle(), int(MsgStyle::InformationOk));
@@ -155,13 +155,13 @@ void OrderReviewTest::arrivedTotals()
     // The summary row and the title row show nothing.
     rec.clear();
     f.page->grid()->setCurrentCell(f.page->grid()->rowCount() - 1, 2);
-    f.page->arrivedTotalsAction()->trigger();
+    f.page->lines().arrivedTotalsAction()->trigger();
     QVERIFY(rec.boxes().isEmpty());
 
     // A line deleted on the server meanwhile has no record.
     QVERIFY(f.db.exec(u"DELETE FROM House_TblOrderInfo WHERE cItemName='中梃'"_s));
     f.page->grid()->setCurrentCell(2, 1);
-    f.page->arrivedTotalsAction()->trigger();
+    f.page->lines().arrivedTotalsAction()->trigger();
     QCOMPARE(rec.lastText(), u"所查询的材料或配件不存在记录！"_s);
 }
 

@@ -64,7 +64,7 @@ void OrderSubmitTest::sameGridTwiceStoresOnce()
     header.Manufactor = u"华南铝业"_s;
     header.DateReg = u"2026-03-04"_s;
     header.Handle = u"阳极氧化"_s;
-    f.page->showHeader(header);
+    f.page->header().showHeader(header);
     f.newGrid(u"SD-YG-1"_s, {
         {u"窗框"_s, u"GR-60"_s, u"1.4"_s, u"6"_s, u"10"_s, u"2"_s, u""_s, u"1.5"_s, u""_s, HostileNote},
         {u"中梃"_s, u"GR-61"_s, u""_s, u""_s, u"4"_s, u""_s, u""_s, u"0.9"_s, u""_s, u""_s}, // empty size
@@ -120,7 +120,7 @@ void OrderSubmitTest::sameGridTwiceStoresOnce()
     // After the summary: the status column is gone and the line rows are white again.
     QCOMPARE(f.page->grid()->columnCount(), 14);
     QCOMPARE(f.page->grid()->cells().backColor(1, 1), OrderRowColor::Plain);
-    QVERIFY(f.page->submitButton()->isEnabled());
+    QVERIFY(f.page->lines().submitButton()->isEnabled());
     QVERIFY(f.page->grid()->isEnabled());
 
     // Stored exactly: texts as typed, numbers read from the cells' leading digits, empty size 0.
@@ -142,8 +142,8 @@ void OrderSubmitTest::sameGridTwiceStoresOnce()
     QCOMPARE(rs.text(u"cText"_s), u"O'Brien"_s);
 
     // The rows now stand for the stored lines, so a later modification updates them.
-    QVERIFY(f.page->storedLineNo(1).has_value());
-    QVERIFY(!f.page->storedLineNo(3).has_value());
+    QVERIFY(f.page->lines().storedLineNo(1).has_value());
+    QVERIFY(!f.page->lines().storedLineNo(3).has_value());
 
     // The same grid again: every line is recognised, nothing is stored twice.
     boxes.clear();
@@ -195,11 +195,11 @@ void OrderSubmitTest::refusalsTouchNothing()
     f.addOrder(u"SD-YG-7"_s, reviewState, deleted);
     f.newGrid(number, {{u"窗框"_s, u"GR-60"_s, u""_s, u"6"_s, u"10"_s}});
     if (titleRowOnly)
-        f.page->buildEmptyGrid(0);
+        f.page->lines().buildEmptyGrid(0);
 
     MessageRecorder rec;
     if (titleRowOnly) {
-        f.page->submitButton()->click();
+        f.page->lines().submitButton()->click();
     } else {
         rec.answer({MsgAnswer::Yes});
         QVERIFY(f.submit());
@@ -207,7 +207,7 @@ void OrderSubmitTest::refusalsTouchNothing()
     QCOMPARE(rec.lastText(), message);
     QCOMPARE(f.lineCount(), 0);
     QCOMPARE(f.page->grid()->columnCount(), 14); // no status column was added
-    QVERIFY(f.page->submitButton()->isEnabled());
+    QVERIFY(f.page->lines().submitButton()->isEnabled());
 }
 
 void OrderSubmitTest::failingInsertIsCountedAndRunGoesOn()
@@ -237,7 +237,7 @@ void OrderSubmitTest::failingInsertIsCountedAndRunGoesOn()
     QCOMPARE(statusWhileOpen.mid(0, 3), QStringList({u"<成功>"_s, u"<失败>"_s, u"<成功>"_s}));
     QCOMPARE(coloursWhileOpen, QList<int>({OrderRowColor::Stored, OrderRowColor::Failed, OrderRowColor::Stored}));
     QCOMPARE(f.lineCount(), 2);
-    QVERIFY(!f.page->storedLineNo(2).has_value());
+    QVERIFY(!f.page->lines().storedLineNo(2).has_value());
     QVERIFY(f.statusTexts.contains(u"录入过程完成！成功:2 失败:1"_s));
 }
 
@@ -246,11 +246,11 @@ void OrderSubmitTest::placeholderIsNoLine()
     Fixture f;
     REQUIRE_TEST_DB(f.db);
     f.addOrder(u"SD-EMPTY-2"_s);
-    f.page->setOrderNumberText(u"SD-EMPTY-2"_s);
+    f.page->header().setOrderNumberText(u"SD-EMPTY-2"_s);
     QVERIFY(f.page->loadOrder());
     QCOMPARE(f.page->grid()->text(1, 1), NoLinesPlaceholder);
     MessageRecorder rec;
-    f.page->submitButton()->click();
+    f.page->lines().submitButton()->click();
     QCOMPARE(rec.texts(), QStringList({u"没有要录入的数据。"_s}));
     QCOMPARE(f.lineCount(), 0);
 }

@@ -158,7 +158,7 @@ void OrderTemplatesTest::newOrderPreparesThePage()
     f.ctx.programDir = dir.path();
     f.addOrder(u"SD-OLD-7"_s, 3);
     QVERIFY(f.open(u"SD-OLD-7"_s));
-    QCOMPARE(f.page->stamp(), 3);
+    QCOMPARE(f.page->header().stamp(), 3);
 
     // Chosen in the window opened by the menu, as a user does it.
     SetModalDialogResponder([](QDialog &dialog) {
@@ -187,13 +187,13 @@ void OrderTemplatesTest::newOrderPreparesThePage()
     QCOMPARE(text(OrderPage::Field::Text), u"加急"_s);
     QCOMPARE(f.page->field(OrderPage::Field::OrderStatus)->currentIndex(), 2);
     QCOMPARE(f.page->field(OrderPage::Field::Class)->currentIndex(), 0);
-    QCOMPARE(f.page->stamp(), -1);
+    QCOMPARE(f.page->header().stamp(), -1);
     QVERIFY(f.page->grid()->isEditable());
     QCOMPARE(f.page->grid()->rowCount(), 5);
     QCOMPARE(f.page->grid()->text(4, 0), u"汇总"_s);
     QCOMPARE(f.page->grid()->cells().mergedRange(4, 1), CellRange(4, 1, 4, 3));
     for (int r = 1; r < 4; ++r)
-        QVERIFY(!f.page->storedLineNo(r).has_value());
+        QVERIFY(!f.page->lines().storedLineNo(r).has_value());
     QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM House_TblOrderId"_s), u"1"_s); // nothing stored yet
 }
 
@@ -232,7 +232,7 @@ void OrderTemplatesTest::gridRowsAndLayout()
     if (kindIndex == OrderKind::Hardware) {
         QCOMPARE(grid.text(0, 8), u"单价"_s);
         QCOMPARE(grid.text(0, 9), u"合计总价"_s);
-        QVERIFY(f.page->isHardwareOrder());
+        QVERIFY(f.page->lines().isHardwareOrder());
     }
 }
 

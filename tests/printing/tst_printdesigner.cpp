@@ -357,7 +357,7 @@ void TestPrintDesigner::mainWindowPrintButton()
     // The main window owns the designer its order page's "打印(&P)" opens.
     MainWindow window(m_dir->path());
     window.context().config.LtdName = u"华南门窗有限公司"_s;
-    QPushButton *print = window.orderPage()->printButton();
+    QPushButton *print = window.orderPage()->lines().printButton();
     QCOMPARE(print->text(), u"打印(&P)"_s);
     print->setEnabled(true); // as the login gating does from level 2
     CellGrid *grid = window.orderPage()->grid();

@@ -437,7 +437,7 @@ void TestSearchPages::pressingCellsOpensOrSearches()
     QStringList opened;
     f.ctx.openOrder = [&](const QString &number) {
         opened << number;
-        orderPage.setOrderNumberText(number);
+        orderPage.header().setOrderNumberText(number);
         orderPage.loadOrder(OrderPage::ProgressBoxUse::Skip);
     };
     OrderSearchPage page(f.ctx);
@@ -454,7 +454,7 @@ void TestSearchPages::pressingCellsOpensOrSearches()
     pressCell(page.resultList(), 1, 1);
     QCOMPARE(opened, QStringList{u"SD-11"_s});
     QCOMPARE(orderPage.field(OrderPage::Field::ProjectName)->currentText(), u"阳光花园"_s);
-    QCOMPARE(orderPage.orderNumber(), u"SD-11"_s);
+    QCOMPARE(orderPage.header().orderNumber(), u"SD-11"_s);
 
     // A press on a project name searches by it (quick-click search is on).
     pressCell(page.resultList(), 0, 2);

@@ -1,0 +1,364 @@
+#include "orderlinegrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "base/currentuser.h"
+#include "orders/ordergridrules.h"
+#include "orders/orderlinerun.h"
+#include "orders/orderqueries.h"
+#include "ui/cellgrid.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ModifyLinesCaption = u"修改表单(&E)"_s;
+const QString ConfirmModifyCaption = u"确定修改(&O)"_s;
+
+} // namespace
+
+OrderLineGrid::OrderLineGrid(std::function<int()> orderKind, const CurrentUser &user, QWidget *parent)
+    : QGroupBox(u"订单详细"_s, parent)
+    , m_orderKind(std::move(orderKind))
+    , m_user(user)
+{
+    setObjectName(u"分组框_订单详细"_s);
+    m_grid = new CellGrid(this);
+    m_grid->setObjectName(u"高级表格1"_s);
+    m_grid->setAccessibleName(u"订单详细"_s);
+
+    m_submitButton = new QPushButton(u"提交录入(&S)"_s, this);
+    m_submitButton->setObjectName(u"submitLinesButton"_s);
+    m_modifyLinesButton = new QPushButton(ModifyLinesCaption, this);
+    m_modifyLinesButton->setObjectName(u"modifyLinesButton"_s);
+    m_printButton = new QPushButton(u"打印(&P)"_s, this);
+    m_printButton->setObjectName(u"printButton"_s);
+    m_printButton->setEnabled(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_submitButton);
+    buttons->addWidget(m_modifyLinesButton);
+    buttons->addWidget(m_printButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons, 0);
+
+    m_gridMenu = new QMenu(u"&E.编辑"_s, this);
+    m_gridMenu->setObjectName(u"orderGridMenu"_s);
+    m_arrivedTotalsAction = m_gridMenu->addAction(u"&S.查看已到总数"_s);
+    m_arrivedTotalsAction->setObjectName(u"arrivedTotalsAction"_s);
+    m_gridMenu->addSeparator();
+    m_deleteLinesAction = m_gridMenu->addAction(u"&D.删除选中"_s);
+    m_deleteLinesAction->setObjectName(u"deleteLinesAction"_s);
+    m_gridMenu->addSeparator();
+    m_refreshAction = m_gridMenu->addAction(u"&V.刷新"_s);
+    m_refreshAction->setObjectName(u"refreshAction"_s);
+
+    connect(m_submitButton, &QPushButton::clicked, this, &OrderLineGrid::submitClicked);
+    connect(m_modifyLinesButton, &QPushButton::clicked, this, &OrderLineGrid::detailClicked);
+    connect(m_printButton, &QPushButton::clicked, this, &OrderLineGrid::printClicked);
+    connect(m_deleteLinesAction, &QAction::triggered, this, &OrderLineGrid::deleteLinesWanted);
+    connect(m_refreshAction, &QAction::triggered, this, &OrderLineGrid::refreshWanted);
+    connect(m_arrivedTotalsAction, &QAction::triggered, this, [this] {
+        const int row = m_grid->currentRow();
+        if (row > 0 && row < m_grid->rowCount() - 1)
+            emit arrivedTotalsWanted(row);
+    });
+
+    connect(m_grid, &CellGrid::editBegun, this, &OrderLineGrid::onEditBegun);
+    connect(m_grid, &CellGrid::editEnded, this, &OrderLineGrid::onEditEnded);
+    connect(m_grid, &CellGrid::currentCellMoved, this,
+            [this](int row, int column, int, int) { onCurrentCellMoved(row, column); });
+    connect(m_grid, &CellGrid::keyPressed, this, &OrderLineGrid::onGridKey);
+    connect(m_grid, &CellGrid::focusReceived, this, &OrderLineGrid::onGridFocus);
+    connect(m_grid, &CellGrid::rightClicked, this,
+            [this](int, int, const QPoint &globalPos) { onGridRightClick(globalPos); });
+
+    // Which rows hold stored lines follows the grid's row insertions and removals, whoever
+    // makes them.
+    CellGridModel *model = &m_grid->cells();
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        m_storedLines.insert(first, last - first + 1, 0);
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+        m_storedLines.remove(first, std::min<qsizetype>(last - first + 1, m_storedLines.size() - first));
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        if (!m_filling)
+            m_storedLines.resize(m_grid->rowCount(), 0);
+    });
+
+    buildEmptyGrid(OrderKind::Aluminium);
+}
+
+OrderLineGrid::~OrderLineGrid() = default;
+
+bool OrderLineGrid::isHardwareOrder() const
+{
+    return IsHardwareKind(m_orderKind ? m_orderKind() : OrderKind::Aluminium);
+}
+
+void OrderLineGrid::buildEmptyGrid(int orderKind)
+{
+    CellGridModel &cells = m_grid->cells();
+    cells.beginBulkUpdate();
+    cells.reset(1, 1);
+    m_storedLines = QList<qint64>(1, 0);
+    cells.setText(0, 0, HeadingTitle);
+    for (const GridColumnSpec &column : ParseColumnLayout(LayoutTextForKind(orderKind))) {
+        const int index = cells.columns();
+        cells.setColumnCount(index + 1);
+        cells.setText(0, index, column.title);
+        cells.setColumnWidth(index, column.width);
+    }
+    cells.endBulkUpdate();
+}
+
+void OrderLineGrid::resetGrid()
+{
+    buildEmptyGrid(OrderKind::Aluminium);
+    setModifyMode(false);
+}
+
+void OrderLineGrid::showLines(int orderKind, const QList<OrderLine> &lines)
+{
+    CellGridModel &cells = m_grid->cells();
+    const bool hardware = IsHardwareKind(orderKind);
+    m_filling = true;
+    cells.beginBulkUpdate();
+    buildEmptyGrid(orderKind);
+    const int last = cells.columns() - 1;
+
+    if (lines.isEmpty()) {
+        cells.setRowCount(11);
+        cells.mergeCells(CellRange(1, 1, 10, last));
+        cells.setText(1, 1, NoLinesPlaceholder);
+        cells.setTextColor(CellRange(1, 1), OrderRowColor::RedText);
+        cells.setAlignment(CellRange(1, 1), CellAlign::Center);
+        cells.setReadOnly(CellRange(1, 1), true);
+        m_storedLines = QList<qint64>(cells.rows(), 0);
+        // The placeholder is no input: the detail button turns it into empty rows.
+        m_grid->setEditable(false);
+    } else {
+        const int count = int(lines.size());
+        const int summary = count + 1;
+        cells.setRowCount(count + 2);
+        m_storedLines = QList<qint64>(cells.rows(), 0);
+        LineTotals totals;
+        for (int i = 0; i < count; ++i) {
+            const OrderLine &line = lines[i];
+            cells.setRowTexts(i + 1, LoadedLineTexts(line, hardware, totals));
+            m_storedLines[i + 1] = line.No;
+        }
+        cells.setTextColor(CellRange(1, OrderColumn::ToNum, count, OrderColumn::ToNum), OrderRowColor::BlueText);
+        cells.setFontStyle(CellRange(1, OrderColumn::ToNum, count, OrderColumn::ToNum), CellFontStyle::Bold);
+        cells.setTextColor(CellRange(1, OrderColumn::OpenNum, count, OrderColumn::OpenNum), OrderRowColor::RedText);
+        cells.setFontStyle(CellRange(1, OrderColumn::OpenNum, count, OrderColumn::OpenNum), CellFontStyle::Bold);
+
+        cells.setText(summary, OrderColumn::Heading, SummaryHeading);
+        cells.mergeCells(CellRange(summary, 1, summary, 4));
+        for (const SummaryCell &cell : totals.cells(hardware))
+            cells.setText(summary, cell.column, cell.text);
+        const CellRange summaryCells(summary, 1, summary, last);
+        cells.setBackColor(summaryCells, OrderRowColor::Summary);
+        cells.setFontStyle(summaryCells, CellFontStyle::Bold);
+        cells.setTextColor(summaryCells, OrderRowColor::BlueText);
+        m_grid->setEditable(false);
+        setModifyMode(false);
+    }
+    cells.endBulkUpdate();
+    m_filling = false;
+}
+
+bool OrderLineGrid::hasLineRows() const
+{
+    return m_grid->rowCount() > 1 && m_grid->text(1, 1) != NoLinesPlaceholder;
+}
+
+std::optional<qint64> OrderLineGrid::storedLineNo(int row) const
+{
+    if (row < 0 || row >= m_storedLines.size() || m_storedLines[row] <= 0)
+        return std::nullopt;
+    return m_storedLines[row];
+}
+
+void OrderLineGrid::setStoredLineNo(int row, std::optional<qint64> lineNo)
+{
+    if (row < 0 || row >= m_grid->rowCount())
+        return;
+    m_storedLines.resize(m_grid->rowCount(), 0);
+    m_storedLines[row] = lineNo.value_or(0);
+}
+
+OrderRowData OrderLineGrid::rowData(int row) const
+{
+    const CellGridModel &cells = m_grid->cells();
+    OrderRowData data;
+    data.row = row;
+    data.cells.reserve(cells.columns());
+    for (int c = 0; c < cells.columns(); ++c)
+        data.cells << cells.text(row, c);
+    data.storedNo = storedLineNo(row);
+    return data;
+}
+
+void OrderLineGrid::paintRow(int row, int color)
+{
+    const int last = m_grid->columnCount() - 1;
+    if (row < 0 || row >= m_grid->rowCount() || last < 1)
+        return;
+    m_grid->cells().setBackColor(CellRange(row, 1, row, last), color);
+}
+
+void OrderLineGrid::paintAllRowsPlain()
+{
+    const int last = m_grid->columnCount() - 1;
+    if (m_grid->rowCount() > 1 && last >= 1)
+        m_grid->cells().setBackColor(CellRange(1, 1, m_grid->rowCount() - 1, last), OrderRowColor::Plain);
+}
+
+bool OrderLineGrid::isRowChanged(int row) const
+{
+    return row > 0 && row < m_grid->rowCount() && m_grid->columnCount() > 1
+           && m_grid->cells().backColor(row, 1) == OrderRowColor::Changed;
+}
+
+bool OrderLineGrid::hasChangedRows() const
+{
+    for (int row = 1; row < m_grid->rowCount(); ++row) {
+        if (isRowChanged(row))
+            return true;
+    }
+    return false;
+}
+
+void OrderLineGrid::recomputeSummary()
+{
+    const int last = m_grid->rowCount() - 1;
+    if (last < 1 || m_grid->text(last, OrderColumn::Heading) != SummaryHeading)
+        return;
+    const CellGridModel &cells = m_grid->cells();
+    const QList<SummaryCell> totals = ComputeSummary(
+        m_grid->rowCount(), [&cells](int row, int column) { return cells.text(row, column); }, isHardwareOrder());
+    for (const SummaryCell &cell : totals) {
+        if (cell.column < m_grid->columnCount())
+            m_grid->setText(last, cell.column, cell.text);
+    }
+}
+
+void OrderLineGrid::setModifyMode(bool on)
+{
+    m_modifyMode = on;
+    m_modifyLinesButton->setText(on ? ConfirmModifyCaption : ModifyLinesCaption);
+}
+
+void OrderLineGrid::onEditBegun(int row, int column)
+{
+    m_editText = m_grid->text(row, column);
+    m_editBackColor = m_grid->cells().backColor(row, column);
+    paintRow(row, OrderRowColor::Changed);
+}
+
+void OrderLineGrid::onEditEnded(int row, int column, const QString &, const QString &newText)
+{
+    Q_UNUSED(column);
+    if (newText == m_editText) {
+        paintRow(row, m_editBackColor);
+        return;
+    }
+    if (row < 1 || row >= m_grid->rowCount())
+        return;
+    const CellGridModel &cells = m_grid->cells();
+    const bool hardware = isHardwareOrder();
+    const ComputedCells computed =
+        ComputeRowCells([&cells, row](int c) { return cells.text(row, c); }, hardware);
+    m_grid->setText(row, OrderColumn::TotalNum, computed.totalNum);
+    m_grid->setText(row, OrderColumn::TotalWeight, computed.totalWeight);
+    m_grid->setText(row, OrderColumn::OpenNum, computed.openNum);
+    if (!hardware && m_grid->columnCount() > OrderColumn::OpenWeight)
+        m_grid->setText(row, OrderColumn::OpenWeight, computed.openWeight);
+    recomputeSummary();
+}
+
+void OrderLineGrid::onCurrentCellMoved(int row, int column)
+{
+    if (row >= 1 && row < m_grid->rowCount()) {
+        const int last = m_grid->rowCount() - 1;
+        const bool summaryAtEnd = m_grid->text(last, OrderColumn::Heading) == SummaryHeading;
+        const auto unhighlight = [&](int previous) {
+            if (previous < 1 || previous >= m_grid->rowCount() || previous == row || isRowChanged(previous))
+                return;
+            // The summary row keeps its own colour.
+            paintRow(previous, previous == last && summaryAtEnd ? OrderRowColor::Summary : OrderRowColor::Plain);
+        };
+        if (isRowChanged(row)) {
+            unhighlight(m_highlightedRow);
+        } else {
+            unhighlight(m_highlightedRow);
+            m_highlightedRow = row;
+            paintRow(row, OrderRowColor::Cursor);
+            if (summaryAtEnd)
+                paintRow(last, OrderRowColor::Summary);
+        }
+    }
+    applyModifyLock(row, column);
+}
+
+void OrderLineGrid::applyModifyLock(int row, int column)
+{
+    if (!isModifyMode() || row < 0 || column < 0)
+        return;
+    const bool locked = column == OrderColumn::TotalNum || column == OrderColumn::TotalWeight
+                        || column == OrderColumn::OpenNum || column == OrderColumn::OpenWeight
+                        || row == m_grid->rowCount() - 1 || (column == OrderColumn::ToNum && m_user.Level < 4);
+    m_grid->setEditable(!locked);
+}
+
+void OrderLineGrid::onGridKey(CellGridKeyPress *press)
+{
+    const int rows = m_grid->rowCount();
+    if (press->key == Qt::Key_Down && !(press->modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (m_grid->isEditable() && rows >= 2 && m_grid->currentRow() == rows - 2) {
+            m_grid->cells().insertRows(rows - 1, 1, QString::number(rows - 1));
+            const int last = m_grid->rowCount() - 1;
+            if (m_grid->text(last, OrderColumn::Heading) == SummaryHeading && m_grid->columnCount() > 1)
+                m_grid->cells().setReadOnly(CellRange(last, 1, last, m_grid->columnCount() - 1), true);
+        }
+        return;
+    }
+    if (press->key == Qt::Key_V && (press->modifiers & Qt::ControlModifier)) {
+        const int row = m_grid->currentRow();
+        const int column = m_grid->currentColumn();
+        if (!hasLineRows() || column != OrderColumn::ItemName || row < 1 || !m_grid->isEditable())
+            return;
+        const auto pieces = CellGrid::splitPastedText(QApplication::clipboard()->text());
+        if (pieces.isEmpty())
+            return;
+        // Room for the pasted lines at the current row, so the paste that follows fills new
+        // rows instead of writing over lines already typed.
+        m_grid->cells().insertRows(row, int(pieces.size()));
+        m_grid->setCurrentCell(row, column);
+    }
+}
+
+void OrderLineGrid::onGridFocus()
+{
+    if (m_grid->rowCount() == 1 && m_grid->isEditable()) {
+        m_grid->cells().insertRows(1, 1, u"1"_s);
+        m_grid->setCurrentCell(1, 1);
+    }
+}
+
+void OrderLineGrid::onGridRightClick(const QPoint &globalPos)
+{
+    if (m_grid->currentRow() < 1 || !hasLineRows())
+        return;
+    m_deleteLinesAction->setEnabled(m_grid->isEditable());
+    m_gridMenu->popup(globalPos);
+}
