@@ -25,13 +25,13 @@
 #include "app/mainwindow.h"
 #include "orders/orderlinerunner.h"
 #include "orders/orderoperations.h"
+#include "orders/ordergridrules.h"
 #include "orders/orderpage.h"
 #include "ui/cellgrid.h"
 #include "ui/progressbox.h"
 #include "app/shellfixture.h"
 #include "app/skins.h"
 #include "app/settingswindow.h"
-#include "orders/orderpage.h"
 #include "support/messagerecorder.h"
 
 namespace {
@@ -213,6 +213,21 @@ void TestMainWindow::deletionCommandsFollowTheLevel()
     w.context().openOrder(u"SD-1"_s);
     QCOMPARE(w.tabs()->currentIndex(), 0);
     QCOMPARE(w.orderPage()->field(OrderPage::Field::ProjectName)->currentText(), u"阳光花园"_s);
+
+    // Lines edited and not stored are not dropped unasked: No keeps them, Yes opens the order.
+    w.orderPage()->lines().paintRow(1, OrderRowColor::Changed);
+    w.showPage(3);
+    boxes.answer({MsgAnswer::No});
+    w.context().openOrder(u"SD-2"_s);
+    QCOMPARE(boxes.lastText(), u"当前表单数据已经修改，是否不保存继续打开订单？"_s);
+    QCOMPARE(w.tabs()->currentIndex(), 3);
+    QCOMPARE(w.orderPage()->header().orderNumber(), u"SD-1"_s);
+    QVERIFY(w.orderPage()->lines().isRowChanged(1));
+    boxes.answer({MsgAnswer::Yes});
+    w.context().openOrder(u"SD-2"_s);
+    QCOMPARE(w.tabs()->currentIndex(), 0);
+    QCOMPARE(w.orderPage()->field(OrderPage::Field::ProjectName)->currentText(), u"滨江壹号"_s);
+    QVERIFY(!w.orderPage()->lines().isRowChanged(1));
     w.showPage(1);
     QCOMPARE(w.context().currentPage(), 1);
     boxes.answer({MsgAnswer::Yes});
