@@ -174,17 +174,24 @@ void OrderFaultsTest::secondPressDuringStartRunsOnce()
     MessageRecorder rec;
     rec.answer({modify ? int(MsgAnswer::Ok) : int(MsgAnswer::Yes), MsgAnswer::Ok});
     // The second press comes while the ProgressBox of the first lets events run.
+    // So do an order chosen in a result list or the reminder and a search: none replaces the
+    // grid the run is storing.
+    f.addOrder(u"SD-TWO-2"_s);
     int secondPresses = 0;
+    bool otherShown = true;
     QTimer::singleShot(0, button, [&] {
         ++secondPresses;
         QTest::mouseClick(button, Qt::LeftButton);
         button->click();
+        otherShown = f.page->openOrder(u"SD-TWO-2"_s) || f.page->findOrders(u"SD-TWO-2"_s);
     });
     QSignalSpy ended(&f.page->lineRunner(), &OrderLineRunner::runEnded);
     button->click();
     QVERIFY(ended.count() > 0 || ended.wait(20000));
     QTest::qWait(50);
     QCOMPARE(secondPresses, 1);
+    QVERIFY(!otherShown);
+    QCOMPARE(f.page->header().orderNumber(), u"SD-TWO-1"_s);
     QCOMPARE(ended.count(), 1);
     const QStringList texts = rec.texts();
     QCOMPARE(texts.count(modify ? u"确认修改表单吗？"_s : u"是否确定录入信息？"_s), 1);
