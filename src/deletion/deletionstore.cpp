@@ -2,6 +2,7 @@
 
 #include "db/dbsession.h"
 #include "db/sql.h"
+#include "orders/orderqueries.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +21,7 @@ SoftDeleteOutcome SoftDeleteOrder(DbSession &db, const QString &number, const QS
     const QString trimmed = number.trimmed();
     const auto hold = db.lock();
     ResultSet found;
-    if (!db.Query(Sql(db, u"SELECT * FROM House_TblOrderId WHERE cOrderId=%1;"_s, {number}), &found)) {
+    if (!db.Query(OrderSql::OrderByNumber(db, number), &found)) {
         out.status = SoftDeleteStatus::FindFailed;
         out.error = db.LastDbError();
         return out;
@@ -103,7 +104,7 @@ OrderForDeletion ReadOrderForDeletion(DbSession &db, const QString &number)
 {
     OrderForDeletion o;
     ResultSet r;
-    if (!db.Query(Sql(db, u"SELECT * FROM House_TblOrderId WHERE cOrderId=%1;"_s, {number}), &r)) {
+    if (!db.Query(OrderSql::OrderByNumber(db, number), &r)) {
         o.error = db.LastDbError();
         return o;
     }

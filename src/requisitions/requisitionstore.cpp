@@ -26,6 +26,22 @@ bool IsBlank(const QString &text)
     return text.trimmed().isEmpty();
 }
 
+// The statements used in more than one place.
+QString HeaderByNumber(const DbSession &db, const QString &number)
+{
+    return Sql(db, u"SELECT * FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {number});
+}
+
+QString HeaderByProjectAndTeam(const DbSession &db, const QString &project, const QString &team)
+{
+    return Sql(db, u"SELECT * FROM House_TblGetItemOrderId WHERE cProjectName=%1 AND cClassName=%2;"_s, {project, team});
+}
+
+QString DeleteHeader(const DbSession &db, const QString &number)
+{
+    return Sql(db, u"DELETE FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {number});
+}
+
 } // namespace
 
 QString RequisitionNumber(const QString &orderPrefix, qint64 greatestNo)
@@ -118,9 +134,7 @@ RequisitionCreation RequisitionStore::create(const RequisitionHeader &typed, con
     const QString project = typed.ProjectName.trimmed();
     const QString team = typed.ClassName.trimmed();
     const auto duplicateCheck = [&]() -> bool {
-        const LineLookup found = lookup(
-            Sql(m_db, u"SELECT * FROM House_TblGetItemOrderId WHERE cProjectName=%1 AND cClassName=%2;"_s,
-                {project, team}));
+        const LineLookup found = lookup(HeaderByProjectAndTeam(m_db, project, team));
         if (!found.ok) {
             creation.outcome = Outcome::DuplicateCheckFailed;
             creation.error = found.error;
@@ -163,7 +177,7 @@ RequisitionCreation RequisitionStore::create(const RequisitionHeader &typed, con
                         &rows)
             || rows.RowCount() < 2 || rows.text(u"cOrderId"_s) == number)
             return true;
-        m_db.Query(Sql(m_db, u"DELETE FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {number}));
+        m_db.Query(DeleteHeader(m_db, number));
         creation.outcome = Outcome::Duplicate;
         return false;
     };
@@ -175,7 +189,7 @@ RequisitionCreation RequisitionStore::create(const RequisitionHeader &typed, con
         return creation;
     };
     const auto numberTaken = [&](const QString &number) {
-        return lookup(Sql(m_db, u"SELECT * FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {number})).found();
+        return lookup(HeaderByNumber(m_db, number)).found();
     };
 
     if (!duplicateCheck())
@@ -211,7 +225,7 @@ RequisitionLoad RequisitionStore::load(const QString &orderId)
     using Outcome = RequisitionLoad::Outcome;
     RequisitionLoad load;
     ResultSet header;
-    if (!m_db.Query(Sql(m_db, u"SELECT * FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {orderId}), &header,
+    if (!m_db.Query(HeaderByNumber(m_db, orderId), &header,
                     &load.error)) {
         load.outcome = Outcome::HeaderQueryFailed;
         return load;
@@ -249,7 +263,7 @@ RequisitionChange RequisitionStore::modifyHeader(const QString &orderId, const R
 {
     using Outcome = RequisitionChange::Outcome;
     RequisitionChange change;
-    const LineLookup found = lookup(Sql(m_db, u"SELECT * FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {orderId}));
+    const LineLookup found = lookup(HeaderByNumber(m_db, orderId));
     if (!found.ok) {
         change.error = found.error;
         return change;
@@ -274,7 +288,7 @@ RequisitionChange RequisitionStore::remove(const QString &orderId)
 {
     using Outcome = RequisitionChange::Outcome;
     RequisitionChange change;
-    const LineLookup found = lookup(Sql(m_db, u"SELECT * FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {orderId}));
+    const LineLookup found = lookup(HeaderByNumber(m_db, orderId));
     if (!found.ok) {
         change.error = found.error;
         return change;
@@ -292,7 +306,7 @@ RequisitionChange RequisitionStore::remove(const QString &orderId)
     };
     if (!m_db.Query(u"START TRANSACTION;"_s, nullptr, &change.error))
         return fail(Outcome::HeaderFailed);
-    if (!m_db.Query(Sql(m_db, u"DELETE FROM House_TblGetItemOrderId WHERE cOrderId=%1;"_s, {orderId}), nullptr,
+    if (!m_db.Query(DeleteHeader(m_db, orderId), nullptr,
                     &change.error))
         return fail(Outcome::HeaderFailed);
     if (!m_db.Query(Sql(m_db, u"DELETE FROM House_TblGetItemOrderInfo WHERE cOrderId=%1;"_s, {orderId}), nullptr,
@@ -332,8 +346,7 @@ LineInsert RequisitionStore::insert(const QString &sql)
 
 LineLookup RequisitionStore::findByProjectAndTeam(const QString &project, const QString &team)
 {
-    return lookup(Sql(m_db, u"SELECT * FROM House_TblGetItemOrderId WHERE cProjectName=%1 AND cClassName=%2;"_s,
-                      {project, team}));
+    return lookup(HeaderByProjectAndTeam(m_db, project, team));
 }
 
 LineLookup RequisitionStore::findEqualLine(const QString &orderId, const RequisitionRowValues &v)
