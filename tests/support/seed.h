@@ -45,7 +45,7 @@ struct Order
     QString dateStrat = QStringLiteral("2026-05-01 08:00:00:000");
 };
 
-/// One House_TblOrderInfo row.
+/// One House_TblOrderInfo row; a profile's usual wall thickness unless a test names another.
 struct Line
 {
     QString number;
@@ -60,9 +60,9 @@ struct Line
     QString text;
 };
 
-/// Stores an account; false (and the test's failure text) when the row was not stored.
+/// Stores an account; false when the row was not stored (the server's text is logged).
 bool AddAccount(TestDatabase &db, const Account &account);
-/// Stores an order header; its cNo, or 0 when it was not stored.
+/// Stores an order header; its cNo, or 0 when it was not stored (the server's text is logged).
 qint64 AddOrder(TestDatabase &db, const Order &order);
 /// Stores an order line; its cNo, or 0 when it was not stored.
 qint64 AddLine(TestDatabase &db, const Line &line);
