@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "support/windows.h"
 #include "accounts/loginwindow.h"
 #include "accounts/unlockwindow.h"
 #include "ui/appcontext.h"
@@ -75,8 +76,7 @@ private slots:
     void closingTheLock();
     void cleanup()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        VERIFY_NO_WINDOW_LEFT_OPEN();
     }
 };
 
@@ -395,10 +395,8 @@ void TestLogin::switchFindingNoOrderResetsTheGrid()
     ShellFixture fx;
     REQUIRE_TEST_DB(fx.db);
     fx.addAccount(u"admin01"_s, u"secret9"_s, u"管理员"_s, 9);
-    QVERIFY(fx.db.exec(u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cClass) "
-                       "VALUES ('SD-HW-1','花园','五金',1);"_s));
-    QVERIFY(fx.db.exec(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemId,cItemName,cItemNum) "
-                       "VALUES ('SD-HW-1','JM-1','角码',4);"_s));
+    QVERIFY(fx.addOrder({.number = u"SD-HW-1"_s, .kind = 1, .project = u"花园"_s, .product = u"五金"_s}));
+    QVERIFY(fx.addLine({.number = u"SD-HW-1"_s, .name = u"角码"_s, .code = u"JM-1"_s, .itemNum = 4}));
     MessageRecorder boxes;
     ModalDriver driver;
     MainWindow w(fx.programDir());

@@ -16,6 +16,7 @@
 #include "base/inifile.h"
 #include "ui/modal.h"
 #include "db/sql.h"
+#include "support/seed.h"
 #include "support/testdatabase.h"
 
 using namespace Qt::StringLiterals;
@@ -46,12 +47,19 @@ struct ShellFixture
     /// An account as registration stores it, with the level and state an administrator gave it.
     void addAccount(const QString &id, const QString &password, const QString &name, int level, int status = 1)
     {
-        db.exec(Sql(db.session(),
-                    u"INSERT INTO House_TblAccount (cAccId, cPwd, cName, c2ndPwd, cDateReg, cLev, cStatus) "
-                    u"VALUES (%1,%2,%3,%4,%5,%6,%7);"_s,
-                    {id, hashOf(password), name, hashOf(u"123456"_s), u"2026-01-01 08:00:00:000"_s, level,
-                     status}));
+        Seed::AddAccount(db, {.id = id,
+                              .passwordHash = hashOf(password),
+                              .name = name,
+                              .level = level,
+                              .status = status,
+                              .secondHash = hashOf(u"123456"_s),
+                              .dateReg = u"2026-01-01 08:00:00:000"_s});
     }
+
+    /// Stores an order header the way another workstation would; returns its cNo.
+    qint64 addOrder(const Seed::Order &order) { return Seed::AddOrder(db, order); }
+    /// Stores an order line; returns its cNo.
+    qint64 addLine(const Seed::Line &line) { return Seed::AddLine(db, line); }
 
     /// Hashing is slow on purpose; a test program reuses one hash per password.
     static QString hashOf(const QString &password)

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/windows.h"
 #include "accounts/loginwindow.h"
 #include "accounts/registerwindow.h"
 #include "accounts/unlockwindow.h"
@@ -80,8 +81,7 @@ private slots:
 void TestMainWindow::cleanup()
 {
     qApp->setStyleSheet(QString());
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    VERIFY_NO_WINDOW_LEFT_OPEN();
 }
 
 void TestMainWindow::connectionFailure_data()
@@ -196,8 +196,8 @@ void TestMainWindow::deletionCommandsFollowTheLevel()
     ShellFixture fx;
     REQUIRE_TEST_DB(fx.db);
     fx.addAccount(u"user01"_s, u"secret9"_s, u"用户"_s, level);
-    fx.db.exec(u"INSERT INTO House_TblOrderId (cOrderId, cProjectName, cDateStrat) VALUES ('SD-1', '阳光花园', '1'),"
-               u" ('SD-2', '滨江壹号', '2');"_s);
+    fx.addOrder({.number = u"SD-1"_s, .project = u"阳光花园"_s, .dateStrat = u"1"_s});
+    fx.addOrder({.number = u"SD-2"_s, .project = u"滨江壹号"_s, .dateStrat = u"2"_s});
     MessageRecorder boxes;
     ModalDriver driver;
     MainWindow w(fx.programDir());
@@ -239,7 +239,7 @@ void TestMainWindow::noExitWhileLinesAreStored()
     ShellFixture fx;
     REQUIRE_TEST_DB(fx.db);
     fx.addAccount(u"admin01"_s, u"secret9"_s, u"管理员"_s, 9);
-    QVERIFY(fx.db.exec(u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName) VALUES ('SD-RUN-1','花园','门窗');"_s));
+    QVERIFY(fx.addOrder({.number = u"SD-RUN-1"_s, .project = u"花园"_s}));
     MessageRecorder boxes;
     ModalDriver driver;
     MainWindow w(fx.programDir());

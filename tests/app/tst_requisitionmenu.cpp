@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "support/windows.h"
 #include "app/mainwindow.h"
 #include "app/shellfixture.h"
 #include "orders/rowcountdialog.h"
@@ -57,8 +58,7 @@ private slots:
 
 void TestRequisitionMenu::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    VERIFY_NO_WINDOW_LEFT_OPEN();
 }
 
 void TestRequisitionMenu::administratorRunsARequisitionThroughTheMenu()

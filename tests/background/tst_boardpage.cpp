@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/windows.h"
 #include "boardserverfixture.h"
 #include "db/sql.h"
 
@@ -51,6 +52,7 @@ class BoardPageTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void initTestCase();
     void storedMarkupShowsAsText();
     void longListsArePaged();

@@ -15,6 +15,7 @@
 #include "db/sql.h"
 #include "orders/ordergridrules.h"
 #include "orders/orderlinesworker.h"
+#include "support/seed.h"
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
 
@@ -112,10 +113,8 @@ const QString Hash = u"$argon2id$fixture"_s;
 
 bool addClerkAndOrder(TestDatabase &db)
 {
-    return db.exec(Sql(db.session(), u"INSERT INTO House_TblAccount (cAccId,cPwd,cName,cLev,cStatus) "
-                                     "VALUES ('clerk',%1,'王芳',2,1);"_s, {Hash}))
-           && db.exec(Sql(db.session(), u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName) "
-                                        "VALUES (%1,'花园','门窗');"_s, {OrderNo}));
+    return Seed::AddAccount(db, {.id = u"clerk"_s, .passwordHash = Hash, .name = u"王芳"_s, .level = 2})
+           && Seed::AddOrder(db, {.number = OrderNo, .project = u"花园"_s}) > 0;
 }
 
 /// The line codes stored for the order, read on the fixture's node after it caught up.

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include "support/windows.h"
 #include "app/mainwindow.h"
 #include "background/messageboardpage.h"
 #include "boardserverfixture.h"
@@ -73,8 +74,7 @@ private slots:
 
 void MessageBoardTest::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    VERIFY_NO_WINDOW_LEFT_OPEN();
 }
 
 void MessageBoardTest::posting_data()

@@ -18,12 +18,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "support/windows.h"
 #include "app/mainwindow.h"
 #include "app/shellfixture.h"
 #include "background/backgroundduties.h"
 #include "base/appconfig.h"
 #include "base/inifile.h"
-#include "orders/orderopsfixture.h"
+#include "orders/orderpagefixture.h"
 #include "support/messagerecorder.h"
 #include "ui/sound.h"
 
@@ -31,7 +32,7 @@ namespace {
 
 /// The order fixture with a program directory, the status bar's part 2 recorded and the
 /// background duties of a logged-in shell.
-struct ReminderFixture : Fixture
+struct ReminderFixture : OrderPageFixture
 {
     QTemporaryDir dir;
     QStringList keepAliveTexts;
@@ -39,7 +40,7 @@ struct ReminderFixture : Fixture
     int orderPageShown = 0;
 
     explicit ReminderFixture(int connectTimes = 30)
-        : Fixture(2)
+        : OrderPageFixture(2, PageParts::WithOperations)
     {
         if (!db.isReady())
             return;
@@ -59,10 +60,7 @@ struct ReminderFixture : Fixture
     void addWaitingOrder(const QString &number, const QString &project, const QString &date, int review = 0,
                          int deleted = 0)
     {
-        db.exec(Sql(db.session(),
-                    u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cDateReg,cNew,cDeleteStatus) "
-                    u"VALUES (%1,%2,'门窗',%3,%4,%5);"_s,
-                    {number, project, date, review, deleted}));
+        addOrder({.number = number, .review = review, .deleted = deleted, .project = project, .dateReg = date});
     }
 
     void addThreeWaitingOrders()
@@ -123,8 +121,7 @@ void ReminderTest::init()
 void ReminderTest::cleanup()
 {
     SetSoundResponder({});
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    VERIFY_NO_WINDOW_LEFT_OPEN();
 }
 
 void ReminderTest::countdown_data()
@@ -478,8 +475,8 @@ void ReminderTest::editedLinesAreNotDroppedUnasked()
     ReminderFixture f;
     REQUIRE_TEST_DB(f.db);
     f.addThreeWaitingOrders();
-    f.addLine(u"SD-YG-1"_s, u"50系列平开窗框"_s, u"GR50-01"_s, 6, 24);
-    QVERIFY(f.open(u"SD-YG-1"_s));
+    f.addLine({.number = u"SD-YG-1"_s, .name = u"50系列平开窗框"_s, .code = u"GR50-01"_s, .size = 6, .itemNum = 24});
+    QVERIFY(f.load(u"SD-YG-1"_s));
     f.page->lines().paintRow(1, OrderRowColor::Changed);
     f.duties->runReminder();
     MessageRecorder rec;
@@ -508,7 +505,7 @@ void ReminderTest::reviewEmptiesThePopup()
 
     // Reviewed on the order page: the popup drops it (its number in any letter case).
     auto review = [&](const QString &number, int state) {
-        QVERIFY(f.open(number));
+        QVERIFY(f.load(number));
         QComboBox *list = f.page->field(OrderPage::Field::Review);
         list->setCurrentIndex(state);
         rec.answer({MsgAnswer::Yes});
@@ -529,8 +526,7 @@ void ReminderTest::loginInTheShellStartsTheDuties()
     ShellFixture f;
     REQUIRE_TEST_DB(f.db);
     f.addAccount(u"clerk"_s, u"clerk888"_s, u"李文员"_s, 2);
-    f.db.exec(u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cDateReg,cNew,cDeleteStatus) "
-              u"VALUES ('SD-YG-1','阳光花园','门窗','2026-05-01',0,0);"_s);
+    f.addOrder({.number = u"SD-YG-1"_s, .project = u"阳光花园"_s, .dateReg = u"2026-05-01"_s});
     IniFile(ConfigFiles::sysConfigPath(f.programDir())).setValue(u"Config"_s, u"ConnectTimes"_s, u"30"_s);
     ModalDriver driver;
     driver.then([](QDialog &d) {

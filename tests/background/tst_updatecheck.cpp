@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/windows.h"
 #include "background/ownprocesses.h"
 #include "background/updatecheck.h"
 #include "boardserverfixture.h"
@@ -52,6 +53,7 @@ class UpdateCheckTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void versionFile_data();
     void versionFile();
     void unreachableFileFails();

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/windows.h"
 #include "base/appconfig.h"
 
 using namespace Qt::StringLiterals;
@@ -55,6 +56,7 @@ void SettingsDirTest::cleanup()
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_CONFIG_DIRS");
     m_root.reset();
+    VERIFY_NO_WINDOW_LEFT_OPEN();
 }
 
 void SettingsDirTest::buildFolderKeepsItsFiles()

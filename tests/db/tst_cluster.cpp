@@ -3,6 +3,7 @@
 // or at the same moment, and what one node stores every node reads.
 #include <QTest>
 
+#include "support/windows.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "support/testdatabase.h"
@@ -14,6 +15,7 @@ class ClusterTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void equalOrderNumbersFromTwoNodes_data();
     void equalOrderNumbersFromTwoNodes();
 };

@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "support/windows.h"
 #include "db/dbsession.h"
 #include "support/testdatabase.h"
 
@@ -15,6 +16,7 @@ class DbFailoverTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void connectsToFirstServerThatAnswers_data();
     void connectsToFirstServerThatAnswers();
     void nothingAnswers();

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "support/windows.h"
 #include "deletion/deletereasondialog.h"
 #include "deletion/deletionstore.h"
 #include "deletion/orderdeletion.h"
@@ -60,11 +61,11 @@ std::function<int(QDialog &)> giveReason(const QString &reason)
 
 void seed(OrderPageFixture &f)
 {
-    f.addOrder(u"SD-1"_s);
-    f.addLine(u"SD-1"_s, u"平开窗框"_s, u"KC-60"_s, 5.8, 10, 0, 2, 0);
-    f.addOrder(u"SD-2"_s, 1, 0, u"滨江一号"_s);
-    f.addLine(u"SD-2"_s, u"执手"_s, u"ZS-1"_s, 1, 4, 0, 2, 0);
-    f.addLine(u"SD-2"_s, u"合页"_s, u"HY-1"_s, 1, 8, 0, 2, 0);
+    f.addOrder({.number = u"SD-1"_s, .review = ReviewState::Reviewed});
+    f.addLine({.number = u"SD-1"_s, .name = u"平开窗框"_s, .code = u"KC-60"_s, .size = 5.8, .itemNum = 10, .weight = 2});
+    f.addOrder({.number = u"SD-2"_s, .kind = 1, .review = ReviewState::Reviewed, .project = u"滨江一号"_s});
+    f.addLine({.number = u"SD-2"_s, .name = u"执手"_s, .code = u"ZS-1"_s, .size = 1, .itemNum = 4, .weight = 2});
+    f.addLine({.number = u"SD-2"_s, .name = u"合页"_s, .code = u"HY-1"_s, .size = 1, .itemNum = 8, .weight = 2});
 }
 
 } // namespace
@@ -86,8 +87,7 @@ private slots:
 
 void TestOrderDeletion::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    VERIFY_NO_WINDOW_LEFT_OPEN();
 }
 
 void TestOrderDeletion::dateTextHasNoLeadingZeros_data()
@@ -185,13 +185,13 @@ void TestOrderDeletion::markRestoreAndDeleteForGood()
     QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo WHERE cOrderId='SD-2';"_s), u"0"_s);
     QCOMPARE(f.db.scalar(u"SELECT CONCAT_WS('|',cOrderId,cProjectName,cClass,cDateMake,cDeleteDate,cDelRole) FROM "
                          u"House_TblDeleteHistory;"_s),
-             u"SD-2|滨江一号|1|2026-05-01|2026-05-06 07:08:09:010|李工"_s);
+             u"SD-2|滨江一号|1|2026-05-01|2026-05-06 07:08:09:010|王芳"_s);
     QCOMPARE(f.db.scalar(u"SELECT cDelText FROM House_TblDeleteHistory;"_s), reason);
     // The clipboard holds the statement with the values as typed.
     QCOMPARE(QApplication::clipboard()->text(),
              u"INSERT INTO House_TblDeleteHistory (cOrderId, cProjectName, cProductName, cManufactor, cMakePeople, "
              u"cDateMake, cOrderStatus, cClass, cOrderText, cDeleteDate, cDelRole, cDelText) VALUES ('SD-2','滨江一号',"
-             u"'门窗','坚美','李工','2026-05-01','0','1','','2026-05-06 07:08:09:010','李工','"_s
+             u"'门窗','坚美','李工','2026-05-01','0','1','','2026-05-06 07:08:09:010','王芳','"_s
                  + reason + u"');"_s);
     // The page moved on to the remaining order.
     QCOMPARE(f.page->header().orderNumber(), u"SD-1"_s);

@@ -1,44 +1,51 @@
 #pragma once
 
-// A logged-in order page over a fresh database, shared by the order page tests.
+// A logged-in order page over a fresh database, shared by the order, deletion, printing and
+// reminder tests. Some tests drive the page alone; others also connect OrderOperations (the
+// line runs, review and status) to it, as the shell does.
 
 #include <memory>
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 
-#include "ui/appcontext.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
+#include "orders/ordergridrules.h"
+#include "orders/orderlinerunner.h"
+#include "orders/orderoperations.h"
 #include "orders/orderpage.h"
-#include "ui/cellgrid.h"
+#include "support/seed.h"
 #include "support/testdatabase.h"
+#include "ui/appcontext.h"
+#include "ui/cellgrid.h"
+
+enum class PageParts { PageOnly, WithOperations };
 
 struct OrderPageFixture
 {
     TestDatabase db;
     AppContext ctx;
     std::unique_ptr<OrderPage> page;
+    /// Set with PageParts::WithOperations; owned by the page.
+    OrderOperations *ops = nullptr;
+    /// Texts written into the first status-bar part, in order.
+    QStringList statusTexts;
 
-    explicit OrderPageFixture(int level = 9)
+    explicit OrderPageFixture(int level = 9, PageParts parts = PageParts::PageOnly)
     {
         if (!db.isReady())
             return;
-        ctx.db = &db.session();
-        ctx.config.OrderPID = QStringLiteral("SD");
-        ctx.clock = [] { return QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9, 10)); };
-        ctx.user.AccountId = QStringLiteral("clerk");
-        ctx.user.Password = QStringLiteral("pw");
-        // The hash verified at login stands for the password; no Argon2 run needed here.
-        ctx.user.PasswordHash = QStringLiteral("$argon2id$fixture");
-        ctx.user.Name = QStringLiteral("李工");
-        ctx.user.Level = level;
-        db.exec(Sql(db.session(),
-                    QStringLiteral("INSERT INTO House_TblAccount (cAccId,cPwd,cName,cLev,cStatus) "
-                                   "VALUES (%1,%2,%3,%4,1);"),
-                    {ctx.user.AccountId, ctx.user.PasswordHash, ctx.user.Name, level}));
+        ctx = Seed::LoggedIn(db, level);
+        ctx.statusText = [this](int part, const QString &text) {
+            if (part == 0)
+                statusTexts << text;
+        };
         page = std::make_unique<OrderPage>(ctx);
+        if (parts == PageParts::WithOperations)
+            ops = new OrderOperations(ctx, *page);
         page->resize(1400, 760);
     }
 
@@ -46,30 +53,30 @@ struct OrderPageFixture
     CellGrid *grid() const { return page->grid(); }
 
     /// Stores a header the way another workstation would; returns its cNo.
-    qint64 addOrder(const QString &number, int kind = 0, int deleted = 0, const QString &project = QStringLiteral("阳光花园"))
-    {
-        db.exec(Sql(db.session(),
-                    QStringLiteral("INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cMakePeople,"
-                                   "cManufactor,cDateReg,cClass,cDeleteStatus,cNew) VALUES (%1,%2,'门窗','李工','坚美',"
-                                   "'2026-05-01',%3,%4,1);"),
-                    {number, project, kind, deleted}));
-        return db.scalar(Sql(db.session(), QStringLiteral("SELECT cNo FROM House_TblOrderId WHERE cOrderId=%1;"),
-                             {number}))
-            .toLongLong();
-    }
-
+    qint64 addOrder(const Seed::Order &order) { return Seed::AddOrder(db, order); }
     /// Stores one line of an order; returns its cNo.
-    qint64 addLine(const QString &number, const QString &name, const QString &code, double size, qint64 itemNum,
-                   qint64 attachNum, double weight, qint64 toNum, const QString &note = QString())
+    qint64 addLine(const Seed::Line &line) { return Seed::AddLine(db, line); }
+
+    /// A profile order with three lines, one of them over-arrived, and a hardware order.
+    void addSampleOrders()
     {
-        db.exec(Sql(db.session(),
-                    QStringLiteral("INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemId,cThickness,cSize,"
-                                   "cItemNum,cAttachNum,cWeight,cToNum,cText) VALUES (%1,%2,%3,1.4,%4,%5,%6,%7,%8,%9);"),
-                    {number, name, code, size, itemNum, attachNum, weight, toNum, note}));
-        return db.scalar(QStringLiteral("SELECT MAX(cNo) FROM House_TblOrderInfo;")).toLongLong();
+        using namespace Qt::StringLiterals;
+        addOrder({.number = u"SD-YGHY-1"_s, .kind = OrderKind::Aluminium, .review = ReviewState::Reviewed});
+        addLine({.number = u"SD-YGHY-1"_s, .name = u"平开窗框"_s, .code = u"KC-60"_s, .size = 5.8, .itemNum = 10,
+                 .weight = 2, .text = u"白色"_s});
+        addLine({.number = u"SD-YGHY-1"_s, .name = u"中梃"_s, .code = u"KC-61"_s, .size = 6, .itemNum = 10,
+                 .attachNum = 2, .weight = 1.5, .toNum = 15});
+        addLine({.number = u"SD-YGHY-1"_s, .name = u"压线"_s, .code = u"KC-62"_s, .size = 6, .itemNum = 10,
+                 .weight = 1, .toNum = 13});
+        addOrder({.number = u"sd-wj-2"_s, .kind = OrderKind::Hardware, .review = ReviewState::Reviewed,
+                  .project = u"五金工程"_s});
+        addLine({.number = u"sd-wj-2"_s, .name = u"执手"_s, .code = u"ZS-1"_s, .size = 5.8, .itemNum = 10,
+                 .weight = 2, .toNum = 4});
+        addOrder({.number = u"SD-ABC-3"_s, .kind = OrderKind::Pvc, .review = ReviewState::Reviewed, .deleted = 1});
     }
 
-    /// Shows an order as the number list would: its number in the field, then LoadOrder.
+    /// Shows a stored order as a user opens it from the number list: its number in the field,
+    /// then the load.
     bool load(const QString &number)
     {
         page->header().setOrderNumberText(number);
@@ -83,5 +90,46 @@ struct OrderPageFixture
         for (int c = 0; c < grid()->columnCount(); ++c)
             texts << grid()->text(row, c);
         return texts;
+    }
+
+    int lineCount() { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM House_TblOrderInfo")).toInt(); }
+
+    /// A new profile order's grid: title row, the given line rows, the summary row.
+    void newGrid(const QString &number, const QList<QStringList> &lines)
+    {
+        page->lines().buildEmptyGrid(0);
+        CellGridModel &cells = page->grid()->cells();
+        cells.setRowCount(int(lines.size()) + 2);
+        for (int i = 0; i < lines.size(); ++i) {
+            const int row = i + 1;
+            cells.setRowTexts(row, lines[i], 1);
+            const ComputedCells computed =
+                ComputeRowCells([&](int column) { return cells.text(row, column); }, false);
+            cells.setText(row, OrderColumn::TotalNum, computed.totalNum);
+            cells.setText(row, OrderColumn::TotalWeight, computed.totalWeight);
+            cells.setText(row, OrderColumn::OpenNum, computed.openNum);
+            cells.setText(row, OrderColumn::OpenWeight, computed.openWeight);
+        }
+        cells.setText(cells.rows() - 1, 0, QStringLiteral("汇总"));
+        page->lines().recomputeSummary();
+        page->grid()->setEditable(true);
+        page->header().setOrderNumberText(number);
+    }
+
+    /// Presses the submit button and waits for the run to end.
+    bool submit()
+    {
+        QSignalSpy ended(&page->lineRunner(), &OrderLineRunner::runEnded);
+        page->lines().submitButton()->click();
+        return ended.count() > 0 || ended.wait(20000);
+    }
+
+    /// Presses the detail button and waits when it starts a run.
+    bool pressDetailButton()
+    {
+        QSignalSpy ended(&page->lineRunner(), &OrderLineRunner::runEnded);
+        const bool runs = page->lines().isModifyMode();
+        page->lines().modifyLinesButton()->click();
+        return !runs || ended.count() > 0 || ended.wait(20000);
     }
 };

@@ -10,7 +10,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
-#include "support/screenshots.h"
+#include "support/windows.h"
 #include "ui/modal.h"
 #include "orders/calendarpopup.h"
 #include "orders/orderkinddialog.h"
@@ -64,9 +64,7 @@ private slots:
 
 void TestInputDialogs::cleanup()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    VERIFY_NO_WINDOW_LEFT_OPEN();
 }
 
 void TestInputDialogs::calendarSteps_data()
@@ -113,8 +111,6 @@ void TestInputDialogs::calendarPopupButtonsAndResult()
     QCOMPARE(popup.dayButtons().size(), 31);
     QVERIFY(popup.dayButtons().last()->isChecked());
     QCOMPARE(popup.resultText(), u"2016-1-31 8:5:2"_s);
-    if (const QString shots = ScreenshotDir(); !shots.isEmpty())
-        QVERIFY(popup.grab().save(shots + u"/calendarpopup.png"_s));
 
     // The buttons stand 33 pixels apart across and 23 down, day 8 under day 1.
     const QList<QPushButton *> days = popup.dayButtons();

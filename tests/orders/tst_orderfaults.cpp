@@ -9,9 +9,11 @@
 #include <QWheelEvent>
 
 #include "support/windows.h"
-#include "orderopsfixture.h"
+#include "orderpagefixture.h"
 #include "support/messagerecorder.h"
 #include "ui/progressbox.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -24,7 +26,7 @@ void wheelOver(QWidget *widget, int delta)
     QApplication::sendEvent(widget, &event);
 }
 
-QString orderColumn(Fixture &f, const QString &column, const QString &number)
+QString orderColumn(OrderPageFixture &f, const QString &column, const QString &number)
 {
     return f.db.scalar(u"SELECT "_s + column + u" FROM House_TblOrderId WHERE cOrderId='"_s + number + u"'"_s);
 }
@@ -57,11 +59,11 @@ void OrderFaultsTest::cleanup()
 
 void OrderFaultsTest::wheelOverPickersChangesNothing()
 {
-    Fixture f(9);
+    OrderPageFixture f(9, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-WH-1"_s);
-    f.addLine(u"SD-WH-1"_s, u"窗框"_s, u"GR-60"_s, 6, 10);
-    QVERIFY(f.open(u"SD-WH-1"_s));
+    f.addOrder({.number = u"SD-WH-1"_s});
+    f.addLine({.number = u"SD-WH-1"_s, .name = u"窗框"_s, .code = u"GR-60"_s, .size = 6, .itemNum = 10});
+    QVERIFY(f.load(u"SD-WH-1"_s));
     f.page->show();
     MessageRecorder rec;
     QComboBox *status = f.page->field(OrderPage::Field::OrderStatus);
@@ -91,12 +93,12 @@ void OrderFaultsTest::wheelOverPickersChangesNothing()
 
 void OrderFaultsTest::completedOrderRefusesModifyAndDeletion()
 {
-    Fixture f(9);
+    OrderPageFixture f(9, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-DONE-1"_s, ReviewState::Completed);
-    f.addLine(u"SD-DONE-1"_s, u"窗框"_s, u"GR-60"_s, 6, 10);
-    f.addLine(u"SD-DONE-1"_s, u"中梃"_s, u"GR-61"_s, 4, 5);
-    QVERIFY(f.open(u"SD-DONE-1"_s));
+    f.addOrder({.number = u"SD-DONE-1"_s, .review = ReviewState::Completed});
+    f.addLine({.number = u"SD-DONE-1"_s, .name = u"窗框"_s, .code = u"GR-60"_s, .size = 6, .itemNum = 10});
+    f.addLine({.number = u"SD-DONE-1"_s, .name = u"中梃"_s, .code = u"GR-61"_s, .size = 4, .itemNum = 5});
+    QVERIFY(f.load(u"SD-DONE-1"_s));
     MessageRecorder rec;
 
     f.page->lines().modifyLinesButton()->click();
@@ -131,12 +133,12 @@ void OrderFaultsTest::deletionChecksAccountAndOrder()
 {
     QFETCH(QString, change);
     QFETCH(QString, message);
-    Fixture f(9);
+    OrderPageFixture f(9, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-DEL-1"_s);
-    f.addLine(u"SD-DEL-1"_s, u"窗框"_s, u"GR-60"_s, 6, 10);
-    f.addLine(u"SD-DEL-1"_s, u"中梃"_s, u"GR-61"_s, 4, 5);
-    QVERIFY(f.open(u"SD-DEL-1"_s));
+    f.addOrder({.number = u"SD-DEL-1"_s});
+    f.addLine({.number = u"SD-DEL-1"_s, .name = u"窗框"_s, .code = u"GR-60"_s, .size = 6, .itemNum = 10});
+    f.addLine({.number = u"SD-DEL-1"_s, .name = u"中梃"_s, .code = u"GR-61"_s, .size = 4, .itemNum = 5});
+    QVERIFY(f.load(u"SD-DEL-1"_s));
     QVERIFY(f.db.exec(change));
     MessageRecorder rec;
     rec.answer({MsgAnswer::Yes});
@@ -158,12 +160,12 @@ void OrderFaultsTest::secondPressDuringStartRunsOnce_data()
 void OrderFaultsTest::secondPressDuringStartRunsOnce()
 {
     QFETCH(bool, modify);
-    Fixture f(9);
+    OrderPageFixture f(9, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-TWO-1"_s);
+    f.addOrder({.number = u"SD-TWO-1"_s});
     if (modify) {
-        f.addLine(u"SD-TWO-1"_s, u"窗框"_s, u"GR-60"_s, 6, 10);
-        QVERIFY(f.open(u"SD-TWO-1"_s));
+        f.addLine({.number = u"SD-TWO-1"_s, .name = u"窗框"_s, .code = u"GR-60"_s, .size = 6, .itemNum = 10});
+        QVERIFY(f.load(u"SD-TWO-1"_s));
         QVERIFY(f.pressDetailButton());
         QVERIFY(f.page->lines().isModifyMode());
         f.page->grid()->cells().setText(1, OrderColumn::ItemNum, u"12"_s);
@@ -176,7 +178,7 @@ void OrderFaultsTest::secondPressDuringStartRunsOnce()
     // The second press comes while the ProgressBox of the first lets events run.
     // So do an order chosen in a result list or the reminder and a search: none replaces the
     // grid the run is storing.
-    f.addOrder(u"SD-TWO-2"_s);
+    f.addOrder({.number = u"SD-TWO-2"_s});
     int secondPresses = 0;
     bool otherShown = true;
     QTimer::singleShot(0, button, [&] {
@@ -221,11 +223,11 @@ void OrderFaultsTest::changesRefusedForDisabledAccount()
     QFETCH(QString, operation);
     QFETCH(QString, change);
     QFETCH(QString, message);
-    Fixture f(9);
+    OrderPageFixture f(9, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-ACC-1"_s);
-    f.addLine(u"SD-ACC-1"_s, u"窗框"_s, u"GR-60"_s, 6, 10);
-    QVERIFY(f.open(u"SD-ACC-1"_s));
+    f.addOrder({.number = u"SD-ACC-1"_s});
+    f.addLine({.number = u"SD-ACC-1"_s, .name = u"窗框"_s, .code = u"GR-60"_s, .size = 6, .itemNum = 10});
+    QVERIFY(f.load(u"SD-ACC-1"_s));
     MessageRecorder rec;
     if (operation == u"modify"_s) {
         QVERIFY(f.pressDetailButton());
@@ -273,10 +275,10 @@ void OrderFaultsTest::statusRefusals()
 {
     QFETCH(QString, change);
     QFETCH(QString, message);
-    Fixture f(9);
+    OrderPageFixture f(9, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-ST-1"_s);
-    QVERIFY(f.open(u"SD-ST-1"_s));
+    f.addOrder({.number = u"SD-ST-1"_s});
+    QVERIFY(f.load(u"SD-ST-1"_s));
     QVERIFY(f.db.exec(change));
     MessageRecorder rec;
     QComboBox *status = f.page->field(OrderPage::Field::OrderStatus);
@@ -288,11 +290,11 @@ void OrderFaultsTest::statusRefusals()
 
 void OrderFaultsTest::modifyRunRefusedByDeletedMark()
 {
-    Fixture f(9);
+    OrderPageFixture f(9, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-MK-1"_s);
-    f.addLine(u"SD-MK-1"_s, u"窗框"_s, u"GR-60"_s, 6, 10);
-    QVERIFY(f.open(u"SD-MK-1"_s));
+    f.addOrder({.number = u"SD-MK-1"_s});
+    f.addLine({.number = u"SD-MK-1"_s, .name = u"窗框"_s, .code = u"GR-60"_s, .size = 6, .itemNum = 10});
+    QVERIFY(f.load(u"SD-MK-1"_s));
     MessageRecorder rec;
     QVERIFY(f.pressDetailButton());
     f.page->grid()->cells().setText(1, OrderColumn::ItemNum, u"12"_s);

@@ -23,18 +23,6 @@ QStringList listOf(QComboBox *combo)
     return entries;
 }
 
-/// A profile order with three lines, one of them over-arrived, and a hardware order.
-void seedOrders(OrderPageFixture &f)
-{
-    f.addOrder(u"SD-YGHY-1"_s, OrderKind::Aluminium);
-    f.addLine(u"SD-YGHY-1"_s, u"平开窗框"_s, u"KC-60"_s, 5.8, 10, 0, 2, 0, u"白色"_s);
-    f.addLine(u"SD-YGHY-1"_s, u"中梃"_s, u"KC-61"_s, 6, 10, 2, 1.5, 15);
-    f.addLine(u"SD-YGHY-1"_s, u"压线"_s, u"KC-62"_s, 6, 10, 0, 1, 13);
-    f.addOrder(u"sd-wj-2"_s, OrderKind::Hardware, 0, u"五金工程"_s);
-    f.addLine(u"sd-wj-2"_s, u"执手"_s, u"ZS-1"_s, 5.8, 10, 0, 2, 4);
-    f.addOrder(u"SD-ABC-3"_s, OrderKind::Pvc, 1, u"阳光花园"_s);
-}
-
 } // namespace
 
 class TestOrderLoading final : public QObject
@@ -52,14 +40,13 @@ private slots:
     void missingOrderKeepsPage();
     void listChoiceAndEnterInNumberField();
     void refreshAsksBeforeDroppingChanges();
-    void screenshots();
 };
 
 void TestOrderLoading::findOrdersFillsListsAndLoadsNewest()
 {
     OrderPageFixture f;
     REQUIRE_TEST_DB(f.db);
-    seedOrders(f);
+    f.addSampleOrders();
     f.field(Field::Color)->setEditText(u"typed"_s);
 
     MessageRecorder rec;
@@ -90,7 +77,7 @@ void TestOrderLoading::searchIsCaseInsensitive()
 {
     OrderPageFixture f;
     REQUIRE_TEST_DB(f.db);
-    seedOrders(f);
+    f.addSampleOrders();
     MessageRecorder rec;
     QVERIFY(f.page->findOrders(u"sd-yghy"_s));
     QCOMPARE(listOf(f.field(Field::OrderId)), QStringList{u"SD-YGHY-1"_s});
@@ -122,7 +109,7 @@ void TestOrderLoading::profileOrderLinesAndTotals()
 {
     OrderPageFixture f;
     REQUIRE_TEST_DB(f.db);
-    seedOrders(f);
+    f.addSampleOrders();
     const qint64 first = f.db.scalar(u"SELECT MIN(cNo) FROM House_TblOrderInfo;"_s).toLongLong();
     QVERIFY(f.load(u"SD-YGHY-1"_s));
 
@@ -159,7 +146,7 @@ void TestOrderLoading::hardwareOrderLayout()
 {
     OrderPageFixture f;
     REQUIRE_TEST_DB(f.db);
-    seedOrders(f);
+    f.addSampleOrders();
     QVERIFY(f.load(u"SD-WJ-2"_s));
     CellGrid *g = f.grid();
     QCOMPARE(g->columnCount(), 13);
@@ -175,7 +162,7 @@ void TestOrderLoading::orderWithoutLinesShowsPlaceholder()
 {
     OrderPageFixture f;
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-EMPTY-1"_s);
+    f.addOrder({.number = u"SD-EMPTY-1"_s, .review = ReviewState::Reviewed});
     f.page->lines().setModifyMode(true);
     QVERIFY(f.load(u"SD-EMPTY-1"_s));
     CellGrid *g = f.grid();
@@ -200,7 +187,7 @@ void TestOrderLoading::missingOrderKeepsPage()
 {
     OrderPageFixture f;
     REQUIRE_TEST_DB(f.db);
-    seedOrders(f);
+    f.addSampleOrders();
     QVERIFY(f.load(u"SD-YGHY-1"_s));
     MessageRecorder rec;
     QVERIFY(!f.load(u"SD-NONE-9"_s));
@@ -213,7 +200,7 @@ void TestOrderLoading::listChoiceAndEnterInNumberField()
 {
     OrderPageFixture f;
     REQUIRE_TEST_DB(f.db);
-    seedOrders(f);
+    f.addSampleOrders();
     f.page->showAfterLogin();
     f.page->show();
     QApplication::setActiveWindow(f.page.get());
@@ -269,7 +256,7 @@ void TestOrderLoading::refreshAsksBeforeDroppingChanges()
 {
     OrderPageFixture f;
     REQUIRE_TEST_DB(f.db);
-    seedOrders(f);
+    f.addSampleOrders();
     QVERIFY(f.page->findOrders(u"SD-ABC"_s));
     // Refresh while a deleted order is shown finds and reloads it.
     f.db.exec(u"UPDATE House_TblOrderId SET cProjectName='改过' WHERE cOrderId='SD-ABC-3';"_s);
@@ -293,35 +280,6 @@ void TestOrderLoading::refreshAsksBeforeDroppingChanges()
     QCOMPARE(rec.texts(), QStringList{u"当前表单数据已经修改，是否不保存继续刷新？"_s});
     QCOMPARE(f.grid()->text(2, 1), u"中梃"_s);
     QVERIFY(!f.page->lines().isRowChanged(2));
-}
-
-void TestOrderLoading::screenshots()
-{
-    // Kept in docs/ when FENESTRIX_SCREENSHOT_DIR names a folder.
-    const QString dir = qEnvironmentVariable("FENESTRIX_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("FENESTRIX_SCREENSHOT_DIR not set");
-    // The face the program sets at start.
-    QFont font = QApplication::font();
-    font.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Sans"_s, font.family()});
-    QApplication::setFont(font);
-    OrderPageFixture f;
-    REQUIRE_TEST_DB(f.db);
-    seedOrders(f);
-    f.db.exec(u"UPDATE House_TblOrderId SET cStatus='已下单', cContacts='王师傅 138-0000-1234', cHandle='氟碳喷涂',"
-              " cColor='RAL9016', cAddress='广州市天河区<br/>体育西路 88 号', cText='先送窗框<br/>五金随后', cNew=2;"_s);
-    for (int i = 0; i < 8; ++i)
-        f.addLine(u"SD-YGHY-1"_s, u"推拉扇料 "_s + QString::number(i + 1), u"TL-9"_s + QString::number(i), 6,
-                  20 + i, i % 3, 0.95 + i * 0.1, i * 3);
-    f.page->show();
-    QVERIFY(f.page->findOrders(u"SD-YGHY-1"_s));
-    f.grid()->setCurrentCell(3, 2);
-    QTest::qWait(50);
-    QVERIFY(f.page->grab().save(QDir(dir).filePath(u"order-page-profile.png"_s)));
-    QVERIFY(f.page->findOrders(u"SD-WJ-2"_s));
-    f.grid()->setCurrentCell(1, 1);
-    QTest::qWait(50);
-    QVERIFY(f.page->grab().save(QDir(dir).filePath(u"order-page-hardware.png"_s)));
 }
 
 QTEST_MAIN(TestOrderLoading)

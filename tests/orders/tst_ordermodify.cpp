@@ -2,9 +2,11 @@
 #include <QTest>
 
 #include "support/windows.h"
-#include "orderopsfixture.h"
+#include "orderpagefixture.h"
 #include "orders/edithistory.h"
 #include "support/messagerecorder.h"
+
+using namespace Qt::StringLiterals;
 
 class OrderModifyTest final : public QObject
 {
@@ -24,15 +26,18 @@ private slots:
 
 void OrderModifyTest::changedAndNewLinesWithHistory()
 {
-    Fixture f(9);
+    OrderPageFixture f(9, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-MX-3"_s);
-    const qint64 other = f.addLine(u"SD-OTHER-1"_s, u"别的订单"_s, u"X"_s, 1, 1);
-    const qint64 frame = f.addLine(u"SD-MX-3"_s, u"窗框"_s, u"GR-60"_s, 6, 10);
-    const qint64 mullion = f.addLine(u"SD-MX-3"_s, u"中梃"_s, u"GR-61"_s, 5.8, 4, 0, 1);
+    f.addOrder({.number = u"SD-MX-3"_s});
+    const qint64 other = f.addLine({.number = u"SD-OTHER-1"_s, .name = u"别的订单"_s, .code = u"X"_s, .size = 1,
+                                    .itemNum = 1});
+    const qint64 frame = f.addLine({.number = u"SD-MX-3"_s, .name = u"窗框"_s, .code = u"GR-60"_s, .size = 6,
+                                    .itemNum = 10});
+    const qint64 mullion = f.addLine({.number = u"SD-MX-3"_s, .name = u"中梃"_s, .code = u"GR-61"_s, .size = 5.8,
+                                      .itemNum = 4, .toNum = 1});
     // Line numbers only grow (a cluster steps them by its size, so they need not be consecutive).
     QVERIFY(other < frame && frame < mullion);
-    QVERIFY(f.open(u"SD-MX-3"_s));
+    QVERIFY(f.load(u"SD-MX-3"_s));
 
     MessageRecorder rec;
     QVERIFY(f.pressDetailButton());
@@ -68,7 +73,7 @@ void OrderModifyTest::changedAndNewLinesWithHistory()
     QVERIFY(f.db.session().Query(u"SELECT * FROM House_TblEditOrderHistory"_s, &history));
     QCOMPARE(history.RowCount(), quint64(1));
     QCOMPARE(history.text(u"cOrderId"_s), u"SD-MX-3"_s);
-    QCOMPARE(history.text(u"cDateEdit"_s), u"2026-03-04 09:30:15:250"_s);
+    QCOMPARE(history.text(u"cDateEdit"_s), u"2026-05-06 07:08:09:010"_s);
     QCOMPARE(history.text(u"cEditRole"_s), u"王芳"_s);
     const QString title = u"型材名称  |  型材编号  |  型材规格  |  订货数量  |  加订数量  |  已到数量\r\n"_s;
     QCOMPARE(history.text(u"cEditText"_s),
@@ -87,10 +92,10 @@ void OrderModifyTest::changedAndNewLinesWithHistory()
 
 void OrderModifyTest::orderWithoutLinesStartsFromEmptyRows()
 {
-    Fixture f(9);
+    OrderPageFixture f(9, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-EMPTY-1"_s);
-    QVERIFY(f.open(u"SD-EMPTY-1"_s));
+    f.addOrder({.number = u"SD-EMPTY-1"_s});
+    QVERIFY(f.load(u"SD-EMPTY-1"_s));
     QCOMPARE(f.page->grid()->text(1, 1), NoLinesPlaceholder);
 
     MessageRecorder rec;
@@ -130,11 +135,11 @@ void OrderModifyTest::arrivedColumnByLevel()
     QFETCH(QString, storedArrived);
     QFETCH(QStringList, boxes);
 
-    Fixture f(level);
+    OrderPageFixture f(level, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-DH-1"_s);
-    const qint64 line = f.addLine(u"SD-DH-1"_s, u"窗框"_s, u"GR-60"_s, 6, 10);
-    QVERIFY(f.open(u"SD-DH-1"_s));
+    f.addOrder({.number = u"SD-DH-1"_s});
+    const qint64 line = f.addLine({.number = u"SD-DH-1"_s, .name = u"窗框"_s, .code = u"GR-60"_s, .size = 6, .itemNum = 10});
+    QVERIFY(f.load(u"SD-DH-1"_s));
     MessageRecorder rec;
     QVERIFY(f.pressDetailButton());
     f.page->grid()->cells().setText(1, OrderColumn::ItemNum, u"11"_s);
@@ -165,11 +170,11 @@ void OrderModifyTest::refusedRunsTouchNothing()
     QFETCH(QString, change);
     QFETCH(QString, message);
 
-    Fixture f(9);
+    OrderPageFixture f(9, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-RF-1"_s);
-    f.addLine(u"SD-RF-1"_s, u"窗框"_s, u"GR-60"_s, 6, 10);
-    QVERIFY(f.open(u"SD-RF-1"_s));
+    f.addOrder({.number = u"SD-RF-1"_s});
+    f.addLine({.number = u"SD-RF-1"_s, .name = u"窗框"_s, .code = u"GR-60"_s, .size = 6, .itemNum = 10});
+    QVERIFY(f.load(u"SD-RF-1"_s));
     MessageRecorder rec;
     QVERIFY(f.pressDetailButton());
     f.page->grid()->cells().setText(1, OrderColumn::ItemNum, u"99"_s);
@@ -209,10 +214,10 @@ void OrderModifyTest::headerModification()
     QFETCH(QString, message);
     QFETCH(bool, stored);
 
-    Fixture f(2);
+    OrderPageFixture f(2, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-HD-1"_s);
-    QVERIFY(f.open(u"SD-HD-1"_s));
+    f.addOrder({.number = u"SD-HD-1"_s});
+    QVERIFY(f.load(u"SD-HD-1"_s));
     if (!change.isEmpty())
         QVERIFY(f.db.exec(change));
     OrderHeader header = f.page->header().headerFromFields();

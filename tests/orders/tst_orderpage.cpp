@@ -167,7 +167,7 @@ void TestOrderPage::refusedHeaders()
 {
     OrderPageFixture f;
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-YGHY-5"_s);
+    f.addOrder({.number = u"SD-YGHY-5"_s, .review = ReviewState::Reviewed});
 
     // No to the question stores nothing.
     fillRequired(f, u"SD-YGHY-6"_s);

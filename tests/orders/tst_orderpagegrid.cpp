@@ -26,10 +26,10 @@ struct EditableOrder : OrderPageFixture
     {
         if (!db.isReady())
             return;
-        addOrder(u"SD-YGHY-1"_s, kind);
+        addOrder({.number = u"SD-YGHY-1"_s, .kind = kind, .review = ReviewState::Reviewed});
         for (int i = 0; i < lines; ++i)
-            lineNos << addLine(u"SD-YGHY-1"_s, u"料"_s + QString::number(i + 1), u"C-"_s + QString::number(i + 1), 6,
-                               10, 0, 1.5, 0);
+            lineNos << addLine({.number = u"SD-YGHY-1"_s, .name = u"料"_s + QString::number(i + 1),
+                                .code = u"C-"_s + QString::number(i + 1), .size = 6, .itemNum = 10, .weight = 1.5});
         // As after login: the number is one of the list, so leaving a field keeps it.
         page->findOrders(u"SD-YGHY-1"_s);
         page->show();

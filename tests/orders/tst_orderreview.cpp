@@ -4,8 +4,10 @@
 #include <QTest>
 
 #include "support/windows.h"
-#include "orderopsfixture.h"
+#include "orderpagefixture.h"
 #include "support/messagerecorder.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -32,10 +34,10 @@ private slots:
 
 void OrderReviewTest::reviewToCompletedFreezesTheOrder()
 {
-    Fixture f(2);
+    OrderPageFixture f(2, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-SH-1"_s);
-    QVERIFY(f.open(u"SD-SH-1"_s));
+    f.addOrder({.number = u"SD-SH-1"_s});
+    QVERIFY(f.load(u"SD-SH-1"_s));
     QComboBox *review = f.page->field(OrderPage::Field::Review);
     QComboBox *status = f.page->field(OrderPage::Field::OrderStatus);
     QSignalSpy reviewed(f.ops, &OrderOperations::orderReviewed);
@@ -47,7 +49,7 @@ void OrderReviewTest::reviewToCompletedFreezesTheOrder()
     choose(review, 2);
     QCOMPARE(rec.texts(), QStringList({u"是否审核订单[SD-SH-1]？\r\n*进行此操作需要有足够的权限等级"_s, u"审核订单成功！"_s}));
     QCOMPARE(f.db.scalar(u"SELECT CONCAT(cNew,'|',cNewRole,'|',cNewDate,'|',cStatus) FROM House_TblOrderId"_s),
-             u"2|王芳|2026-03-04 09:30:15:250|"_s);
+             u"2|王芳|2026-05-06 07:08:09:010|"_s);
     QCOMPARE(f.page->header().stamp(), 2);
     QCOMPARE(reviewed.count(), 1);
     QCOMPARE(reviewed.first().first().toString(), u"SD-SH-1"_s);
@@ -87,7 +89,7 @@ void OrderReviewTest::reviewToCompletedFreezesTheOrder()
 
     // Loading sets both lists without running either operation.
     rec.clear();
-    QVERIFY(f.open(u"SD-SH-1"_s));
+    QVERIFY(f.load(u"SD-SH-1"_s));
     QCOMPARE(review->currentIndex(), 5);
     QVERIFY(rec.boxes().isEmpty());
 }
@@ -119,10 +121,10 @@ void OrderReviewTest::reviewRefusals()
     QFETCH(QString, message);
     QFETCH(int, style);
 
-    Fixture f(cachedLevel);
+    OrderPageFixture f(cachedLevel, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-SH-2"_s);
-    QVERIFY(f.open(u"SD-SH-2"_s));
+    f.addOrder({.number = u"SD-SH-2"_s});
+    QVERIFY(f.load(u"SD-SH-2"_s));
     if (!change.isEmpty())
         QVERIFY(f.db.exec(change));
     f.page->header().setOrderNumberText(numberText);
@@ -138,12 +140,13 @@ void OrderReviewTest::reviewRefusals()
 
 void OrderReviewTest::arrivedTotals()
 {
-    Fixture f(2);
+    OrderPageFixture f(2, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-DZ-1"_s);
-    f.addLine(u"SD-DZ-1"_s, u"窗框"_s, u"GR-60"_s, 6, 10, 2, 15);
-    f.addLine(u"SD-DZ-1"_s, u"中梃"_s, u"GR-61"_s, 5.8, 4);
-    QVERIFY(f.open(u"SD-DZ-1"_s));
+    f.addOrder({.number = u"SD-DZ-1"_s});
+    f.addLine({.number = u"SD-DZ-1"_s, .name = u"窗框"_s, .code = u"GR-60"_s, .size = 6, .itemNum = 10, .attachNum = 2,
+               .toNum = 15});
+    f.addLine({.number = u"SD-DZ-1"_s, .name = u"中梃"_s, .code = u"GR-61"_s, .size = 5.8, .itemNum = 4});
+    QVERIFY(f.load(u"SD-DZ-1"_s));
     MessageRecorder rec;
 
     f.page->grid()->setCurrentCell(1, 2);

@@ -17,9 +17,8 @@
 #include "orders/orderoperations.h"
 #include "orders/orderpage.h"
 #include "ui/cellgrid.h"
-#include "orderopsfixture.h"
+#include "orderpagefixture.h"
 #include "support/messagerecorder.h"
-#include "support/screenshots.h"
 #include "support/testdatabase.h"
 
 using namespace Qt::StringLiterals;
@@ -54,9 +53,9 @@ private slots:
 
 void OrderSubmitTest::sameGridTwiceStoresOnce()
 {
-    Fixture f;
+    OrderPageFixture f(2, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-YG-1"_s);
+    f.addOrder({.number = u"SD-YG-1"_s});
     OrderHeader header;
     header.ProjectName = u"阳光花园"_s;
     header.ProductName = u"门窗型材"_s;
@@ -72,12 +71,10 @@ void OrderSubmitTest::sameGridTwiceStoresOnce()
         {u"角码"_s, u"JM-1"_s, u"abc"_s, u"5.8kg"_s, u"3件"_s, u"x"_s, u""_s, u"2"_s, u""_s, u"O'Brien"_s},
     });
 
-    // Record what the grid shows while the closing summary is open, and keep a picture of it.
+    // Record what the grid shows while the closing summary is open.
     QStringList statusWhileOpen;
     QList<int> coloursWhileOpen;
     QStringList boxes;
-    bool shotTaken = false;
-    bool shotSaved = false;
     SetMessageBoxResponder([&](const MessageBoxRequest &box) {
         boxes << box.text;
         if (box.text.startsWith(u"录入结束"_s)) {
@@ -87,29 +84,12 @@ void OrderSubmitTest::sameGridTwiceStoresOnce()
             coloursWhileOpen.clear();
             for (int r = 1; r < grid.rowCount(); ++r)
                 coloursWhileOpen << grid.cells().backColor(r, 1);
-            const QString shots = ScreenshotDir();
-            if (shotTaken || shots.isEmpty())
-                return MsgAnswer::Ok;
-            shotTaken = true;
-            f.page->grid()->scrollTo(grid.cells().index(1, grid.columnCount() - 1));
-            QImage shot = f.page->grab().toImage();
-            QMessageBox summary(QMessageBox::Information, u"信息："_s,
-                                QString(box.text).replace(u"\r\n"_s, u"\n"_s), QMessageBox::Ok);
-            summary.adjustSize();
-            const QImage boxImage = summary.grab().toImage();
-            QPainter painter(&shot);
-            const QPoint at((shot.width() - boxImage.width()) / 2, (shot.height() - boxImage.height()) / 2);
-            painter.fillRect(QRect(at, boxImage.size()).adjusted(-1, -1, 1, 1), Qt::darkGray);
-            painter.drawImage(at, boxImage);
-            painter.end();
-            shotSaved = shot.save(shots + u"/order-submit-summary.png"_s);
         }
         return box.style == MsgStyle::ExclamationYesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
     });
     auto restore = qScopeGuard([] { SetMessageBoxResponder({}); });
 
     QVERIFY(f.submit());
-    QVERIFY(shotSaved || ScreenshotDir().isEmpty());
     QCOMPARE(boxes, QStringList({u"是否确定录入信息？"_s, u"录入结束！\r\n成功：3\r\n失败：0\r\n已存在：0"_s}));
     QCOMPARE(statusWhileOpen, QStringList({u"录入状态"_s, u"<成功>"_s, u"<成功>"_s, u""_s, u"<成功>"_s, u""_s}));
     QCOMPARE(coloursWhileOpen, QList<int>({OrderRowColor::Stored, OrderRowColor::Stored, OrderRowColor::Plain,
@@ -190,9 +170,9 @@ void OrderSubmitTest::refusalsTouchNothing()
     QFETCH(bool, titleRowOnly);
     QFETCH(QString, message);
 
-    Fixture f(level);
+    OrderPageFixture f(level, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-YG-7"_s, reviewState, deleted);
+    f.addOrder({.number = u"SD-YG-7"_s, .review = reviewState, .deleted = deleted});
     f.newGrid(number, {{u"窗框"_s, u"GR-60"_s, u""_s, u"6"_s, u"10"_s}});
     if (titleRowOnly)
         f.page->lines().buildEmptyGrid(0);
@@ -212,9 +192,9 @@ void OrderSubmitTest::refusalsTouchNothing()
 
 void OrderSubmitTest::failingInsertIsCountedAndRunGoesOn()
 {
-    Fixture f;
+    OrderPageFixture f(2, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-YG-2"_s);
+    f.addOrder({.number = u"SD-YG-2"_s});
     // A name longer than its column holds is refused by the server (strict mode).
     f.newGrid(u"SD-YG-2"_s, {
         {u"窗框"_s, u"GR-60"_s, u""_s, u"6"_s, u"10"_s},
@@ -243,9 +223,9 @@ void OrderSubmitTest::failingInsertIsCountedAndRunGoesOn()
 
 void OrderSubmitTest::placeholderIsNoLine()
 {
-    Fixture f;
+    OrderPageFixture f(2, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
-    f.addOrder(u"SD-EMPTY-2"_s);
+    f.addOrder({.number = u"SD-EMPTY-2"_s});
     f.page->header().setOrderNumberText(u"SD-EMPTY-2"_s);
     QVERIFY(f.page->loadOrder());
     QCOMPARE(f.page->grid()->text(1, 1), NoLinesPlaceholder);

@@ -5,14 +5,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/screenshots.h"
 #include "support/windows.h"
 #include "ui/modal.h"
 #include "base/texthelpers.h"
-#include "orderopsfixture.h"
+#include "orderpagefixture.h"
 #include "orders/neworderwindow.h"
 #include "orders/ordertemplates.h"
 #include "support/messagerecorder.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -136,7 +137,7 @@ void OrderTemplatesTest::newOrderNumber()
     QFETCH(QString, number);
     QFETCH(QStringList, boxes);
 
-    Fixture f;
+    OrderPageFixture f(2, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
     QTemporaryDir dir;
     writeTemplates(dir.path());
@@ -151,13 +152,13 @@ void OrderTemplatesTest::newOrderNumber()
 
 void OrderTemplatesTest::newOrderPreparesThePage()
 {
-    Fixture f;
+    OrderPageFixture f(2, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
     QTemporaryDir dir;
     writeTemplates(dir.path());
     f.ctx.programDir = dir.path();
-    f.addOrder(u"SD-OLD-7"_s, 3);
-    QVERIFY(f.open(u"SD-OLD-7"_s));
+    f.addOrder({.number = u"SD-OLD-7"_s, .review = ReviewState::Expired});
+    QVERIFY(f.load(u"SD-OLD-7"_s));
     QCOMPARE(f.page->header().stamp(), 3);
 
     // Chosen in the window opened by the menu, as a user does it.
@@ -216,7 +217,7 @@ void OrderTemplatesTest::gridRowsAndLayout()
     QFETCH(int, columns);
     QFETCH(int, kindIndex);
 
-    Fixture f;
+    OrderPageFixture f(2, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
     QTemporaryDir dir;
     writeTemplates(dir.path());
@@ -250,8 +251,6 @@ void OrderTemplatesTest::shippedSamples()
     window.templateList()->setCurrentRow(0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    if (const QString shots = ScreenshotDir(); !shots.isEmpty())
-        QVERIFY(window.grab().save(shots + u"/new-order-window.png"_s));
     window.hide();
 }
 

@@ -11,6 +11,7 @@
 #include "db/sql.h"
 #include "orders/ordergridrules.h"
 #include "orders/orderlinesworker.h"
+#include "support/seed.h"
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
 
@@ -101,9 +102,8 @@ void TwoStationsTest::identicalSubmissionsStoreEachLineOnce()
     TestDatabase db;
     REQUIRE_TEST_DB(db);
     const QString hash = u"$argon2id$fixture"_s;
-    QVERIFY(db.exec(Sql(db.session(), u"INSERT INTO House_TblAccount (cAccId,cPwd,cName,cLev,cStatus) "
-                                      "VALUES ('clerk',%1,'王芳',2,1);"_s, {hash})));
-    QVERIFY(db.exec(u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName) VALUES ('SD-TW-1','花园','门窗');"_s));
+    QVERIFY(Seed::AddAccount(db, {.id = u"clerk"_s, .passwordHash = hash, .name = u"王芳"_s, .level = 2}));
+    QVERIFY(Seed::AddOrder(db, {.number = u"SD-TW-1"_s, .project = u"花园"_s}));
     Station a, b;
     QVERIFY(a.open(db, hash));
     QVERIFY(b.open(db, hash));
@@ -131,9 +131,8 @@ void TwoStationsTest::orderCompletedDuringRunStopsIt()
     TestDatabase db;
     REQUIRE_TEST_DB(db);
     const QString hash = u"$argon2id$fixture"_s;
-    QVERIFY(db.exec(Sql(db.session(), u"INSERT INTO House_TblAccount (cAccId,cPwd,cName,cLev,cStatus) "
-                                      "VALUES ('clerk',%1,'王芳',2,1);"_s, {hash})));
-    QVERIFY(db.exec(u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName) VALUES ('SD-TW-1','花园','门窗');"_s));
+    QVERIFY(Seed::AddAccount(db, {.id = u"clerk"_s, .passwordHash = hash, .name = u"王芳"_s, .level = 2}));
+    QVERIFY(Seed::AddOrder(db, {.number = u"SD-TW-1"_s, .project = u"花园"_s}));
     Station a, b;
     QVERIFY(a.open(db, hash));
     QVERIFY(b.open(db, hash));

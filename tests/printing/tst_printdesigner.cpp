@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "support/windows.h"
 #include "app/mainwindow.h"
 #include "orders/orderpage.h"
 #include "orders/rowcountdialog.h"
@@ -226,8 +227,7 @@ void TestPrintDesigner::cleanup()
     SetFileDialogResponder({});
     SetColorPickResponder({});
     SetPrinterDialogResponder({});
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    VERIFY_NO_WINDOW_LEFT_OPEN();
 }
 
 void TestPrintDesigner::orderPageOpensDesigner_data()
@@ -250,13 +250,16 @@ void TestPrintDesigner::orderPageOpensDesigner()
     REQUIRE_TEST_DB(fx.db);
     fx.ctx.programDir = m_dir->path();
     fx.ctx.config.LtdName = u"华南门窗有限公司"_s;
-    fx.addOrder(u"SD-YGHY-0001"_s, kind);
+    fx.addOrder({.number = u"SD-YGHY-0001"_s, .kind = kind, .review = ReviewState::Reviewed});
     // Profile: 6 m at 1.5 kg/m, 10 + 2 pieces; hardware: 10 + 2 pieces at 9 each.
     if (kind == 1) {
-        fx.addLine(u"SD-YGHY-0001"_s, u"执手"_s, u"Z-01"_s, 0, 10, 2, 9, 0);
+        fx.addLine({.number = u"SD-YGHY-0001"_s, .name = u"执手"_s, .code = u"Z-01"_s, .size = 0, .itemNum = 10,
+                    .attachNum = 2, .weight = 9});
     } else {
-        fx.addLine(u"SD-YGHY-0001"_s, u"窗框"_s, u"A-01"_s, 6, 10, 2, 1.5, 0);
-        fx.addLine(u"SD-YGHY-0001"_s, u"窗扇"_s, u"A-02"_s, 5.8, 8, 0, 1.2, 0);
+        fx.addLine({.number = u"SD-YGHY-0001"_s, .name = u"窗框"_s, .code = u"A-01"_s, .size = 6, .itemNum = 10,
+                    .attachNum = 2, .weight = 1.5});
+        fx.addLine({.number = u"SD-YGHY-0001"_s, .name = u"窗扇"_s, .code = u"A-02"_s, .size = 5.8, .itemNum = 8,
+                    .weight = 1.2});
     }
     QVERIFY(fx.load(u"SD-YGHY-0001"_s));
     // Edits not submitted yet are printed as they show.

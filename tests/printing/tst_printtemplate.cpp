@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/windows.h"
 #include "base/appconfig.h"
 #include "base/inifile.h"
 #include "base/texthelpers.h"
@@ -70,6 +71,7 @@ class TestPrintTemplate final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void knownAnswer();
     void framing_data();
     void framing();

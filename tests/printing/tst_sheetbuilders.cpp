@@ -1,6 +1,7 @@
 // The order and requisition sheets laid out from what the pages show.
 #include <QTest>
 
+#include "support/windows.h"
 #include "printing/sheetbuilders.h"
 #include "printing/sheetgrid.h"
 
@@ -49,6 +50,7 @@ class TestSheetBuilders final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void profileSheet();
     void hardwareSheet();
     void orderWithoutLines();

@@ -12,6 +12,7 @@
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "requisitions/requisitionpage.h"
+#include "support/seed.h"
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
 #include "ui/cellgrid.h"
@@ -26,19 +27,9 @@ struct RequisitionFixture
     {
         if (!db.isReady())
             return;
-        ctx.db = &db.session();
-        ctx.config.OrderPID = QStringLiteral("SD");
-        ctx.clock = [] { return QDateTime(QDate(2026, 12, 1), QTime(9, 30, 15, 250)); };
-        ctx.user.AccountId = QStringLiteral("clerk");
-        ctx.user.Password = QStringLiteral("pw");
-        // The hash verified at login stands for the password; no Argon2 run needed here.
-        ctx.user.PasswordHash = QStringLiteral("$argon2id$fixture");
-        ctx.user.Name = QStringLiteral("李文员");
-        ctx.user.Level = level;
-        db.exec(Sql(db.session(),
-                    QStringLiteral("INSERT INTO House_TblAccount (cAccId,cPwd,cName,cLev,cStatus) "
-                                   "VALUES (%1,%2,%3,%4,1);"),
-                    {ctx.user.AccountId, ctx.user.PasswordHash, ctx.user.Name, level}));
+        ctx = Seed::LoggedIn(db, level,
+                             {.name = QStringLiteral("李文员"),
+                              .now = QDateTime(QDate(2026, 12, 1), QTime(9, 30, 15, 250))});
         if (withPage) {
             page = std::make_unique<RequisitionPage>(ctx);
             page->resize(1400, 760);
@@ -74,6 +65,22 @@ struct RequisitionFixture
                                    "(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,%14);"),
                     {number, name, code, size, workAddr, itemNum, d[0], d[1], d[2], d[3], d[4], d[5], dateReg, text}));
         return db.scalar(QStringLiteral("SELECT MAX(cNo) FROM House_TblGetItemOrderInfo;")).toLongLong();
+    }
+
+    /// Two requisitions of 阳光花园 (the newer one with three lines) and one of 滨江壹号 without lines.
+    void addSampleRequisitions()
+    {
+        using namespace Qt::StringLiterals;
+        addRequisition(u"SD-CKLLD-1"_s, u"阳光花园"_s, u"安装一班"_s, u"2026-11-20"_s, u"2026-11-20 08:45:12:100"_s,
+                       u"3#楼<br />先领一半"_s);
+        addRequisition(u"SD-CKLLD-2"_s, u"滨江壹号"_s, u"安装二班"_s, u"2026-11-22"_s, u"2026-11-22 09:02:40:530"_s);
+        addRequisition(u"SD-CKLLD-3"_s, u"阳光花园"_s, u"安装三班"_s, u"2026-11-18"_s, u"2026-11-18 10:00:00:000"_s);
+        addLine(u"SD-CKLLD-1"_s, u"不锈钢合页"_s, u"ZJ-100"_s, 200, {5, 3, 0, 0, 0, 2}, u"2026-11-20 08:46:00:001"_s,
+                QString(), 4, 0);
+        addLine(u"SD-CKLLD-1"_s, u"执手"_s, u"SB-35"_s, 80, {40, 40, 0, 0, 0, 2}, u"2026-11-20 08:46:30:002"_s,
+                u"补领2个"_s, 1, 1);
+        addLine(u"SD-CKLLD-1"_s, u"密封胶条"_s, u"MT-300"_s, 1500, {600}, u"2026-11-20 08:47:10:003"_s, QString(),
+                2.5, 2);
     }
 
     int count(const QString &table, const QString &where = QString())

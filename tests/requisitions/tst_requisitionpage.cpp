@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "support/windows.h"
 #include "orders/calendarpopup.h"
 #include "orders/rowcountdialog.h"
 #include "orders/textinputdialog.h"
@@ -22,20 +23,6 @@ namespace {
 
 constexpr int White = 255 + 255 * 256 + 255 * 65536;
 
-/// Two requisitions of 阳光花园 (the newer one with three lines) and one of 滨江壹号 without lines.
-void seed(RequisitionFixture &f)
-{
-    f.addRequisition(u"SD-CKLLD-1"_s, u"阳光花园"_s, u"安装一班"_s, u"2026-11-20"_s, u"2026-11-20 08:45:12:100"_s,
-                     u"3#楼<br />先领一半"_s);
-    f.addRequisition(u"SD-CKLLD-2"_s, u"滨江壹号"_s, u"安装二班"_s, u"2026-11-22"_s, u"2026-11-22 09:02:40:530"_s);
-    f.addRequisition(u"SD-CKLLD-3"_s, u"阳光花园"_s, u"安装三班"_s, u"2026-11-18"_s, u"2026-11-18 10:00:00:000"_s);
-    f.addLine(u"SD-CKLLD-1"_s, u"不锈钢合页"_s, u"ZJ-100"_s, 200, {5, 3, 0, 0, 0, 2}, u"2026-11-20 08:46:00:001"_s,
-              QString(), 4, 0);
-    f.addLine(u"SD-CKLLD-1"_s, u"执手"_s, u"SB-35"_s, 80, {40, 40, 0, 0, 0, 2}, u"2026-11-20 08:46:30:002"_s,
-              u"补领2个"_s, 1, 1);
-    f.addLine(u"SD-CKLLD-1"_s, u"密封胶条"_s, u"MT-300"_s, 1500, {600}, u"2026-11-20 08:47:10:003"_s, QString(), 2.5,
-              2);
-}
 
 /// Lists every requisition as the menu does and closes the number list it drops down.
 bool listAll(RequisitionFixture &f)
@@ -133,14 +120,12 @@ private slots:
     void modifyingTheHeader();
     void listChoicesAndWheel();
     void fieldDoubleClicksOpenPickers();
-    void screenshot();
 };
 
 void TestRequisitionPage::cleanup()
 {
     SetModalDialogResponder({});
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), qPrintable(w->objectName() + u" left open"_s));
+    VERIFY_NO_WINDOW_LEFT_OPEN();
 }
 
 void TestRequisitionPage::controlsAreNamedAndWired()
@@ -194,7 +179,7 @@ void TestRequisitionPage::levelsCreateAndDelete()
     QFETCH(bool, deletes);
     RequisitionFixture f(level);
     REQUIRE_TEST_DB(f.db);
-    seed(f);
+    f.addSampleRequisitions();
     MessageRecorder rec;
     QVERIFY(listAll(f));
     QCOMPARE(f.page->selectedNumber(), u"SD-CKLLD-2"_s);
@@ -242,7 +227,7 @@ void TestRequisitionPage::creationNeedsEveryFieldAndOnePerTeam()
 {
     RequisitionFixture f(2);
     REQUIRE_TEST_DB(f.db);
-    seed(f);
+    f.addSampleRequisitions();
     // Its number contains the next one; its document date is the newest.
     f.addRequisition(u"SD-CKLLD-40"_s, u"海悦城"_s, u"安装九班"_s, u"2026-12-31"_s);
     MessageRecorder rec;
@@ -288,7 +273,7 @@ void TestRequisitionPage::loadingShowsDrawsTotalsAndCreationMoment()
 {
     RequisitionFixture f;
     REQUIRE_TEST_DB(f.db);
-    seed(f);
+    f.addSampleRequisitions();
     MessageRecorder rec;
     QVERIFY(f.page->listBy(RequisitionListColumn::ProjectName, u"阳光"_s));
     // Newest document date first; every choice lists its distinct values.
@@ -351,7 +336,7 @@ void TestRequisitionPage::editingADrawUpdatesRowAndSummary()
 {
     RequisitionFixture f;
     REQUIRE_TEST_DB(f.db);
-    seed(f);
+    f.addSampleRequisitions();
     MessageRecorder rec;
     f.page->show();
     QApplication::setActiveWindow(f.page.get());
@@ -375,7 +360,7 @@ void TestRequisitionPage::highlightNeverReachesTheSummaryRow()
 {
     RequisitionFixture f;
     REQUIRE_TEST_DB(f.db);
-    seed(f);
+    f.addSampleRequisitions();
     MessageRecorder rec;
     QVERIFY(listAll(f));
     select(f, u"SD-CKLLD-1"_s);
@@ -399,7 +384,7 @@ void TestRequisitionPage::insertingRows()
 {
     RequisitionFixture f;
     REQUIRE_TEST_DB(f.db);
-    seed(f);
+    f.addSampleRequisitions();
     MessageRecorder rec;
     QVERIFY(listAll(f));
     QCOMPARE(f.page->selectedNumber(), u"SD-CKLLD-2"_s);
@@ -439,7 +424,7 @@ void TestRequisitionPage::storingTwiceThenModifying()
 {
     RequisitionFixture f;
     REQUIRE_TEST_DB(f.db);
-    seed(f);
+    f.addSampleRequisitions();
     MessageRecorder rec;
     QVERIFY(listAll(f));
     answerRowCount(u"3"_s);
@@ -501,7 +486,7 @@ void TestRequisitionPage::deletingRowsWithNoAndYes()
 {
     RequisitionFixture f;
     REQUIRE_TEST_DB(f.db);
-    seed(f);
+    f.addSampleRequisitions();
     MessageRecorder rec;
     QVERIFY(listAll(f));
     select(f, u"SD-CKLLD-1"_s);
@@ -544,7 +529,7 @@ void TestRequisitionPage::failuresKeepTheMarksOfRowsHandled()
 {
     RequisitionFixture f;
     REQUIRE_TEST_DB(f.db);
-    seed(f);
+    f.addSampleRequisitions();
     MessageRecorder rec;
     QVERIFY(listAll(f));
     answerRowCount(u"3"_s);
@@ -596,7 +581,7 @@ void TestRequisitionPage::modifyingTheHeader()
 {
     RequisitionFixture f(1);
     REQUIRE_TEST_DB(f.db);
-    seed(f);
+    f.addSampleRequisitions();
     MessageRecorder rec;
     QVERIFY(listAll(f));
     select(f, u"SD-CKLLD-1"_s);
@@ -627,7 +612,7 @@ void TestRequisitionPage::listChoicesAndWheel()
 {
     RequisitionFixture f;
     REQUIRE_TEST_DB(f.db);
-    seed(f);
+    f.addSampleRequisitions();
     MessageRecorder rec;
     f.page->show();
     QApplication::setActiveWindow(f.page.get());
@@ -711,32 +696,6 @@ void TestRequisitionPage::fieldDoubleClicksOpenPickers()
     QVERIFY(popup && popup->isVisible());
     QVERIFY2(popup->resultText().startsWith(u"2026-12-1 "_s), qPrintable(popup->resultText()));
     popup->close();
-    f.page->hide();
-}
-
-void TestRequisitionPage::screenshot()
-{
-    // Kept in docs/ when FENESTRIX_SCREENSHOT_DIR names a folder.
-    const QString dir = qEnvironmentVariable("FENESTRIX_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("FENESTRIX_SCREENSHOT_DIR not set");
-    QFont font = QApplication::font();
-    font.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Sans"_s, font.family()});
-    QApplication::setFont(font);
-    RequisitionFixture f;
-    REQUIRE_TEST_DB(f.db);
-    seed(f);
-    for (int i = 0; i < 6; ++i)
-        f.addLine(u"SD-CKLLD-1"_s, u"推拉窗滑轮 "_s + QString::number(i + 1), u"HL-2"_s + QString::number(i), 60 + i * 10,
-                  {20, 10 + i, i}, u"2026-11-21 10:0"_s + QString::number(i), i % 2 ? u"破损补领"_s : QString(), 2, i % 3);
-    MessageRecorder rec;
-    f.page->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
-    QVERIFY(f.page->listBy(RequisitionListColumn::ProjectName, u"阳光"_s));
-    f.field(Field::OrderId)->hidePopup();
-    f.grid()->setCurrentCell(2, 6);
-    QTest::qWait(50);
-    QVERIFY(f.page->grab().save(QDir(dir).filePath(u"requisition-page.png"_s)));
     f.page->hide();
 }
 

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "support/windows.h"
 #include "requisitions/requisitiongridrules.h"
 #include "requisitions/requisitionlines.h"
 #include "requisitions/requisitionstore.h"
@@ -11,6 +12,7 @@ class TestRequisitionRules final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void workAddress_data();
     void workAddress();
     void loadedLineShowsDrawnTotal();

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include "support/windows.h"
 #include "requisitionfixture.h"
 #include "requisitions/requisitionlines.h"
 #include "requisitions/requisitionstore.h"
@@ -40,6 +41,7 @@ class TestRequisitionStore final : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void numbersFollowTheGreatestSerial();
     void secondRequisitionOfProjectAndTeamIsRefused();
     void numberTakenMeanwhileTakesTheNextOnce();

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "db/sql.h"
+#include "support/seed.h"
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
 
@@ -23,40 +24,11 @@ struct SearchFixture
         ctx.user.Level = 9;
     }
 
-    struct Order
-    {
-        QString number;
-        QString project = QStringLiteral("阳光花园");
-        QString product = QStringLiteral("门窗");
-        QString maker = QStringLiteral("李工");
-        QString manufactor = QStringLiteral("坚美");
-        int kind = 0;
-        QString dateReg = QStringLiteral("2026-05-01");
-        int status = 0;
-        int deleted = 0;
-        int review = 0;
-        QString text;
-        QString dateStrat = QStringLiteral("2026-05-01 08:00:00:000");
-    };
+    /// An order header; fields a test does not name get a typical stored order's values.
+    using Order = Seed::Order;
 
-    void addOrder(const Order &o)
-    {
-        db.exec(Sql(db.session(),
-                    QStringLiteral("INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cMakePeople,"
-                                   "cManufactor,cClass,cDateReg,cOrderStatus,cDeleteStatus,cNew,cText,cDateStrat) "
-                                   "VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12);"),
-                    {o.number, o.project, o.product, o.maker, o.manufactor, o.kind, o.dateReg, o.status, o.deleted,
-                     o.review, o.text, o.dateStrat}));
-    }
-
-    void addLine(const QString &number, const QString &name, const QString &code, double thickness, double size,
-                 qint64 itemNum, qint64 attachNum, const QString &note = QString())
-    {
-        db.exec(Sql(db.session(),
-                    QStringLiteral("INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemId,cThickness,cSize,"
-                                   "cItemNum,cAttachNum,cText) VALUES (%1,%2,%3,%4,%5,%6,%7,%8);"),
-                    {number, name, code, thickness, size, itemNum, attachNum, note}));
-    }
+    qint64 addOrder(const Order &o) { return Seed::AddOrder(db, o); }
+    qint64 addLine(const Seed::Line &line) { return Seed::AddLine(db, line); }
 
     void addHistory(const QString &number, const QString &reason, const QString &deletedAt,
                     const QString &orderText = QString())

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/windows.h"
 #include "orders/orderkinddialog.h"
 #include "orders/orderpage.h"
 #include "search/deletedsearchpage.h"
@@ -101,13 +102,11 @@ private slots:
     void deletedOrderSearch();
     void stockQuery();
     void failedStatementIsReported();
-    void screenshots();
 };
 
 void TestSearchPages::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    VERIFY_NO_WINDOW_LEFT_OPEN();
 }
 
 void TestSearchPages::pagingMath_data()
@@ -229,8 +228,9 @@ void TestSearchPages::stockPagesEqualThePartsStatement()
     SearchFixture f;
     REQUIRE_TEST_DB(f.db);
     for (int i = 0; i < 130; ++i)
-        f.addLine(u"SD-"_s + QString::number(i / 10), i % 3 ? u"平开窗框"_s : u"中梃"_s, u"KC-"_s + QString::number(i),
-                  1.2 + (i % 5) / 10.0, 5.8 + i % 3, i * 7, i % 4, i % 9 ? QString() : u"O'加急 50%"_s);
+        f.addLine({.number = u"SD-"_s + QString::number(i / 10), .name = i % 3 ? u"平开窗框"_s : u"中梃"_s,
+                   .code = u"KC-"_s + QString::number(i), .size = 5.8 + i % 3, .itemNum = i * 7, .attachNum = i % 4,
+                   .thickness = 1.2 + (i % 5) / 10.0, .text = i % 9 ? QString() : u"O'加急 50%"_s});
     // Lines changed and deleted afterwards, as modification and deletion do.
     f.db.exec(u"UPDATE House_TblOrderInfo SET cItemNum=73519, cText='改过' WHERE cNo % 11 = 0;"_s);
     f.db.exec(u"DELETE FROM House_TblOrderInfo WHERE cNo % 13 = 0;"_s);
@@ -432,7 +432,7 @@ void TestSearchPages::pressingCellsOpensOrSearches()
     SearchFixture f;
     REQUIRE_TEST_DB(f.db);
     seedTwelve(f);
-    f.db.exec(Sql(f.db.session(), u"INSERT INTO House_TblAccount (cAccId,cPwd,cName,cLev) VALUES ('clerk','x','李工',9);"_s, {}));
+    Seed::AddAccount(f.db, {.id = u"clerk"_s, .passwordHash = u"x"_s, .name = u"李工"_s, .level = 9});
     OrderPage orderPage(f.ctx);
     QStringList opened;
     f.ctx.openOrder = [&](const QString &number) {
@@ -575,9 +575,12 @@ void TestSearchPages::stockQuery()
     o.number = u"SD-L"_s;
     f.addOrder(o);
     for (int i = 0; i < 100; ++i)
-        f.addLine(u"SD-L"_s, u"平开窗框"_s, u"KC-"_s + QString::number(i), 1.4, 5.8, 10, 2);
-    f.addLine(u"SD-L"_s, u"中梃"_s, u"ZT-1"_s, 2, 6, 73519, 0, u"加急"_s);
-    f.addLine(u"SD-L"_s, u"压线"_s, u"YX-1"_s, 1.2, 1.5, 3, 0);
+        f.addLine({.number = u"SD-L"_s, .name = u"平开窗框"_s, .code = u"KC-"_s + QString::number(i), .size = 5.8,
+                   .itemNum = 10, .attachNum = 2, .thickness = 1.4});
+    f.addLine({.number = u"SD-L"_s, .name = u"中梃"_s, .code = u"ZT-1"_s, .size = 6, .itemNum = 73519, .attachNum = 0,
+               .thickness = 2, .text = u"加急"_s});
+    f.addLine({.number = u"SD-L"_s, .name = u"压线"_s, .code = u"YX-1"_s, .size = 1.5, .itemNum = 3, .attachNum = 0,
+               .thickness = 1.2});
     StockPage page(f.ctx);
     page.resize(1100, 600);
     page.show();
@@ -650,56 +653,6 @@ void TestSearchPages::failedStatementIsReported()
     QCOMPARE(recorder.boxes().size(), 1);
     QVERIFY(recorder.lastText().startsWith(u"查询失败！\r\n"_s));
     QVERIFY(recorder.lastText().contains(u"House_TblOrderId"_s, Qt::CaseInsensitive));
-}
-
-void TestSearchPages::screenshots()
-{
-    // Kept in docs/ when FENESTRIX_SCREENSHOT_DIR names a folder.
-    const QString dir = qEnvironmentVariable("FENESTRIX_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("FENESTRIX_SCREENSHOT_DIR not set");
-    QFont font = QApplication::font();
-    font.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Sans"_s, font.family()});
-    QApplication::setFont(font);
-    SearchFixture f;
-    REQUIRE_TEST_DB(f.db);
-    QVERIFY(f.db.execFile(SourcePath(u"sql/demo-data.sql"_s)));
-    MessageRecorder recorder;
-
-    OrderSearchPage orders(f.ctx);
-    orders.resize(1280, 560);
-    orders.show();
-    orders.toggleFilterPanel();
-    orders.hideDeletedBox()->setChecked(false);
-    orders.keywordBox()->setText(u"SD"_s);
-    orders.pageSize()->setCurrentIndex(1); // "10": searches
-    QVERIFY(waitIdle(orders));
-    orders.resultList()->selectionModel()->select(orders.resultList()->listModel()->index(2, 0),
-                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    QTest::qWait(50);
-    QVERIFY(orders.grab().save(QDir(dir).filePath(u"order-search-page.png"_s)));
-    orders.hide();
-
-    DeletedSearchPage deleted(f.ctx);
-    deleted.resize(1280, 420);
-    deleted.show();
-    deleted.keywordBox()->setText(u"SD"_s);
-    deleted.startSearch();
-    QVERIFY(waitIdle(deleted));
-    QTest::qWait(50);
-    QVERIFY(deleted.grab().save(QDir(dir).filePath(u"deleted-search-page.png"_s)));
-    deleted.hide();
-
-    StockPage stock(f.ctx);
-    stock.resize(1100, 560);
-    stock.show();
-    stock.keywordBox()->setText(u"GR50"_s);
-    stock.startSearch();
-    QVERIFY(waitIdle(stock));
-    QTest::qWait(50);
-    QVERIFY(stock.grab().save(QDir(dir).filePath(u"stock-page.png"_s)));
-    stock.hide();
-    QVERIFY(recorder.boxes().isEmpty());
 }
 
 QTEST_MAIN(TestSearchPages)

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QString>
 
-/// Where tests save screenshots: the folder FENESTRIX_SCREENSHOT_DIR names (created when
-/// missing), outside the program directory. Empty when the variable is unset: no test then
-/// takes a picture.
+/// Where tst_screenshots saves its pictures: the folder FENESTRIX_SCREENSHOT_DIR names (created
+/// when missing), outside the program directory. Empty when the variable is unset: the program
+/// then skips every picture.
 inline QString ScreenshotDir()
 {
     const QString dir = qEnvironmentVariable("FENESTRIX_SCREENSHOT_DIR");

@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/screenshots.h"
+#include "support/windows.h"
 #include "ui/cellgrid.h"
 #include "ui/cellgridrenderer.h"
 
@@ -73,14 +73,12 @@ private slots:
     void keyPressedCanSuppressAndOwnerCanInsert();
     void rightClickKeepsSelection();
     void rendererPaintsColoursMergesAndLines();
-    void screenshotOfFilledGrid();
+    void filledGridShowsItsColours();
 };
 
 void TestCellGrid::cleanup()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    VERIFY_NO_WINDOW_LEFT_OPEN();
 }
 
 void TestCellGrid::colourNumbers_data()
@@ -588,7 +586,7 @@ void TestCellGrid::rendererPaintsColoursMergesAndLines()
     QCOMPARE(image.pixelColor(155, 20), pink);
 }
 
-void TestCellGrid::screenshotOfFilledGrid()
+void TestCellGrid::filledGridShowsItsColours()
 {
     CellGrid grid;
     grid.setAccessibleName(u"订单详细"_s);
@@ -642,11 +640,6 @@ void TestCellGrid::screenshotOfFilledGrid()
         PaintCells(painter, m, CellRange(0, 0, 5, 5), QPointF(1, 1), 2.0);
     }
     QCOMPARE(sheet.pixelColor(2 * (50 + 120 + 50), 2 * (48 + 20)).name(), QColor(255, 166, 166).name());
-
-    if (const QString dir = ScreenshotDir(); !dir.isEmpty()) {
-        QVERIFY(shot.save(dir + u"/cellgrid.png"_s));
-        QVERIFY(sheet.save(dir + u"/cellgrid-print.png"_s));
-    }
 }
 
 QTEST_MAIN(TestCellGrid)

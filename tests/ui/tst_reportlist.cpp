@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/windows.h"
 #include "support/messagerecorder.h"
 #include "ui/filedialog.h"
 #include "ui/reportlist.h"
@@ -36,7 +37,7 @@ class TestReportList final : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { QVERIFY(QApplication::topLevelWidgets().isEmpty() || allHidden()); }
+    void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
 
     void comparisons_data();
     void comparisons();
@@ -46,15 +47,6 @@ private slots:
     void pressedCellAndPicture();
     void layoutText();
     void csvExport();
-
-private:
-    static bool allHidden()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                return false;
-        return true;
-    }
 };
 
 void TestReportList::comparisons_data()

@@ -1,0 +1,303 @@
+// The pictures of the README and docs/: each scene built as the behaviour tests build it and
+// saved into the folder FENESTRIX_SCREENSHOT_DIR names. Without that variable every case is
+// skipped; nothing is ever written into the program directory or docs/.
+//
+//   FENESTRIX_SCREENSHOT_DIR=/tmp/shots ctest -R tst_screenshots
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "orders/calendarpopup.h"
+#include "orders/neworderwindow.h"
+#include "orders/orderpagefixture.h"
+#include "requisitions/requisitionfixture.h"
+#include "search/deletedsearchpage.h"
+#include "search/ordersearchpage.h"
+#include "search/searchfixture.h"
+#include "search/stockpage.h"
+#include "support/messagerecorder.h"
+#include "support/screenshots.h"
+#include "support/windows.h"
+#include "ui/cellgrid.h"
+#include "ui/cellgridrenderer.h"
+#include "ui/messagebox.h"
+#include "ui/reportlist.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// Saves a picture under its name in the screenshot folder; false when it could not be written.
+bool save(const QImage &image, const QString &name)
+{
+    return !image.isNull() && image.save(QDir(ScreenshotDir()).filePath(name));
+}
+
+template <typename Page> bool waitIdle(Page &page)
+{
+    QDeadlineTimer deadline(20000);
+    while (page.isSearching() && !deadline.hasExpired())
+        QTest::qWait(5);
+    return !page.isSearching();
+}
+
+} // namespace
+
+class TestScreenshots final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void cellGrid();
+    void calendarPopup();
+    void newOrderWindow();
+    void orderPage();
+    void orderSubmitSummary();
+    void requisitionPage();
+    void searchPages();
+};
+
+void TestScreenshots::init()
+{
+    if (ScreenshotDir().isEmpty())
+        QSKIP("FENESTRIX_SCREENSHOT_DIR not set");
+    // The face the program sets at start.
+    QFont font = QApplication::font();
+    font.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Sans"_s, font.family()});
+    QApplication::setFont(font);
+}
+
+void TestScreenshots::cleanup()
+{
+    SetMessageBoxResponder({});
+    VERIFY_NO_WINDOW_LEFT_OPEN();
+}
+
+/// cellgrid.png: a filled grid with coloured rows, a merged summary and a current cell;
+/// cellgrid-print.png: the same cells as the print renderer draws them at twice the size.
+void TestScreenshots::cellGrid()
+{
+    CellGrid grid;
+    grid.setAccessibleName(u"订单详细"_s);
+    auto &m = grid.cells();
+    const QStringList titles{u"标识"_s, u"型材名称"_s, u"型材编号"_s, u"订货规格"_s, u"订货数量"_s, u"备注"_s};
+    QFont font;
+    font.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Sans"_s});
+    font.setPointSize(10);
+    m.setDefaultFont(font);
+    m.reset(6, int(titles.size()));
+    m.setRowTexts(0, titles);
+    const QList<int> widths{50, 120, 100, 80, 80, 160};
+    for (int c = 0; c < widths.size(); ++c)
+        m.setColumnWidth(c, widths[c]);
+    m.setRowTexts(1, {u"1"_s, u"窗框"_s, u"GR-60"_s, u"6"_s, u"10"_s, u"阳台用，需加厚"_s});
+    m.setRowTexts(2, {u"2"_s, u"中梃"_s, u"GR-61"_s, u"5.8"_s, u"4"_s, u"备注很长很长的一段文字会被截断吗"_s});
+    m.setRowTexts(3, {u"3"_s, u"压线"_s, u"YX-20"_s, u"6"_s, u"22"_s, QString()});
+    m.setRowTexts(4, {u"4"_s, u"Emoji 🙂"_s, u"Q'\\\""_s, u"6"_s, u"1"_s, QString()});
+    m.setRowTexts(5, {u"汇总"_s, QString(), QString(), QString(), u"37"_s, QString()});
+    m.setBackColor(CellRange(2, 1, 2, 5), RgbNumber(255, 166, 166));
+    m.setBackColor(CellRange(3, 1, 3, 5), RgbNumber(147, 201, 255));
+    m.mergeCells(CellRange(5, 1, 5, 3));
+    m.setBackColor(CellRange(5, 1, 5, 5), m.highlightColor());
+    m.setFontStyle(CellRange(5, 1, 5, 5), CellFontStyle::Bold);
+    m.setTextColor(CellRange(5, 1, 5, 5), RgbNumber(0, 0, 255));
+    m.setAlignment(CellRange(1, 3, 5, 4), CellAlign::Right);
+    grid.resize(640, 220);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setCurrentCell(3, 2);
+    QVERIFY(save(grid.grab().toImage(), u"cellgrid.png"_s));
+    grid.hide();
+
+    m.setFontFace(CellRange(0, 1, 0, 5), u"AR PL UKai CN"_s);
+    m.setFontSize(CellRange(0, 1, 0, 5), 12);
+    m.setAlignment(CellRange(0, 0, 0, 5), CellAlign::Center);
+    m.setWordWrap(CellRange(2, 5), true);
+    m.setRowHeight(2, 40);
+    m.setLineColor(RgbNumber(0, 0, 0));
+    const QSizeF size = CellRangeSize(m, CellRange(0, 0, 5, 5));
+    QImage sheet((size * 2).toSize() + QSize(2, 2), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        painter.setRenderHint(QPainter::Antialiasing);
+        PaintCells(painter, m, CellRange(0, 0, 5, 5), QPointF(1, 1), 2.0);
+    }
+    QVERIFY(save(sheet, u"cellgrid-print.png"_s));
+}
+
+/// calendarpopup.png: the date picker on 2016-01-31.
+void TestScreenshots::calendarPopup()
+{
+    CalendarPopup popup(nullptr, [] { return QDateTime(QDate(2016, 1, 31), QTime(8, 5, 2)); });
+    popup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&popup));
+    QVERIFY(save(popup.grab().toImage(), u"calendarpopup.png"_s));
+    popup.hide();
+}
+
+/// new-order-window.png: the template list of the shipped program directory.
+void TestScreenshots::newOrderWindow()
+{
+    NewOrderWindow window(SourcePath(u"resources/programdir"_s));
+    window.templateList()->setCurrentRow(0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(save(window.grab().toImage(), u"new-order-window.png"_s));
+    window.hide();
+}
+
+/// order-page-profile.png and order-page-hardware.png: a profile order with eleven lines and
+/// a hardware order, as the number search loads them.
+void TestScreenshots::orderPage()
+{
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.addSampleOrders();
+    f.db.exec(u"UPDATE House_TblOrderId SET cStatus='已下单', cContacts='王师傅 138-0000-1234', cHandle='氟碳喷涂',"
+              " cColor='RAL9016', cAddress='广州市天河区<br/>体育西路 88 号', cText='先送窗框<br/>五金随后', cNew=2;"_s);
+    for (int i = 0; i < 8; ++i)
+        f.addLine({.number = u"SD-YGHY-1"_s, .name = u"推拉扇料 "_s + QString::number(i + 1),
+                   .code = u"TL-9"_s + QString::number(i), .size = 6, .itemNum = 20 + i, .attachNum = i % 3,
+                   .weight = 0.95 + i * 0.1, .toNum = i * 3});
+    MessageRecorder rec;
+    f.page->show();
+    QVERIFY(f.page->findOrders(u"SD-YGHY-1"_s));
+    f.grid()->setCurrentCell(3, 2);
+    QTest::qWait(50);
+    QVERIFY(save(f.page->grab().toImage(), u"order-page-profile.png"_s));
+    QVERIFY(f.page->findOrders(u"SD-WJ-2"_s));
+    f.grid()->setCurrentCell(1, 1);
+    QTest::qWait(50);
+    QVERIFY(save(f.page->grab().toImage(), u"order-page-hardware.png"_s));
+    f.page->hide();
+    QVERIFY(rec.boxes().isEmpty());
+}
+
+/// order-submit-summary.png: the page after a submit run with its status column, the closing
+/// summary drawn over it where the box stands.
+void TestScreenshots::orderSubmitSummary()
+{
+    OrderPageFixture f(2, PageParts::WithOperations);
+    REQUIRE_TEST_DB(f.db);
+    f.addOrder({.number = u"SD-YG-1"_s});
+    OrderHeader header;
+    header.ProjectName = u"阳光花园"_s;
+    header.ProductName = u"门窗型材"_s;
+    header.MakePeople = u"王芳"_s;
+    header.Manufactor = u"华南铝业"_s;
+    header.DateReg = u"2026-03-04"_s;
+    header.Handle = u"阳极氧化"_s;
+    f.page->header().showHeader(header);
+    f.newGrid(u"SD-YG-1"_s, {
+        {u"窗框"_s, u"GR-60"_s, u"1.4"_s, u"6"_s, u"10"_s, u"2"_s, u""_s, u"1.5"_s, u""_s, u"它's \"引号\""_s},
+        {u"中梃"_s, u"GR-61"_s, u""_s, u""_s, u"4"_s, u""_s, u""_s, u"0.9"_s, u""_s, u""_s},
+        {u""_s, u"无名行"_s, u""_s, u"5"_s, u"1"_s},
+        {u"角码"_s, u"JM-1"_s, u"abc"_s, u"5.8kg"_s, u"3件"_s, u"x"_s, u""_s, u"2"_s, u""_s, u"O'Brien"_s},
+    });
+
+    QStringList boxes;
+    QImage shot;
+    SetMessageBoxResponder([&](const MessageBoxRequest &box) {
+        boxes << box.text;
+        if (box.text.startsWith(u"录入结束"_s) && shot.isNull()) {
+            const CellGrid &grid = *f.page->grid();
+            f.page->grid()->scrollTo(grid.cells().index(1, grid.columnCount() - 1));
+            shot = f.page->grab().toImage();
+            QMessageBox summary(QMessageBox::Information, u"信息："_s,
+                                QString(box.text).replace(u"\r\n"_s, u"\n"_s), QMessageBox::Ok);
+            summary.adjustSize();
+            const QImage boxImage = summary.grab().toImage();
+            QPainter painter(&shot);
+            const QPoint at((shot.width() - boxImage.width()) / 2, (shot.height() - boxImage.height()) / 2);
+            painter.fillRect(QRect(at, boxImage.size()).adjusted(-1, -1, 1, 1), Qt::darkGray);
+            painter.drawImage(at, boxImage);
+        }
+        return box.style == MsgStyle::ExclamationYesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+    });
+    QVERIFY(f.submit());
+    QCOMPARE(boxes, QStringList({u"是否确定录入信息？"_s, u"录入结束！\r\n成功：3\r\n失败：0\r\n已存在：0"_s}));
+    QVERIFY(save(shot, u"order-submit-summary.png"_s));
+}
+
+/// requisition-page.png: the requisitions of 阳光花园 listed, the newest shown with nine lines.
+void TestScreenshots::requisitionPage()
+{
+    RequisitionFixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.addSampleRequisitions();
+    for (int i = 0; i < 6; ++i)
+        f.addLine(u"SD-CKLLD-1"_s, u"推拉窗滑轮 "_s + QString::number(i + 1), u"HL-2"_s + QString::number(i), 60 + i * 10,
+                  {20, 10 + i, i}, u"2026-11-21 10:0"_s + QString::number(i), i % 2 ? u"破损补领"_s : QString(), 2, i % 3);
+    MessageRecorder rec;
+    f.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+    QVERIFY(f.page->listBy(RequisitionListColumn::ProjectName, u"阳光"_s));
+    f.field(RequisitionPage::Field::OrderId)->hidePopup();
+    f.grid()->setCurrentCell(2, 6);
+    QTest::qWait(50);
+    QVERIFY(save(f.page->grab().toImage(), u"requisition-page.png"_s));
+    f.page->hide();
+    QVERIFY(rec.boxes().isEmpty());
+}
+
+/// order-search-page.png, deleted-search-page.png and stock-page.png over the demo data.
+void TestScreenshots::searchPages()
+{
+    SearchFixture f;
+    REQUIRE_TEST_DB(f.db);
+    QVERIFY(f.db.execFile(SourcePath(u"sql/demo-data.sql"_s)));
+    MessageRecorder recorder;
+
+    OrderSearchPage orders(f.ctx);
+    orders.resize(1280, 560);
+    orders.show();
+    orders.toggleFilterPanel();
+    orders.hideDeletedBox()->setChecked(false);
+    orders.keywordBox()->setText(u"SD"_s);
+    orders.pageSize()->setCurrentIndex(1); // "10": searches
+    QVERIFY(waitIdle(orders));
+    orders.resultList()->selectionModel()->select(orders.resultList()->listModel()->index(2, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::qWait(50);
+    QVERIFY(save(orders.grab().toImage(), u"order-search-page.png"_s));
+    orders.hide();
+
+    DeletedSearchPage deleted(f.ctx);
+    deleted.resize(1280, 420);
+    deleted.show();
+    deleted.keywordBox()->setText(u"SD"_s);
+    deleted.startSearch();
+    QVERIFY(waitIdle(deleted));
+    QTest::qWait(50);
+    QVERIFY(save(deleted.grab().toImage(), u"deleted-search-page.png"_s));
+    deleted.hide();
+
+    StockPage stock(f.ctx);
+    stock.resize(1100, 560);
+    stock.show();
+    stock.keywordBox()->setText(u"GR50"_s);
+    stock.startSearch();
+    QVERIFY(waitIdle(stock));
+    QTest::qWait(50);
+    QVERIFY(save(stock.grab().toImage(), u"stock-page.png"_s));
+    stock.hide();
+    QVERIFY(recorder.boxes().isEmpty());
+}
+
+QTEST_MAIN(TestScreenshots)
+#include "tst_screenshots.moc"
