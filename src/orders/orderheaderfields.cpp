@@ -20,6 +20,7 @@
 #include "orders/orderqueries.h"
 #include "orders/stamps.h"
 #include "orders/textinputdialog.h"
+#include "ui/headerfield.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,32 +69,35 @@ OrderHeaderFields::OrderHeaderFields(Clock clock, QWidget *parent)
     std::array<QLabel *, size_t(F::Count)> labels{};
     for (const FieldSpec &spec : specs) {
         const QString label = QString::fromUtf16(spec.label);
-        QComboBox *combo = makeField(spec.which, QString::fromUtf16(spec.objectName), label);
-        auto *caption = new QLabel(label, this);
-        caption->setBuddy(combo);
-        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        labels[size_t(spec.which)] = caption;
-
-        if (spec.which == F::OrderStatus || spec.which == F::Class || spec.which == F::Review) {
+        const QString objectName = QString::fromUtf16(spec.objectName);
+        const bool fixedList = spec.which == F::OrderStatus || spec.which == F::Class || spec.which == F::Review;
+        QComboBox *combo = fixedList ? new QComboBox(this) : MakeHeaderField(objectName, label, 6, this);
+        if (fixedList) {
+            combo->setObjectName(objectName);
+            combo->setAccessibleName(QString(label).remove(u':'));
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(6);
+            combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            if (auto *list = qobject_cast<QListView *>(combo->view()))
+                list->setUniformItemSizes(true);
             // The fixed lists are used by their index: typing free text into them makes no sense.
             combo->addItems(spec.which == F::OrderStatus ? OrderStatusNames
                             : spec.which == F::Class     ? OrderKindNames
                                                          : ReviewStateNames);
-            continue;
+        } else {
+            auto *model = new QStringListModel(combo);
+            combo->setModel(model);
+            m_listModels[size_t(spec.which)] = model;
         }
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        // Texts are stored and shown back whole, however long.
-        combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-        auto *model = new QStringListModel(combo);
-        combo->setModel(model);
-        // What is typed stays as typed: no inline completion from the list, which would turn
-        // a partial number searched with Enter, or a new number, into a listed one.
-        combo->setCompleter(nullptr);
-        m_listModels[size_t(spec.which)] = model;
+        m_fields[size_t(spec.which)] = combo;
+        m_watchers[size_t(spec.which)] = new HeaderFieldWatcher(combo);
+        auto *caption = new QLabel(label, this);
+        caption->setBuddy(combo);
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        labels[size_t(spec.which)] = caption;
     }
     field(F::Review)->setCurrentIndex(-1);
-    // The gestures on the fields (see eventFilter), watched once every field exists.
+    // The gestures of this header (see eventFilter), watched once every field exists.
     for (QComboBox *combo : m_fields) {
         combo->installEventFilter(this);
         if (combo->isEditable())
@@ -150,58 +154,22 @@ OrderHeaderFields::OrderHeaderFields(Clock clock, QWidget *parent)
     connect(m_modifyHeaderButton, &QPushButton::clicked, this, &OrderHeaderFields::modifyHeaderClicked);
     connect(field(F::Review), &QComboBox::activated, this, &OrderHeaderFields::reviewChosen);
     connect(field(F::OrderStatus), &QComboBox::activated, this, &OrderHeaderFields::statusChosen);
-    // Only a choice from the number list loads an order: the combo box also reports text
-    // typed to match an entry (when the field is left or Enter is pressed) as activated.
-    field(F::OrderId)->view()->window()->installEventFilter(this);
-    connect(field(F::OrderId), &QComboBox::activated, this, [this] {
-        if (m_numberListOpen)
-            emit numberChosen();
-    });
+    // Only a choice from the number list loads an order, never a number typed to match one.
+    connect(m_watchers[size_t(F::OrderId)], &HeaderFieldWatcher::chosen, this, &OrderHeaderFields::numberChosen);
 }
 
 OrderHeaderFields::~OrderHeaderFields() = default;
-
-QComboBox *OrderHeaderFields::makeField(Field which, const QString &objectName, const QString &label)
-{
-    auto *combo = new QComboBox(this);
-    combo->setObjectName(objectName);
-    combo->setAccessibleName(QString(label).remove(u':'));
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(6);
-    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (auto *list = qobject_cast<QListView *>(combo->view()))
-        list->setUniformItemSizes(true);
-    m_fields[size_t(which)] = combo;
-    return combo;
-}
 
 bool OrderHeaderFields::eventFilter(QObject *watched, QEvent *event)
 {
     // Focus and keys reach the combo box itself (its line edit gets them forwarded), mouse
     // clicks reach the line edit.
     const auto isField = [&](Field which) { return watched == field(which); };
-    if (watched == field(Field::OrderId)->view()->window()) {
-        if (event->type() == QEvent::Show) {
-            m_numberListOpen = true;
-        } else if (event->type() == QEvent::Hide) {
-            // The choice is reported right after the list closes, in the same call.
-            QTimer::singleShot(0, this, [this] { m_numberListOpen = false; });
-        }
-        return QGroupBox::eventFilter(watched, event);
-    }
     const auto isEditOf = [&](Field which) {
         QComboBox *combo = field(which);
         return combo->isEditable() && watched == combo->lineEdit();
     };
     switch (event->type()) {
-    case QEvent::Wheel:
-        // Scrolling the page over a picker must not choose an entry (and run its operation):
-        // only a choice from the list or the keyboard does.
-        if (std::find(m_fields.begin(), m_fields.end(), watched) != m_fields.end()) {
-            event->ignore();
-            return true;
-        }
-        break;
     case QEvent::FocusOut:
         if (isField(Field::ProjectName) && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             emit projectLeft();

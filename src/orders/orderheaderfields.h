@@ -9,6 +9,7 @@
 #include "orders/ordertypes.h"
 
 struct OrderLists;
+class HeaderFieldWatcher;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -100,15 +101,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QComboBox *makeField(Field which, const QString &objectName, const QString &label);
     void fillList(Field which, const QStringList &entries);
 
     Clock m_clock;
     std::array<QComboBox *, size_t(Field::Count)> m_fields{};
-    std::array<QStringListModel *, size_t(Field::Count)> m_listModels{};
+    std::array<QStringListModel *, size_t(Field::Count)> m_listModels{}; ///< the editable fields' lists
+    std::array<HeaderFieldWatcher *, size_t(Field::Count)> m_watchers{};
     QLabel *m_stampLabel = nullptr;
     int m_stampState = -1;
     QPushButton *m_storeHeaderButton = nullptr;
     QPushButton *m_modifyHeaderButton = nullptr;
-    bool m_numberListOpen = false;
 };

@@ -29,6 +29,7 @@
 #include "requisitions/requisitionlines.h"
 #include "ui/appcontext.h"
 #include "ui/cellgrid.h"
+#include "ui/headerfield.h"
 #include "ui/messagebox.h"
 #include "ui/progressbox.h"
 #include "db/dbsession.h"
@@ -141,22 +142,8 @@ void RequisitionPage::buildHeaderGroup(QGroupBox *group)
     grid->setVerticalSpacing(5);
     for (const FieldSpec &spec : specs) {
         const QString label = QString::fromUtf16(spec.label);
-        auto *combo = new QComboBox(group);
-        combo->setObjectName(QString::fromUtf16(spec.objectName));
-        combo->setAccessibleName(QString(label).remove(u'：'));
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        // What is typed stays as typed: no inline completion from the list.
-        combo->setCompleter(nullptr);
-        combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        combo->setMinimumContentsLength(8);
-        combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        if (auto *list = qobject_cast<QListView *>(combo->view()))
-            list->setUniformItemSizes(true);
-        combo->installEventFilter(this);
-        combo->lineEdit()->installEventFilter(this);
-        combo->view()->window()->installEventFilter(this);
+        QComboBox *combo = MakeHeaderField(QString::fromUtf16(spec.objectName), label, 8, group);
+        m_watchers[size_t(spec.which)] = new HeaderFieldWatcher(combo);
         m_fields[size_t(spec.which)] = combo;
 
         auto *caption = new QLabel(label, group);
@@ -164,6 +151,11 @@ void RequisitionPage::buildHeaderGroup(QGroupBox *group)
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(caption, spec.row, spec.pair * 2);
         grid->addWidget(combo, spec.row, spec.pair * 2 + 1, 1, spec.span * 2 - 1);
+    }
+    // The gestures of this header (see eventFilter), watched once every field exists.
+    for (QComboBox *combo : m_fields) {
+        combo->installEventFilter(this);
+        combo->lineEdit()->installEventFilter(this);
     }
     for (int pair = 0; pair < 3; ++pair) {
         grid->setColumnStretch(pair * 2, 0);
@@ -182,14 +174,11 @@ void RequisitionPage::buildHeaderGroup(QGroupBox *group)
 
     connect(m_createButton, &QPushButton::clicked, this, &RequisitionPage::createRequisition);
     connect(m_modifyHeaderButton, &QPushButton::clicked, this, &RequisitionPage::modifyHeader);
-    // A choice from a list: the combo box also reports text typed to match an entry (Enter,
-    // leaving the field) as activated, which is no choice.
+    // A choice from a list, never text typed to match an entry.
     const auto onChoice = [this](Field which, auto action) {
         QComboBox *combo = field(which);
-        connect(combo, &QComboBox::activated, this, [this, which, combo, action](int index) {
-            if (m_listOpen[size_t(which)] && index >= 0)
-                action(combo->itemText(index));
-        });
+        connect(m_watchers[size_t(which)], &HeaderFieldWatcher::chosen, this,
+                [combo, action](int index) { action(combo->itemText(index)); });
     };
     onChoice(Field::ProjectName, [this](const QString &text) { listBy(RequisitionListColumn::ProjectName, text); });
     onChoice(Field::ClassName, [this](const QString &text) { listBy(RequisitionListColumn::ClassName, text); });
@@ -198,7 +187,7 @@ void RequisitionPage::buildHeaderGroup(QGroupBox *group)
     // A number typed to match an entry and confirmed with Enter selects that entry: it is shown at
     // once, so that the operations never act on another requisition than the one on screen.
     connect(field(Field::OrderId), &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0 && !m_listOpen[size_t(Field::OrderId)])
+        if (index >= 0 && !m_watchers[size_t(Field::OrderId)]->isListOpen())
             loadSelected();
     });
 }
@@ -252,23 +241,10 @@ bool RequisitionPage::eventFilter(QObject *watched, QEvent *event)
 {
     for (size_t i = 0; i < m_fields.size(); ++i) {
         QComboBox *combo = m_fields[i];
-        if (watched == combo->view()->window()) {
-            if (event->type() == QEvent::Show) {
-                m_listOpen[i] = true;
-            } else if (event->type() == QEvent::Hide) {
-                // The choice is reported right after the list closes, in the same call.
-                QTimer::singleShot(0, this, [this, i] { m_listOpen[i] = false; });
-            }
-            return QWidget::eventFilter(watched, event);
-        }
         if (watched != combo && watched != combo->lineEdit())
             continue;
         const Field which = Field(i);
         switch (event->type()) {
-        case QEvent::Wheel:
-            // A wheel turned over a field never picks another entry.
-            event->ignore();
-            return true;
         case QEvent::KeyPress:
             if (watched == combo && IsStepKey(event))
                 return true;

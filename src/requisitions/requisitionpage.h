@@ -12,6 +12,7 @@ struct AppContext;
 struct LineRunCallbacks;
 class CellGrid;
 class QAction;
+class HeaderFieldWatcher;
 class QComboBox;
 class QGroupBox;
 class QMenu;
@@ -125,7 +126,7 @@ private:
 
     AppContext &m_context;
     std::array<QComboBox *, size_t(Field::Count)> m_fields{};
-    std::array<bool, size_t(Field::Count)> m_listOpen{};
+    std::array<HeaderFieldWatcher *, size_t(Field::Count)> m_watchers{};
     QPushButton *m_createButton = nullptr;
     QPushButton *m_modifyHeaderButton = nullptr;
     QPushButton *m_storeLinesButton = nullptr;

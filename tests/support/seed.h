@@ -19,19 +19,19 @@ inline const QString FixtureHash = QStringLiteral("$argon2id$fixture");
 /// One House_TblAccount row. Empty texts keep the column default.
 struct Account
 {
-    QString id;
+    QString id = {};
     QString passwordHash = FixtureHash;
-    QString name;
+    QString name = {};
     int level = 0;
     int status = 1;
-    QString secondHash; ///< c2ndPwd
-    QString dateReg;
+    QString secondHash = {}; ///< c2ndPwd
+    QString dateReg = {};
 };
 
 /// One House_TblOrderId row; fields a test does not name get a typical stored order's values.
 struct Order
 {
-    QString number;
+    QString number = {};
     int kind = 0;    ///< cClass, OrderKind
     int review = 0;  ///< cNew, ReviewState
     int deleted = 0; ///< cDeleteStatus
@@ -41,23 +41,23 @@ struct Order
     QString manufactor = QStringLiteral("坚美");
     QString dateReg = QStringLiteral("2026-05-01");
     int status = 0; ///< cOrderStatus
-    QString text;
+    QString text = {};
     QString dateStrat = QStringLiteral("2026-05-01 08:00:00:000");
 };
 
 /// One House_TblOrderInfo row; a profile's usual wall thickness unless a test names another.
 struct Line
 {
-    QString number;
-    QString name;
-    QString code;
+    QString number = {};
+    QString name = {};
+    QString code = {};
     double size = 0;
     qint64 itemNum = 0;
     qint64 attachNum = 0;
     double weight = 0;
     qint64 toNum = 0;
     double thickness = 1.4;
-    QString text;
+    QString text = {};
 };
 
 /// Stores an account; false when the row was not stored (the server's text is logged).
