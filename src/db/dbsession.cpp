@@ -218,7 +218,19 @@ QString ResultSet::textAt(int index) const
 
 qint64 ResultSet::integerAt(int index) const
 {
-    return readNumberBytes(bytesAt(index), ReadLeadingInt);
+    // Integer columns hold plain digits: short ones are read directly (the value
+    // ReadLeadingInt gives, which cannot overflow in 18 digits), anything else through it.
+    const QByteArrayView bytes = bytesAt(index);
+    if (!bytes.isEmpty() && bytes.size() <= 18) {
+        qint64 value = 0;
+        for (const char c : bytes) {
+            if (c < '0' || c > '9')
+                return readNumberBytes(bytes, ReadLeadingInt);
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
+    return readNumberBytes(bytes, ReadLeadingInt);
 }
 
 double ResultSet::numberAt(int index) const

@@ -147,23 +147,27 @@ class DistinctBytes
 public:
     static quint64 hashOf(QByteArrayView value)
     {
-        // Eight bytes at a time, each step multiplied through; the slot comes from the high half.
+        // Eight bytes at a time, each step multiplied through; the last step reads the last
+        // eight bytes (overlapping the step before) or, for a short value, its bytes in two
+        // overlapping halves, so that no step goes byte by byte.
         constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ull;
-        quint64 hash = quint64(value.size()) * Multiplier;
+        const auto mix = [](quint64 hash, quint64 chunk) {
+            hash = (hash ^ chunk) * Multiplier;
+            return hash ^ (hash >> 29);
+        };
+        const qsizetype size = value.size();
         const char *p = value.data();
-        qsizetype left = value.size();
-        for (; left >= 8; left -= 8, p += 8) {
-            quint64 chunk;
-            std::memcpy(&chunk, p, 8);
-            hash = (hash ^ chunk) * Multiplier;
-            hash ^= hash >> 29;
-        }
-        if (left > 0) {
-            quint64 chunk = 0;
-            for (qsizetype i = 0; i < left; ++i)
-                chunk |= quint64(static_cast<unsigned char>(p[i])) << (8 * i);
-            hash = (hash ^ chunk) * Multiplier;
-            hash ^= hash >> 29;
+        quint64 hash = quint64(size) * Multiplier;
+        if (size >= 8) {
+            qsizetype i = 0;
+            for (; i + 8 < size; i += 8)
+                hash = mix(hash, load64(p + i));
+            hash = mix(hash, load64(p + size - 8));
+        } else if (size >= 4) {
+            hash = mix(hash, quint64(load32(p)) << 32 | load32(p + size - 4));
+        } else if (size > 0) {
+            const auto byte = [p](qsizetype i) { return quint64(static_cast<unsigned char>(p[i])); };
+            hash = mix(hash, byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16);
         }
         return hash * Multiplier;
     }
@@ -191,8 +195,7 @@ public:
                 ++m_count;
                 return true;
             }
-            if (entry.tag == tag && entry.sizePlusOne == size + 1
-                && (size == 0 || std::memcmp(entry.data, value.data(), size) == 0))
+            if (entry.tag == tag && entry.sizePlusOne == size + 1 && sameBytes(entry.data, value.data(), size))
                 return false;
         }
     }
@@ -206,6 +209,40 @@ private:
     };
 
     static quint32 tagOf(quint64 hash) { return quint32(hash >> 32); }
+
+    static quint64 load64(const char *p)
+    {
+        quint64 value;
+        std::memcpy(&value, p, 8);
+        return value;
+    }
+    static quint32 load32(const char *p)
+    {
+        quint32 value;
+        std::memcpy(&value, p, 4);
+        return value;
+    }
+
+    /// Equal bytes, compared in line and in words (the last word overlapping the one before):
+    /// list values are short, and nearly every comparison is of two equal values.
+    static bool sameBytes(const char *a, const char *b, size_t size)
+    {
+        if (size >= 8) {
+            size_t i = 0;
+            for (; i + 8 < size; i += 8) {
+                if (load64(a + i) != load64(b + i))
+                    return false;
+            }
+            return load64(a + size - 8) == load64(b + size - 8);
+        }
+        if (size >= 4)
+            return load32(a) == load32(b) && load32(a + size - 4) == load32(b + size - 4);
+        for (size_t i = 0; i < size; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
 
     void grow()
     {
