@@ -5,6 +5,9 @@
 // the development server. The data lives in the database fx_bench_orders, made (and seeded by
 // the generator below) on the first run and reused afterwards; pass --reseed to make it anew.
 //
+// A figure and its bare C-API figure are timed in turns, run by run, so that both meet the same
+// load on a busy machine.
+//
 // Options: --runs=N (timed runs per figure, default 5), --only=find|load (one part only, for a
 // profiler). Instruction counts, repeatable on a noisy machine, come from callgrind:
 //   valgrind --tool=callgrind --toggle-collect='OrderPage::findOrders*' bench_orders --only=find --runs=1
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include <QApplication>
@@ -260,6 +264,30 @@ double median(int runs, const std::function<void()> &work)
     return times[times.size() / 2];
 }
 
+/// Median milliseconds of each piece of work, the pieces taking turns (one warm-up call each,
+/// then `runs` rounds of one call each): on a loaded machine every piece meets the same load,
+/// so their ratio holds even when the load changes during the run.
+std::vector<double> medians(int runs, const std::vector<std::function<void()>> &works)
+{
+    std::vector<std::vector<double>> times(works.size());
+    for (const auto &work : works)
+        work();
+    for (int i = 0; i < runs; ++i) {
+        for (size_t w = 0; w < works.size(); ++w) {
+            QElapsedTimer timer;
+            timer.start();
+            works[w]();
+            times[w].push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::vector<double> result;
+    for (std::vector<double> &list : times) {
+        std::sort(list.begin(), list.end());
+        result.push_back(list[list.size() / 2]);
+    }
+    return result;
+}
+
 /// The same for work that times a part of itself and returns its nanoseconds.
 double median(int runs, const std::function<qint64()> &work, bool)
 {
@@ -327,21 +355,31 @@ int main(int argc, char **argv)
 
     std::printf("median of %d runs\n", runs);
     if (doFind) {
-        // FindOrders("") + LoadOrder of the newest order, as after a login.
-        const double findProgram =
-            median(runs, [&] { page.findOrders(QString(), OrderPage::ProgressBoxUse::Skip); });
-        const double findBare = median(runs, [&] {
-            bare.fetch(OrderSql::FindOrders(db, QString()));
-            bare.fetch(OrderSql::OrderByNumber(db, newestNumber));
-            bare.fetch(OrderSql::LinesForLoad(db, newestNumber));
-        });
-        // The data part of it alone: the statement through DbSession and the lists built.
-        const double findData = median(runs, [&] {
-            ResultSet result;
-            db.Query(OrderSql::FindOrders(db, QString()), &result);
-            const OrderLists lists = BuildOrderLists(result);
-            Q_UNUSED(lists);
-        });
+        // FindOrders("") + LoadOrder of the newest order, as after a login; beside it the bare
+        // fetch of the same statements, and the data part alone: the statement through
+        // DbSession (result stored and read into a ResultSet), then with the lists built.
+        const QString findSql = OrderSql::FindOrders(db, QString());
+        const auto [findProgram, findBare, findStatement, findData] = [&] {
+            const std::vector<double> m = medians(runs, {
+                [&] { page.findOrders(QString(), OrderPage::ProgressBoxUse::Skip); },
+                [&] {
+                    bare.fetch(findSql);
+                    bare.fetch(OrderSql::OrderByNumber(db, newestNumber));
+                    bare.fetch(OrderSql::LinesForLoad(db, newestNumber));
+                },
+                [&] {
+                    ResultSet result;
+                    db.Query(findSql, &result);
+                },
+                [&] {
+                    ResultSet result;
+                    db.Query(findSql, &result);
+                    const OrderLists lists = BuildOrderLists(result);
+                    Q_UNUSED(lists);
+                },
+            });
+            return std::tuple{m[0], m[1], m[2], m[3]};
+        }();
         // What the user waits for after it: the pending layout and paint of the page, and the
         // drop-down lists opened over all orders.
         const double settle = median(runs, [&] {
@@ -385,6 +423,7 @@ int main(int argc, char **argv)
         std::printf("orders listed: %d (contacts list: %d entries)\n", listed, contacts);
         report("FindOrders(\"\") + LoadOrder (page, lists, grid)", findProgram, findBare);
         report("  of which statement + lists (no widgets)", findData, findBare);
+        report("  of which the statement alone", findStatement, findBare);
         std::printf("%-44s %9.1f ms\n", "  then the page's pending events", settle);
         std::printf("%-44s %9.1f ms\n", "open + close the number list", numberPopup);
         std::printf("%-44s %9.1f ms\n", "open + close the contacts list", contactsPopup);
@@ -395,11 +434,15 @@ int main(int argc, char **argv)
     if (doLoad) {
         // LoadOrder of the 5 000-line order.
         page.header().setOrderNumberText(BigOrderNumber);
-        const double loadProgram = median(runs, [&] { page.loadOrder(OrderPage::ProgressBoxUse::Skip); });
-        const double loadBare = median(runs, [&] {
-            bare.fetch(OrderSql::OrderByNumber(db, BigOrderNumber));
-            bare.fetch(OrderSql::LinesForLoad(db, BigOrderNumber));
+        const std::vector<double> loadTimes = medians(runs, {
+            [&] { page.loadOrder(OrderPage::ProgressBoxUse::Skip); },
+            [&] {
+                bare.fetch(OrderSql::OrderByNumber(db, BigOrderNumber));
+                bare.fetch(OrderSql::LinesForLoad(db, BigOrderNumber));
+            },
         });
+        const double loadProgram = loadTimes[0];
+        const double loadBare = loadTimes[1];
         const double settle = median(runs, [&] {
             page.loadOrder(OrderPage::ProgressBoxUse::Skip);
             QElapsedTimer timer;

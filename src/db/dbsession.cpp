@@ -73,16 +73,22 @@ ResultSet::ResultSet(st_mysql_res *result)
     m_columns.reserve(fieldCount);
     for (unsigned int i = 0; i < fieldCount; ++i)
         m_columns.emplace_back(fields[i].name, static_cast<qsizetype>(fields[i].name_length));
-    const auto rowCount = mysql_num_rows(m_result);
-    m_rows.reserve(rowCount);
-    m_lengths.reserve(rowCount * fieldCount);
+    m_lengths.resize(fieldCount);
+    m_rowCount = mysql_num_rows(m_result);
+    if (m_rowCount > 0)
+        fetchRow();
+}
+
+void ResultSet::fetchRow()
+{
     // Row pointers stay valid in the stored result until it is freed; the lengths array is
     // reused by the library for every row, so the lengths are copied.
-    while (MYSQL_ROW row = mysql_fetch_row(m_result)) {
-        m_rows.push_back(row);
-        const unsigned long *lengths = mysql_fetch_lengths(m_result);
-        m_lengths.insert(m_lengths.end(), lengths, lengths + fieldCount);
-    }
+    MYSQL_ROW row = mysql_fetch_row(m_result);
+    const unsigned long *lengths = row ? mysql_fetch_lengths(m_result) : nullptr;
+    if (!row || !lengths)
+        return; // keeps the row before (the stored result has no more)
+    m_row = row;
+    std::copy(lengths, lengths + m_lengths.size(), m_lengths.begin());
 }
 
 ResultSet::ResultSet(ResultSet &&other) noexcept
@@ -96,7 +102,8 @@ ResultSet &ResultSet::operator=(ResultSet &&other) noexcept
         Free();
         m_result = std::exchange(other.m_result, nullptr);
         m_columns = std::move(other.m_columns);
-        m_rows = std::move(other.m_rows);
+        m_rowCount = std::exchange(other.m_rowCount, 0);
+        m_row = std::exchange(other.m_row, nullptr);
         m_lengths = std::move(other.m_lengths);
         m_cursor = std::exchange(other.m_cursor, 0);
     }
@@ -110,14 +117,16 @@ ResultSet::~ResultSet()
 
 quint64 ResultSet::RowCount() const
 {
-    return m_rows.size();
+    return m_rowCount;
 }
 
 bool ResultSet::NextRow()
 {
-    if (m_cursor >= m_rows.size())
+    if (m_cursor >= m_rowCount)
         return false;
     ++m_cursor;
+    if (m_cursor < m_rowCount)
+        fetchRow();
     return true;
 }
 
@@ -133,14 +142,13 @@ int ResultSet::columnIndex(const QString &column) const
 
 bool ResultSet::cell(const QString &column, const char *&data, unsigned long &length) const
 {
-    if (!m_result || m_rows.empty())
+    if (!m_row)
         return false;
     const int index = columnIndex(column);
     if (index < 0)
         return false;
-    const size_t row = std::min<size_t>(m_cursor, m_rows.size() - 1);
-    data = m_rows[row][index];
-    length = data ? m_lengths[row * m_columns.size() + static_cast<size_t>(index)] : 0;
+    data = m_row[index];
+    length = data ? m_lengths[static_cast<size_t>(index)] : 0;
     return true;
 }
 
@@ -189,7 +197,8 @@ void ResultSet::Free()
         mysql_free_result(m_result);
     m_result = nullptr;
     m_columns.clear();
-    m_rows.clear();
+    m_rowCount = 0;
+    m_row = nullptr;
     m_lengths.clear();
     m_cursor = 0;
 }
@@ -209,7 +218,19 @@ QString ResultSet::textAt(int index) const
 
 qint64 ResultSet::integerAt(int index) const
 {
-    return readNumberBytes(bytesAt(index), ReadLeadingInt);
+    // Integer columns hold plain digits: short ones are read directly (the value
+    // ReadLeadingInt gives, which cannot overflow in 18 digits), anything else through it.
+    const QByteArrayView bytes = bytesAt(index);
+    if (!bytes.isEmpty() && bytes.size() <= 18) {
+        qint64 value = 0;
+        for (const char c : bytes) {
+            if (c < '0' || c > '9')
+                return readNumberBytes(bytes, ReadLeadingInt);
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
+    return readNumberBytes(bytes, ReadLeadingInt);
 }
 
 double ResultSet::numberAt(int index) const

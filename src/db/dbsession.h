@@ -45,9 +45,9 @@ public:
     QString textAt(int index) const;
     QByteArrayView bytesAt(int index) const
     {
-        if (!m_result || m_rows.empty() || index < 0 || static_cast<size_t>(index) >= m_columns.size())
+        if (!m_row || index < 0 || static_cast<size_t>(index) >= m_columns.size())
             return {};
-        return cellBytes(std::min<size_t>(m_cursor, m_rows.size() - 1), static_cast<size_t>(index));
+        return cellBytes(static_cast<size_t>(index));
     }
     /// The current row's cell by index read as ReadInt / ReadNumber read it by name (0 for
     /// NULL or a bad index), without allocating: for columns read on every row.
@@ -60,19 +60,24 @@ public:
 
 private:
     int columnIndex(const QString &column) const;
-    QByteArrayView cellBytes(size_t row, size_t index) const
+    QByteArrayView cellBytes(size_t index) const
     {
-        const char *data = m_rows[row][index];
-        return data ? QByteArrayView(data, static_cast<qsizetype>(m_lengths[row * m_columns.size() + index]))
-                    : QByteArrayView();
+        const char *data = m_row[index];
+        return data ? QByteArrayView(data, static_cast<qsizetype>(m_lengths[index])) : QByteArrayView();
     }
+    /// Makes the library's next row the current one (with its cell lengths).
+    void fetchRow();
     /// The raw bytes of a cell of the current row; nullptr for NULL. False when the read fails.
     bool cell(const QString &column, const char *&data, unsigned long &length) const;
 
+    // The rows stay in the library's stored result; the cursor's row is fetched from it when
+    // the cursor moves (as a bare mysql_fetch_row loop would), so that reading a large result
+    // copies nothing per row but the row's cell lengths.
     st_mysql_res *m_result = nullptr;
     std::vector<QByteArray> m_columns;
-    std::vector<char **> m_rows;
-    std::vector<unsigned long> m_lengths; ///< row-major, one per cell
+    quint64 m_rowCount = 0;
+    char **m_row = nullptr; ///< the cursor's row (the last one once past it); null without rows
+    std::vector<unsigned long> m_lengths; ///< the cell lengths of m_row
     quint64 m_cursor = 0;
 };
 

@@ -138,76 +138,129 @@ const std::array<QString, ListedField::Count> ListedFieldColumns = {
 namespace {
 
 /// The distinct values of one column, seen as views into a stored result that outlives the
-/// set: an open-addressing table, so that a value seen before costs one hash and one
-/// comparison and allocates nothing.
+/// set: an open-addressing table whose slots hold the view itself and its hash, so that
+/// probing past other values reads only the table, and a value seen before costs one hash
+/// and one comparison and allocates nothing. Hashing is separate from inserting so that a
+/// caller can hash a run of values first and have their slots fetched while it works.
 class DistinctBytes
 {
 public:
-    /// True when the value was not seen before (it is remembered from now on).
-    bool insert(QByteArrayView value)
+    static quint64 hashOf(QByteArrayView value)
     {
-        if ((m_values.size() + 1) * 2 > m_slots.size())
+        // Eight bytes at a time, each step multiplied through; the last step reads the last
+        // eight bytes (overlapping the step before) or, for a short value, its bytes in two
+        // overlapping halves, so that no step goes byte by byte.
+        constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ull;
+        const auto mix = [](quint64 hash, quint64 chunk) {
+            hash = (hash ^ chunk) * Multiplier;
+            return hash ^ (hash >> 29);
+        };
+        const qsizetype size = value.size();
+        const char *p = value.data();
+        quint64 hash = quint64(size) * Multiplier;
+        if (size >= 8) {
+            qsizetype i = 0;
+            for (; i + 8 < size; i += 8)
+                hash = mix(hash, load64(p + i));
+            hash = mix(hash, load64(p + size - 8));
+        } else if (size >= 4) {
+            hash = mix(hash, quint64(load32(p)) << 32 | load32(p + size - 4));
+        } else if (size > 0) {
+            const auto byte = [p](qsizetype i) { return quint64(static_cast<unsigned char>(p[i])); };
+            hash = mix(hash, byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16);
+        }
+        return hash * Multiplier;
+    }
+
+    /// Asks the processor for the slot where a value of this hash is looked up first.
+    void prefetch(quint64 hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[tagOf(hash) & (m_slots.size() - 1)]);
+    }
+
+    /// True when the value (of hash `hash`) was not seen before; it is remembered from now on.
+    bool insert(QByteArrayView value, quint64 hash)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
             grow();
-        const quint64 hash = hashOf(value);
+        const quint32 tag = tagOf(hash);
+        // A cell is far shorter than 4 GiB (a statement's packet is at most 1 GiB).
+        const auto size = quint32(value.size());
         const size_t mask = m_slots.size() - 1;
-        for (size_t slot = size_t(hash >> 32) & mask;; slot = (slot + 1) & mask) {
-            const quint32 entry = m_slots[slot];
-            if (entry == 0) {
-                m_values.push_back({value, hash});
-                m_slots[slot] = quint32(m_values.size());
+        for (size_t slot = tag & mask;; slot = (slot + 1) & mask) {
+            Slot &entry = m_slots[slot];
+            if (entry.sizePlusOne == 0) {
+                entry = {value.data(), size + 1, tag};
+                ++m_count;
                 return true;
             }
-            const Value &seen = m_values[entry - 1];
-            if (seen.hash == hash && seen.bytes == value)
+            if (entry.tag == tag && entry.sizePlusOne == size + 1 && sameBytes(entry.data, value.data(), size))
                 return false;
         }
     }
 
 private:
-    struct Value
+    struct Slot
     {
-        QByteArrayView bytes;
-        quint64 hash;
+        const char *data;
+        quint32 sizePlusOne; ///< 0: the slot is empty
+        quint32 tag; ///< the high half of the value's hash
     };
 
-    /// Eight bytes at a time, each step multiplied through; the slot comes from the high half.
-    static quint64 hashOf(QByteArrayView value)
+    static quint32 tagOf(quint64 hash) { return quint32(hash >> 32); }
+
+    static quint64 load64(const char *p)
     {
-        constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ull;
-        quint64 hash = quint64(value.size()) * Multiplier;
-        const char *p = value.data();
-        qsizetype left = value.size();
-        for (; left >= 8; left -= 8, p += 8) {
-            quint64 chunk;
-            std::memcpy(&chunk, p, 8);
-            hash = (hash ^ chunk) * Multiplier;
-            hash ^= hash >> 29;
+        quint64 value;
+        std::memcpy(&value, p, 8);
+        return value;
+    }
+    static quint32 load32(const char *p)
+    {
+        quint32 value;
+        std::memcpy(&value, p, 4);
+        return value;
+    }
+
+    /// Equal bytes, compared in line and in words (the last word overlapping the one before):
+    /// list values are short, and nearly every comparison is of two equal values.
+    static bool sameBytes(const char *a, const char *b, size_t size)
+    {
+        if (size >= 8) {
+            size_t i = 0;
+            for (; i + 8 < size; i += 8) {
+                if (load64(a + i) != load64(b + i))
+                    return false;
+            }
+            return load64(a + size - 8) == load64(b + size - 8);
         }
-        if (left > 0) {
-            quint64 chunk = 0;
-            for (qsizetype i = 0; i < left; ++i)
-                chunk |= quint64(static_cast<unsigned char>(p[i])) << (8 * i);
-            hash = (hash ^ chunk) * Multiplier;
-            hash ^= hash >> 29;
+        if (size >= 4)
+            return load32(a) == load32(b) && load32(a + size - 4) == load32(b + size - 4);
+        for (size_t i = 0; i < size; ++i) {
+            if (a[i] != b[i])
+                return false;
         }
-        return hash * Multiplier;
+        return true;
     }
 
     void grow()
     {
-        std::vector<quint32> table(std::max<size_t>(64, m_slots.size() * 2), 0);
+        std::vector<Slot> table(std::max<size_t>(64, m_slots.size() * 2), Slot{nullptr, 0, 0});
         const size_t mask = table.size() - 1;
-        for (size_t i = 0; i < m_values.size(); ++i) {
-            size_t slot = size_t(m_values[i].hash >> 32) & mask;
-            while (table[slot] != 0)
+        for (const Slot &entry : m_slots) {
+            if (entry.sizePlusOne == 0)
+                continue;
+            size_t slot = entry.tag & mask;
+            while (table[slot].sizePlusOne != 0)
                 slot = (slot + 1) & mask;
-            table[slot] = quint32(i + 1);
+            table[slot] = entry;
         }
         m_slots = std::move(table);
     }
 
-    std::vector<Value> m_values;
-    std::vector<quint32> m_slots; ///< 0 empty, else index into m_values + 1
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
 };
 
 /// An order number as the list shows it: upper case. Numbers are nearly always ASCII, which
@@ -233,24 +286,45 @@ OrderLists BuildOrderLists(ResultSet &result)
     const auto rows = qsizetype(result.RowCount());
     lists.numbers.reserve(rows);
     // Read by column index and compare raw bytes in place, so that a value is decoded once
-    // however many orders share it: after login this runs over the whole table.
+    // however many orders share it: after login this runs over the whole table. The rows go
+    // in runs: every cell of a run is hashed and its slot requested from memory first, then
+    // the run's values are looked up in row order (the lists keep the order of first
+    // appearance), their slots by then at hand.
     const int numberColumn = result.columnIndexOf(u"cOrderId"_s);
     const int deletedColumn = result.columnIndexOf(u"cDeleteStatus"_s);
     std::array<int, ListedField::Count> columns{};
     for (int field = 0; field < ListedField::Count; ++field)
         columns[size_t(field)] = result.columnIndexOf(ListedFieldColumns[size_t(field)]);
     std::array<DistinctBytes, ListedField::Count> seen;
-    for (qsizetype i = 0; i < rows; ++i) {
-        QString number = UpperCaseNumber(result.bytesAt(numberColumn));
-        if (result.integerAt(deletedColumn) > 0)
-            number += DeletedMark;
-        lists.numbers.append(std::move(number));
-        for (int field = 0; field < ListedField::Count; ++field) {
-            const QByteArrayView bytes = result.bytesAt(columns[size_t(field)]);
-            if (seen[size_t(field)].insert(bytes))
-                lists.values[size_t(field)].append(QString::fromUtf8(bytes));
+    constexpr qsizetype Run = 16;
+    struct Cell
+    {
+        QByteArrayView bytes;
+        quint64 hash;
+    };
+    std::array<std::array<Cell, Run>, ListedField::Count> cells;
+    for (qsizetype first = 0; first < rows; first += Run) {
+        const qsizetype count = std::min(Run, rows - first);
+        for (qsizetype r = 0; r < count; ++r) {
+            QString number = UpperCaseNumber(result.bytesAt(numberColumn));
+            if (result.integerAt(deletedColumn) > 0)
+                number += DeletedMark;
+            lists.numbers.append(std::move(number));
+            for (size_t field = 0; field < size_t(ListedField::Count); ++field) {
+                Cell &cell = cells[field][size_t(r)];
+                cell.bytes = result.bytesAt(columns[field]);
+                cell.hash = DistinctBytes::hashOf(cell.bytes);
+                seen[field].prefetch(cell.hash);
+            }
+            result.NextRow();
         }
-        result.NextRow();
+        for (size_t field = 0; field < size_t(ListedField::Count); ++field) {
+            for (qsizetype r = 0; r < count; ++r) {
+                const Cell &cell = cells[field][size_t(r)];
+                if (seen[field].insert(cell.bytes, cell.hash))
+                    lists.values[field].append(QString::fromUtf8(cell.bytes));
+            }
+        }
     }
     return lists;
 }

@@ -19,6 +19,7 @@ private slots:
     void readRules();
     void readRulesWithoutRows();
     void readsByIndexMatchReadsByName();
+    void resultOutlivesLaterStatementsAndMoves();
     void hostileValuesRoundTrip_data();
     void hostileValuesRoundTrip();
     void likeKeepsWildcards();
@@ -136,6 +137,44 @@ void DbSessionTest::readsByIndexMatchReadsByName()
     }
     QCOMPARE(rs.integerAt(7), qint64(0)); // no such column
     QCOMPARE(rs.numberAt(-1), 0.0);
+}
+
+void DbSessionTest::resultOutlivesLaterStatementsAndMoves()
+{
+    // A stored result is read row by row while the session runs other statements (a worker
+    // sharing it, a lookup inside a loop), and is handed on by moving, cursor and all.
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    DbSession &s = db.session();
+    QVERIFY(db.adminExec(QStringLiteral("CREATE TABLE t (cNo INT PRIMARY KEY, cName TEXT NULL)")));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO t VALUES (1,'一'),(2,NULL),(3,''),(4,'四四')")));
+
+    ResultSet rs;
+    QVERIFY(s.Query(QStringLiteral("SELECT cNo, cName FROM t ORDER BY cNo"), &rs));
+    const QStringList names = {QStringLiteral("一"), QString(), QString(), QStringLiteral("四四")};
+    for (qint64 row = 1; row <= 2; ++row) {
+        ResultSet other;
+        QVERIFY(s.Query(QStringLiteral("SELECT cName FROM t WHERE cNo=4"), &other));
+        QVERIFY(db.exec(QStringLiteral("UPDATE t SET cName='changed' WHERE cNo=1")));
+        QCOMPARE(rs.integer(QStringLiteral("cNo")), row);
+        QCOMPARE(rs.text(QStringLiteral("cName")), names[row - 1]);
+        QVERIFY(rs.NextRow());
+    }
+    ResultSet moved = std::move(rs);
+    QCOMPARE(rs.RowCount(), quint64(0));
+    QVERIFY(!rs.NextRow());
+    QCOMPARE(moved.RowCount(), quint64(4));
+    QCOMPARE(moved.integer(QStringLiteral("cNo")), qint64(3));
+    QCOMPARE(moved.bytesAt(1).size(), 0);
+    QVERIFY(moved.NextRow());
+    QCOMPARE(moved.textAt(1), QStringLiteral("四四"));
+    QCOMPARE(moved.bytesAt(1).size(), qsizetype(6));
+    ResultSet assigned;
+    QVERIFY(s.Query(QStringLiteral("SELECT cNo FROM t"), &assigned));
+    assigned = std::move(moved);
+    QVERIFY(assigned.NextRow());
+    QVERIFY(!assigned.NextRow());
+    QCOMPARE(assigned.integer(QStringLiteral("cNo")), qint64(4));
 }
 
 void DbSessionTest::hostileValuesRoundTrip_data()
