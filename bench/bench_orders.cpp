@@ -90,7 +90,7 @@ bool run(DbSession &db, const QString &sql)
 /// twelve for the newest and 5 000 for one order in the middle.
 bool seed(DbSession &db)
 {
-    const QString schemaPath = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../sql/schema.sql"_s);
+    const QString schemaPath = QStringLiteral(FENESTRIX_SOURCE_DIR "/sql/schema.sql");
     QFile schema(schemaPath);
     if (!schema.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(schemaPath));

@@ -65,7 +65,7 @@ bool run(DbSession &db, const QString &sql)
 /// for lines stored by the program.
 bool seed(DbSession &db)
 {
-    QFile schema(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../sql/schema.sql"_s));
+    QFile schema(QStringLiteral(FENESTRIX_SOURCE_DIR "/sql/schema.sql"));
     if (!schema.open(QIODevice::ReadOnly))
         return false;
     QString script;

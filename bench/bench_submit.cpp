@@ -168,7 +168,7 @@ int main(int argc, char **argv)
     int status = 0;
     {
         DbSession db;
-        const QString schema = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + u"/../sql/schema.sql"_s;
+        const QString schema = QStringLiteral(FENESTRIX_SOURCE_DIR "/sql/schema.sql");
         if (!db.Connect(QString::fromUtf8(server.host), QString::fromUtf8(server.user),
                         QString::fromUtf8(server.password), name, server.port)
             || !runScript(db, schema) || !seed(db)) {
