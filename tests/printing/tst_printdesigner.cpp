@@ -313,10 +313,6 @@ void TestPrintDesigner::orderPageOpensDesigner()
             QCOMPARE(designer->grid()->objectName(), u"高级表格1"_s);
         }();
         designer->button(PrintDesignerWindow::ExportPdf)->trigger();
-        if (const QString keep = qEnvironmentVariable("FENESTRIX_KEEP_SHEETS"); !keep.isEmpty()) {
-            designer->resize(1280, 720);
-            designer->grab().save(keep + u"/"_s + name + u"-designer.png"_s);
-        }
         return int(QDialog::Accepted);
     });
     OpenOrderPrintDesigner(fx.ctx, *fx.page, fx.page.get());

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -20,6 +21,9 @@
 #include <QTest>
 
 #include "orders/calendarpopup.h"
+#include "printing/printdesigner.h"
+#include "printing/printtemplate.h"
+#include "ui/modal.h"
 #include "orders/neworderwindow.h"
 #include "orders/orderpagefixture.h"
 #include "requisitions/requisitionfixture.h"
@@ -69,6 +73,7 @@ private slots:
     void orderSubmitSummary();
     void requisitionPage();
     void searchPages();
+    void printDesigner();
 };
 
 void TestScreenshots::init()
@@ -300,4 +305,32 @@ void TestScreenshots::searchPages()
 }
 
 QTEST_MAIN(TestScreenshots)
+/// print-designer.png: the print designer over a loaded profile order, restyled by the
+/// shipped default template.
+void TestScreenshots::printDesigner()
+{
+    QTemporaryDir programDir;
+    QDir(programDir.path()).mkpath(u"PrintTemplate"_s);
+    QVERIFY(QFile::copy(QStringLiteral(FENESTRIX_SOURCE_DIR "/resources/programdir/PrintTemplate/Default.prnttp"),
+                        DefaultTemplatePath(programDir.path())));
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.ctx.programDir = programDir.path();
+    f.ctx.config.LtdName = u"华南门窗有限公司"_s;
+    f.addSampleOrders();
+    QVERIFY(f.load(u"SD-YGHY-1"_s));
+    bool saved = false;
+    SetModalDialogResponder([&](QDialog &dialog) {
+        auto *designer = qobject_cast<PrintDesignerWindow *>(&dialog);
+        if (designer) {
+            designer->resize(1280, 720);
+            saved = save(designer->grab().toImage(), u"print-designer.png"_s);
+        }
+        return int(QDialog::Rejected);
+    });
+    const auto responderReset = qScopeGuard([] { SetModalDialogResponder({}); });
+    OpenOrderPrintDesigner(f.ctx, *f.page, f.page.get());
+    QVERIFY(saved);
+}
+
 #include "tst_screenshots.moc"
