@@ -266,9 +266,13 @@ bool OrderPage::openOrder(const QString &number, const std::function<void()> &be
     // Held from here: the page shown by `beforeLoad` may let events run, and a second choice
     // meanwhile starts nothing.
     const BusyScope busy(m_busy);
-    m_header->setOrderNumberText(number);
     if (beforeLoad)
         beforeLoad();
+    // A run started meanwhile (its button was free during the pause) keeps its grid and the
+    // number it stores under.
+    if (m_runner->isRunning())
+        return false;
+    m_header->setOrderNumberText(number);
     return loadOrderNow(ProgressBoxUse::Show);
 }
 

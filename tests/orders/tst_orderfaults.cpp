@@ -50,6 +50,7 @@ private slots:
     void statusRefusals_data();
     void statusRefusals();
     void modifyRunRefusedByDeletedMark();
+    void runStartedWhileOpeningKeepsItsOrder();
 };
 
 void OrderFaultsTest::cleanup()
@@ -306,6 +307,26 @@ void OrderFaultsTest::modifyRunRefusedByDeletedMark()
     QCOMPARE(rec.lastText(), u"此订单已被删除，无法修改数据！"_s);
     QCOMPARE(f.db.scalar(u"SELECT cItemNum FROM House_TblOrderInfo"_s), u"10"_s);
     QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM House_TblEditOrderHistory"_s), u"0"_s);
+}
+
+
+void OrderFaultsTest::runStartedWhileOpeningKeepsItsOrder()
+{
+    // Opening an order from a result list shows the page first and lets events run; a submit
+    // pressed then stores the grid shown, under its own number, and the opening is dropped.
+    OrderPageFixture f(9);
+    REQUIRE_TEST_DB(f.db);
+    f.addOrder({.number = u"SD-KEEP-1"_s});
+    f.addOrder({.number = u"SD-OTHER-2"_s});
+    f.newGrid(u"SD-KEEP-1"_s, {{u"窗框"_s, u"GR-60"_s, u"1.4"_s, u"6"_s, u"10"_s}});
+    MessageRecorder rec;
+    rec.answer({MsgAnswer::Yes, MsgAnswer::Ok});
+    QSignalSpy ended(&f.page->lineRunner(), &OrderLineRunner::runEnded);
+    const bool opened = f.page->openOrder(u"SD-OTHER-2"_s, [&] { f.page->lines().submitButton()->click(); });
+    QVERIFY(!opened);
+    QVERIFY(ended.count() > 0 || ended.wait(20000));
+    QCOMPARE(f.page->header().orderNumber(), u"SD-KEEP-1"_s);
+    QCOMPARE(f.db.scalar(u"SELECT GROUP_CONCAT(cOrderId) FROM House_TblOrderInfo"_s), u"SD-KEEP-1"_s);
 }
 
 QTEST_MAIN(OrderFaultsTest)
