@@ -32,8 +32,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
-#include <mysql.h>
-
+#include "benchsupport.h"
 #include "ui/appcontext.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
@@ -52,37 +51,6 @@ constexpr int BigOrderLines = 5000;
 constexpr int BigOrderPosition = 50000;
 const QString BigOrderNumber = u"SD-BIG-5000"_s;
 
-struct Server
-{
-    QString host;
-    int port = 0;
-    QString user;
-    QString password;
-};
-
-Server serverFromEnvironment()
-{
-    const auto read = [](const char *bench, const char *test) {
-        const QString value = qEnvironmentVariable(bench);
-        return value.isEmpty() ? qEnvironmentVariable(test) : value;
-    };
-    Server s;
-    s.host = read("FENESTRIX_BENCH_DB_HOST", "FENESTRIX_TEST_DB_HOST");
-    s.port = read("FENESTRIX_BENCH_DB_PORT", "FENESTRIX_TEST_DB_PORT").toInt();
-    s.user = read("FENESTRIX_BENCH_DB_USER", "FENESTRIX_TEST_DB_USER");
-    s.password = read("FENESTRIX_BENCH_DB_PASSWORD", "FENESTRIX_TEST_DB_PASSWORD");
-    return s;
-}
-
-bool run(DbSession &db, const QString &sql)
-{
-    QString error;
-    if (db.Query(sql, nullptr, &error))
-        return true;
-    std::fprintf(stderr, "statement failed: %s\n%s\n", qPrintable(error), qPrintable(sql.left(300)));
-    return false;
-}
-
 // --- data generator -------------------------------------------------------------------------
 
 /// Realistic spreads: a few hundred projects and addresses, tens of makers, suppliers,
@@ -90,21 +58,8 @@ bool run(DbSession &db, const QString &sql)
 /// twelve for the newest and 5 000 for one order in the middle.
 bool seed(DbSession &db)
 {
-    const QString schemaPath = QStringLiteral(FENESTRIX_SOURCE_DIR "/sql/schema.sql");
-    QFile schema(schemaPath);
-    if (!schema.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(schemaPath));
+    if (!LoadSchema(db))
         return false;
-    }
-    QString script;
-    for (const QString &line : QString::fromUtf8(schema.readAll()).split(u'\n')) {
-        if (!line.trimmed().startsWith(u"--"_s))
-            script += line + u'\n';
-    }
-    for (const QString &statement : script.split(u';')) {
-        if (!statement.trimmed().isEmpty() && !run(db, statement))
-            return false;
-    }
 
     const QStringList places = {u"阳光"_s, u"金色"_s, u"翠湖"_s, u"东方"_s, u"滨江"_s, u"绿地"_s, u"锦绣"_s, u"天河"_s,
                                 u"碧桂"_s, u"紫荆"_s, u"龙湖"_s, u"万科"_s, u"星河"_s, u"海岸"_s, u"南山"_s};
@@ -140,7 +95,7 @@ bool seed(DbSession &db)
                          MakeTimestampText(QDateTime(date, QTime(9, 0))),
                          n % 5 == 0 ? u"先送框料<br/>五金随后"_s : QString(), n % 100 == 0 ? 1 : 0});
         }
-        if (!run(db, u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cManufactor,cDateReg,cStatus,"
+        if (!RunStatement(db, u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cManufactor,cDateReg,cStatus,"
                      "cOrderStatus,cClass,cContacts,cAddress,cColor,cHandle,cMakePeople,cNew,cDateStrat,cText,"
                      "cDeleteStatus) VALUES "_s
                          + rows.join(u',') + u";"_s))
@@ -153,7 +108,7 @@ bool seed(DbSession &db)
     const auto flush = [&] {
         if (rows.isEmpty())
             return true;
-        const bool ok = run(db, u"INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemId,cThickness,cSize,cItemNum,"
+        const bool ok = RunStatement(db, u"INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemId,cThickness,cSize,cItemNum,"
                                 "cAttachNum,cWeight,cToNum,cText) VALUES "_s
                                     + rows.join(u',') + u";"_s);
         rows.clear();
@@ -185,119 +140,23 @@ bool seed(DbSession &db)
     return flush();
 }
 
-bool ensureData(DbSession &admin, const Server &server, DbSession &db, bool reseed)
+/// Opens the benchmark's database, seeding it unless it already holds the orders.
+bool ensureData(DbSession &admin, const BenchServer &server, DbSession &db, bool reseed)
 {
-    if (reseed && !run(admin, u"DROP DATABASE IF EXISTS "_s + BenchDatabase))
+    if (!OpenBenchDatabase(admin, server, BenchDatabase, reseed, db))
         return false;
-    if (!run(admin, u"CREATE DATABASE IF NOT EXISTS "_s + BenchDatabase
-                        + u" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"_s))
-        return false;
-    if (!db.Connect(server.host, server.user, server.password, BenchDatabase, server.port)) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(db.LastDbError()));
-        return false;
-    }
     ResultSet count;
     const bool seeded = db.Query(u"SELECT COUNT(*) AS n FROM House_TblOrderId;"_s, &count)
                         && count.integer(u"n"_s) == OrderCount;
     if (seeded)
         return true;
-    run(db, u"DROP TABLE IF EXISTS House_TblAccount, House_TblOrderId, House_TblOrderInfo, "
-            "House_TblEditOrderHistory, House_TblDeleteHistory, House_TblGetItemOrderId, "
-            "House_TblGetItemOrderInfo, House_TblMessageBoard;"_s);
+    RunStatement(db, u"DROP TABLE IF EXISTS House_TblAccount, House_TblOrderId, House_TblOrderInfo, "
+                     "House_TblOrderInfoSearch, House_TblEditOrderHistory, House_TblDeleteHistory, "
+                     "House_TblGetItemOrderId, House_TblGetItemOrderInfo, House_TblMessageBoard;"_s);
     return seed(db);
 }
 
 // --- measuring --------------------------------------------------------------------------------
-
-/// The bare C API: run, store, fetch every row and touch every cell's length.
-struct BareClient
-{
-    MYSQL *mysql = nullptr;
-
-    bool connect(const Server &s)
-    {
-        mysql = mysql_init(nullptr);
-        mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        return mysql_real_connect(mysql, s.host.toUtf8().constData(), s.user.toUtf8().constData(),
-                                  s.password.toUtf8().constData(), BenchDatabase.toUtf8().constData(),
-                                  unsigned(s.port), nullptr, 0)
-               != nullptr;
-    }
-    ~BareClient()
-    {
-        if (mysql)
-            mysql_close(mysql);
-    }
-
-    quint64 fetch(const QString &sql)
-    {
-        const QByteArray bytes = sql.toUtf8();
-        if (mysql_real_query(mysql, bytes.constData(), bytes.size()) != 0)
-            return 0;
-        MYSQL_RES *result = mysql_store_result(mysql);
-        if (!result)
-            return 0;
-        const unsigned fields = mysql_num_fields(result);
-        quint64 bytesSeen = 0;
-        while (MYSQL_ROW row = mysql_fetch_row(result)) {
-            const unsigned long *lengths = mysql_fetch_lengths(result);
-            for (unsigned i = 0; i < fields; ++i)
-                bytesSeen += row[i] ? lengths[i] : 0;
-        }
-        mysql_free_result(result);
-        return bytesSeen;
-    }
-};
-
-/// Median milliseconds of `runs` timed calls after one warm-up call.
-double median(int runs, const std::function<void()> &work)
-{
-    work();
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-/// Median milliseconds of each piece of work, the pieces taking turns (one warm-up call each,
-/// then `runs` rounds of one call each): on a loaded machine every piece meets the same load,
-/// so their ratio holds even when the load changes during the run.
-std::vector<double> medians(int runs, const std::vector<std::function<void()>> &works)
-{
-    std::vector<std::vector<double>> times(works.size());
-    for (const auto &work : works)
-        work();
-    for (int i = 0; i < runs; ++i) {
-        for (size_t w = 0; w < works.size(); ++w) {
-            QElapsedTimer timer;
-            timer.start();
-            works[w]();
-            times[w].push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
-    }
-    std::vector<double> result;
-    for (std::vector<double> &list : times) {
-        std::sort(list.begin(), list.end());
-        result.push_back(list[list.size() / 2]);
-    }
-    return result;
-}
-
-/// The same for work that times a part of itself and returns its nanoseconds.
-double median(int runs, const std::function<qint64()> &work, bool)
-{
-    work();
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-        times.push_back(double(work()) / 1e6);
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void report(const char *what, double program, double bare)
 {
@@ -324,24 +183,18 @@ int main(int argc, char **argv)
     const bool doFind = only.isEmpty() || only == u"find"_s;
     const bool doLoad = only.isEmpty() || only == u"load"_s;
 
-    const Server server = serverFromEnvironment();
-    if (server.host.isEmpty()) {
+    const BenchServer server = BenchServer::FromEnvironment();
+    if (!server.isSet()) {
         std::fprintf(stderr, "set FENESTRIX_BENCH_DB_* or FENESTRIX_TEST_DB_* (source /tmp/fxdb/env.sh)\n");
         return 2;
     }
     DbSession admin;
-    if (!admin.Connect(server.host, server.user, server.password, {}, server.port)) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(admin.LastDbError()));
-        return 1;
-    }
     DbSession db;
     if (!ensureData(admin, server, db, reseed))
         return 1;
     BareClient bare;
-    if (!bare.connect(server)) {
-        std::fprintf(stderr, "bare client cannot connect\n");
+    if (!bare.connect(server, BenchDatabase))
         return 1;
-    }
 
     AppContext context;
     context.db = &db;
@@ -360,7 +213,7 @@ int main(int argc, char **argv)
         // DbSession (result stored and read into a ResultSet), then with the lists built.
         const QString findSql = OrderSql::FindOrders(db, QString());
         const auto [findProgram, findBare, findStatement, findData] = [&] {
-            const std::vector<double> m = medians(runs, {
+            const std::vector<double> m = MediansInTurns(runs, {
                 [&] { page.findOrders(QString(), OrderPage::ProgressBoxUse::Skip); },
                 [&] {
                     bare.fetch(findSql);
@@ -382,16 +235,16 @@ int main(int argc, char **argv)
         }();
         // What the user waits for after it: the pending layout and paint of the page, and the
         // drop-down lists opened over all orders.
-        const double settle = median(runs, [&] {
+        const double settle = MedianMsOfSelfTimed(runs, [&] {
             page.findOrders(QString(), OrderPage::ProgressBoxUse::Skip);
             QElapsedTimer timer;
             timer.start();
             QCoreApplication::processEvents();
             return timer.nsecsElapsed();
-        }, true);
+        });
         const auto popupTime = [&](OrderPage::Field which) {
             QComboBox *combo = page.field(which);
-            return median(runs, [combo] {
+            return MedianMs(runs, [combo] {
                 combo->showPopup();
                 QCoreApplication::processEvents();
                 combo->hidePopup();
@@ -403,7 +256,7 @@ int main(int argc, char **argv)
         const auto typingTime = [&](OrderPage::Field which) {
             QLineEdit *edit = page.field(which)->lineEdit();
             edit->setFocus();
-            return median(runs, [edit] {
+            return MedianMs(runs, [edit] {
                 for (const auto &[key, text] : {std::pair{int(Qt::Key_Q), u"Q"_s}, std::pair{int(Qt::Key_Backspace), QString()}}) {
                     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
                     QCoreApplication::sendEvent(edit, &press);
@@ -434,7 +287,7 @@ int main(int argc, char **argv)
     if (doLoad) {
         // LoadOrder of the 5 000-line order.
         page.header().setOrderNumberText(BigOrderNumber);
-        const std::vector<double> loadTimes = medians(runs, {
+        const std::vector<double> loadTimes = MediansInTurns(runs, {
             [&] { page.loadOrder(OrderPage::ProgressBoxUse::Skip); },
             [&] {
                 bare.fetch(OrderSql::OrderByNumber(db, BigOrderNumber));
@@ -443,13 +296,13 @@ int main(int argc, char **argv)
         });
         const double loadProgram = loadTimes[0];
         const double loadBare = loadTimes[1];
-        const double settle = median(runs, [&] {
+        const double settle = MedianMsOfSelfTimed(runs, [&] {
             page.loadOrder(OrderPage::ProgressBoxUse::Skip);
             QElapsedTimer timer;
             timer.start();
             QCoreApplication::processEvents();
             return timer.nsecsElapsed();
-        }, true);
+        });
         std::printf("big order grid: %d rows (title and summary included)\n", page.grid()->rowCount());
         report("LoadOrder of 5 000 lines (page, grid)", loadProgram, loadBare);
         std::printf("%-44s %9.1f ms\n", "  then the page's pending events", settle);

@@ -18,8 +18,7 @@
 #include <QFileInfo>
 #include <QDir>
 
-#include <mysql.h>
-
+#include "benchsupport.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "search/searchstore.h"
@@ -31,52 +30,15 @@ namespace {
 
 const QString BenchDatabase = u"fx_bench_search"_s;
 
-struct Server
-{
-    QString host;
-    int port = 0;
-    QString user;
-    QString password;
-};
-
-Server serverFromEnvironment()
-{
-    const auto read = [](const char *bench, const char *test) {
-        const QString value = qEnvironmentVariable(bench);
-        return value.isEmpty() ? qEnvironmentVariable(test) : value;
-    };
-    return {read("FENESTRIX_BENCH_DB_HOST", "FENESTRIX_TEST_DB_HOST"),
-            read("FENESTRIX_BENCH_DB_PORT", "FENESTRIX_TEST_DB_PORT").toInt(),
-            read("FENESTRIX_BENCH_DB_USER", "FENESTRIX_TEST_DB_USER"),
-            read("FENESTRIX_BENCH_DB_PASSWORD", "FENESTRIX_TEST_DB_PASSWORD")};
-}
-
-bool run(DbSession &db, const QString &sql)
-{
-    QString error;
-    if (db.Query(sql, nullptr, &error))
-        return true;
-    std::fprintf(stderr, "statement failed: %s\n%s\n", qPrintable(error), qPrintable(sql.left(300)));
-    return false;
-}
-
 /// 100 000 orders (one in a hundred marked deleted) and ten lines each: 1 000 000 lines. The
 /// lines go in after the schema, so the server's triggers fill the search table as they would
 /// for lines stored by the program.
 bool seed(DbSession &db)
 {
-    QFile schema(QStringLiteral(FENESTRIX_SOURCE_DIR "/sql/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly))
+    if (!LoadSchema(db))
         return false;
-    QString script;
-    for (const QString &line : QString::fromUtf8(schema.readAll()).split(u'\n'))
-        if (!line.trimmed().startsWith(u"--"_s))
-            script += line + u'\n';
-    for (const QString &statement : script.split(u';'))
-        if (!statement.trimmed().isEmpty() && !run(db, statement))
-            return false;
     std::fprintf(stderr, "seeding 100 000 orders...\n");
-    if (!run(db, u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cManufactor,cDateReg,cStatus,"
+    if (!RunStatement(db, u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cManufactor,cDateReg,cStatus,"
                  "cOrderStatus,cClass,cContacts,cAddress,cColor,cHandle,cMakePeople,cNew,cDateStrat,cText,"
                  "cDeleteStatus) SELECT CONCAT('SD-', ELT(1 + seq % 5, 'YGHY', 'JSXQ', 'CHDS', 'DFGC', 'BJGY'), '-', seq), "
                  "CONCAT(ELT(1 + seq % 5, '阳光花园', '金色小区', '翠湖大厦', '东方广场', '滨江公寓'), IF(seq % 7 = 0, "
@@ -89,7 +51,7 @@ bool seed(DbSession &db)
         return false;
     std::fprintf(stderr, "seeding 1 000 000 lines...\n");
     for (int part = 0; part < 10; ++part) {
-        if (!run(db, u"INSERT INTO House_TblOrderInfo (cOrderId,cItemId,cItemName,cThickness,cSize,cItemNum,"
+        if (!RunStatement(db, u"INSERT INTO House_TblOrderInfo (cOrderId,cItemId,cItemName,cThickness,cSize,cItemNum,"
                      "cAttachNum,cWeight,cToNum,cText) SELECT CONCAT('SD-', ELT(1 + (seq DIV 10) % 5, 'YGHY', 'JSXQ', "
                      "'CHDS', 'DFGC', 'BJGY'), '-', seq DIV 10), CONCAT(ELT(1 + seq % 7, 'KC', 'ZT', 'YX', 'TL', 'ZJ', "
                      "'ZS', 'HY'), '-', seq % 500), ELT(1 + seq % 7, '平开窗框', '中梃', '压线', '推拉扇料', '转角料', "
@@ -101,74 +63,18 @@ bool seed(DbSession &db)
     return true;
 }
 
-bool ensureData(DbSession &admin, const Server &s, DbSession &db, bool reseed)
+/// Opens the benchmark's database, seeding it unless it already holds the lines.
+bool ensureData(DbSession &admin, const BenchServer &server, DbSession &db, bool reseed)
 {
-    if (reseed)
-        run(admin, u"DROP DATABASE IF EXISTS "_s + BenchDatabase);
-    run(admin, u"CREATE DATABASE IF NOT EXISTS "_s + BenchDatabase + u" CHARACTER SET utf8mb4"_s);
-    if (!db.Connect(s.host, s.user, s.password, BenchDatabase, s.port))
+    if (!OpenBenchDatabase(admin, server, BenchDatabase, reseed, db))
         return false;
     ResultSet count;
     if (db.Query(u"SELECT COUNT(*) FROM House_TblOrderInfoSearch;"_s, &count) && count.integerAt(0) == 1000000)
         return true;
-    run(db, u"DROP TABLE IF EXISTS House_TblAccount, House_TblOrderId, House_TblOrderInfo, House_TblOrderInfoSearch, "
-            "House_TblEditOrderHistory, House_TblDeleteHistory, House_TblGetItemOrderId, House_TblGetItemOrderInfo, "
-            "House_TblMessageBoard;"_s);
+    RunStatement(db, u"DROP TABLE IF EXISTS House_TblAccount, House_TblOrderId, House_TblOrderInfo, "
+                     "House_TblOrderInfoSearch, House_TblEditOrderHistory, House_TblDeleteHistory, "
+                     "House_TblGetItemOrderId, House_TblGetItemOrderInfo, House_TblMessageBoard;"_s);
     return seed(db);
-}
-
-/// The bare C API: run, store, fetch every row and touch every cell's length.
-struct BareClient
-{
-    MYSQL *mysql = nullptr;
-    bool connect(const Server &s)
-    {
-        mysql = mysql_init(nullptr);
-        mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        return mysql_real_connect(mysql, s.host.toUtf8().constData(), s.user.toUtf8().constData(),
-                                  s.password.toUtf8().constData(), BenchDatabase.toUtf8().constData(), unsigned(s.port),
-                                  nullptr, 0)
-               != nullptr;
-    }
-    ~BareClient()
-    {
-        if (mysql)
-            mysql_close(mysql);
-    }
-    quint64 fetch(const QString &sql)
-    {
-        const QByteArray bytes = sql.toUtf8();
-        if (mysql_real_query(mysql, bytes.constData(), bytes.size()) != 0)
-            return 0;
-        MYSQL_RES *result = mysql_store_result(mysql);
-        if (!result)
-            return 0;
-        const unsigned fields = mysql_num_fields(result);
-        quint64 rows = 0;
-        quint64 bytesSeen = 0;
-        while (MYSQL_ROW row = mysql_fetch_row(result)) {
-            const unsigned long *lengths = mysql_fetch_lengths(result);
-            for (unsigned i = 0; i < fields; ++i)
-                bytesSeen += row[i] ? lengths[i] : 0;
-            ++rows;
-        }
-        mysql_free_result(result);
-        return rows + (bytesSeen == 0 ? 0 : 0);
-    }
-};
-
-double median(int runs, const std::function<void()> &work)
-{
-    work();
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 void report(const char *what, double program, double bare, const char *baseline)
@@ -232,21 +138,17 @@ int main(int argc, char **argv)
     }
     const auto part = [&only](const QString &name) { return only.isEmpty() || only == name; };
 
-    const Server server = serverFromEnvironment();
-    if (server.host.isEmpty()) {
+    const BenchServer server = BenchServer::FromEnvironment();
+    if (!server.isSet()) {
         std::fprintf(stderr, "set FENESTRIX_BENCH_DB_* or FENESTRIX_TEST_DB_*\n");
         return 2;
     }
     DbSession admin;
-    if (!admin.Connect(server.host, server.user, server.password, {}, server.port)) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(admin.LastDbError()));
-        return 1;
-    }
     DbSession db;
     if (!ensureData(admin, server, db, arguments.contains(u"--reseed"_s)))
         return 1;
     BareClient bare;
-    if (!bare.connect(server))
+    if (!bare.connect(server, BenchDatabase))
         return 1;
 
     std::printf("median of %d runs\n", runs);
@@ -256,12 +158,12 @@ int main(int argc, char **argv)
     ReportList list;
     list.setColumns({{u"状态"_s, 60, SortKind::None, true}, {u"订单号"_s, 140, SortKind::Text}});
     qint64 listed = 0;
-    const double quick = median(runs, [&] {
+    const double quick = MedianMs(runs, [&] {
         SearchOutcome out = RunQuickOrderSearch(db, u"SD-"_s);
         listed = out.total;
         list.setRows(std::move(out.rows));
     });
-    const double quickBare = median(runs, [&] { bare.fetch(SearchSql::QuickOrderSearch(db, u"SD-"_s)); });
+    const double quickBare = MedianMs(runs, [&] { bare.fetch(SearchSql::QuickOrderSearch(db, u"SD-"_s)); });
     std::printf("quick search lists %lld orders\n", listed);
     report("quick search, rows into the list", quick, quickBare, "bare fetch of its statement");
     }
@@ -269,8 +171,8 @@ int main(int argc, char **argv)
     // Filtered search, page 1000 of 50 among the 99 000 orders not deleted, sorted by project.
     if (part(u"page"_s)) {
     const OrderSearchFilter filter{0, false, true, 0, 2};
-    const double page = median(runs, [&] { RunFilteredOrderSearch(db, filter, u"SD-"_s, 1000, 50); });
-    const double pageBare = median(runs, [&] { bare.fetch(SearchSql::FilteredOrderSearch(db, filter, u"SD-"_s)); });
+    const double page = MedianMs(runs, [&] { RunFilteredOrderSearch(db, filter, u"SD-"_s, 1000, 50); });
+    const double pageBare = MedianMs(runs, [&] { bare.fetch(SearchSql::FilteredOrderSearch(db, filter, u"SD-"_s)); });
     report("filtered search, change to page 1001", page, pageBare, "bare fetch of the full stmt");
     }
 
@@ -280,8 +182,8 @@ int main(int argc, char **argv)
             break;
         qint64 total = 0;
         const bool equal = stockRowsEqual(db, keyword, &total);
-        const double stock = median(runs, [&] { RunStockSearch(db, keyword, 0); });
-        const double stockBare = median(runs, [&] { bare.fetch(SearchSql::StockSearch(db, keyword)); });
+        const double stock = MedianMs(runs, [&] { RunStockSearch(db, keyword, 0); });
+        const double stockBare = MedianMs(runs, [&] { bare.fetch(SearchSql::StockSearch(db, keyword)); });
         const QByteArray label = (u"stock query \""_s + keyword + u"\", first page"_s).toUtf8();
         report(label.constData(), stock, stockBare, "bare fetch of its statement");
         std::printf("  %lld rows; the program's rows equal the statement's: %s\n", total, equal ? "yes" : "NO");

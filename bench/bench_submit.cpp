@@ -4,8 +4,8 @@
 // its own. Both run against one database seeded with 5 000 orders and 50 000 lines, in
 // alternating rounds; medians are printed with their ratio.
 //
-// Run: bench_submit [rounds]   with FENESTRIX_TEST_DB_HOST/_PORT/_USER/_PASSWORD set
-//      (source /tmp/fxdb/env.sh), headless: QT_QPA_PLATFORM=offscreen.
+// Run: bench_submit [rounds]   with FENESTRIX_BENCH_DB_* or FENESTRIX_TEST_DB_HOST/_PORT/_USER/_PASSWORD
+//      set; it makes and drops a database of its own.
 
 #include <algorithm>
 #include <vector>
@@ -20,6 +20,7 @@
 #include <QTextStream>
 
 #include "accounts/passwordhash.h"
+#include "benchsupport.h"
 #include "ui/appcontext.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
@@ -35,35 +36,10 @@ namespace {
 constexpr int Lines = 1000;
 const QString Order = u"BENCH-SUBMIT-1"_s;
 
-struct Server
-{
-    QByteArray host, user, password;
-    int port = 0;
-};
-
 QTextStream &out()
 {
     static QTextStream stream(stdout);
     return stream;
-}
-
-bool runScript(DbSession &db, const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QString statement;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-        if (line.trimmed().startsWith(u"--"_s) || line.trimmed().isEmpty())
-            continue;
-        statement += line + u'\n';
-        if (line.trimmed().endsWith(u';')) {
-            if (!db.Query(statement))
-                return false;
-            statement.clear();
-        }
-    }
-    return true;
 }
 
 /// 5 000 orders with ten lines each, in multi-row inserts.
@@ -136,12 +112,6 @@ qint64 bareRun(MYSQL *mysql, const std::vector<QByteArray> &checks, const std::v
     return timer.nsecsElapsed();
 }
 
-qint64 median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -151,29 +121,19 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
 
-    Server server{qgetenv("FENESTRIX_TEST_DB_HOST"), qgetenv("FENESTRIX_TEST_DB_USER"),
-                  qgetenv("FENESTRIX_TEST_DB_PASSWORD"), qEnvironmentVariableIntValue("FENESTRIX_TEST_DB_PORT")};
-    if (server.host.isEmpty() || server.port <= 0) {
-        out() << "Set FENESTRIX_TEST_DB_HOST, _PORT, _USER and _PASSWORD (source /tmp/fxdb/env.sh).\n";
+    const BenchServer server = BenchServer::FromEnvironment();
+    if (!server.isSet()) {
+        out() << "Set FENESTRIX_BENCH_DB_* or FENESTRIX_TEST_DB_HOST, _PORT, _USER and _PASSWORD.\n";
         return 2;
     }
     const QString name = u"fx_bench_submit_%1"_s.arg(QCoreApplication::applicationPid());
     DbSession admin;
-    if (!admin.Connect(QString::fromUtf8(server.host), QString::fromUtf8(server.user),
-                       QString::fromUtf8(server.password), {}, server.port)
-        || !admin.Query(u"CREATE DATABASE "_s + name + u" CHARACTER SET utf8mb4"_s)) {
-        out() << "cannot create the database: " << admin.LastDbError() << "\n";
-        return 1;
-    }
     int status = 0;
     {
         DbSession db;
-        const QString schema = QStringLiteral(FENESTRIX_SOURCE_DIR "/sql/schema.sql");
-        if (!db.Connect(QString::fromUtf8(server.host), QString::fromUtf8(server.user),
-                        QString::fromUtf8(server.password), name, server.port)
-            || !runScript(db, schema) || !seed(db)) {
+        if (!OpenBenchDatabase(admin, server, name, true, db) || !LoadSchema(db) || !seed(db)) {
             out() << "cannot seed: " << db.LastDbError() << "\n";
-            admin.Query(u"DROP DATABASE "_s + name);
+            admin.Query(u"DROP DATABASE IF EXISTS "_s + name);
             return 1;
         }
 
@@ -199,18 +159,15 @@ int main(int argc, char **argv)
             inserts.push_back(LineInsertSql(db, Order, v).toUtf8());
         }
 
-        MYSQL *bare = mysql_init(nullptr);
-        mysql_options(bare, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        if (!mysql_real_connect(bare, server.host.constData(), server.user.constData(), server.password.constData(),
-                                name.toUtf8().constData(), unsigned(server.port), nullptr, 0)) {
-            out() << "bare connection failed: " << mysql_error(bare) << "\n";
+        BareClient bare;
+        if (!bare.connect(server, name)) {
             status = 1;
         } else {
             CellGrid grid;
             const QString clear = Sql(db, u"DELETE FROM House_TblOrderInfo WHERE cOrderId=%1;"_s, {Order});
             std::vector<qint64> program, baseline;
             for (int round = 0; round < rounds && status == 0; ++round) {
-                const qint64 b = bareRun(bare, checks, inserts);
+                const qint64 b = bareRun(bare.handle(), checks, inserts);
                 db.Query(clear);
                 const qint64 p = programRun(ctx, grid);
                 const QString stored = [&] {
@@ -228,7 +185,7 @@ int main(int argc, char **argv)
                 program.push_back(p);
             }
             if (status == 0) {
-                const double p = median(program) / 1e6, b = median(baseline) / 1e6;
+                const double p = MedianMs(program), b = MedianMs(baseline);
                 out() << "submitting " << Lines << " lines (seeded: 5000 orders, 50000 lines), median of " << rounds
                       << " rounds\n";
                 out() << QString::asprintf("  program (runner, worker thread, grid):   %9.1f ms  (%.3f ms per line)\n", p,
@@ -237,10 +194,9 @@ int main(int argc, char **argv)
                                            2 * Lines, b, b / Lines);
                 out() << QString::asprintf("  ratio program / bare:                    %9.2f\n", p / b);
             }
-            mysql_close(bare);
         }
         SetMessageBoxResponder({});
     }
-    admin.Query(u"DROP DATABASE "_s + name);
+    admin.Query(u"DROP DATABASE IF EXISTS "_s + name);
     return status;
 }

@@ -1,0 +1,164 @@
+#include "benchsupport.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include "db/dbsession.h"
+
+using namespace Qt::StringLiterals;
+
+BenchServer BenchServer::FromEnvironment()
+{
+    const auto read = [](const char *bench, const char *test) {
+        const QString value = qEnvironmentVariable(bench);
+        return value.isEmpty() ? qEnvironmentVariable(test) : value;
+    };
+    BenchServer s;
+    s.host = read("FENESTRIX_BENCH_DB_HOST", "FENESTRIX_TEST_DB_HOST");
+    s.port = read("FENESTRIX_BENCH_DB_PORT", "FENESTRIX_TEST_DB_PORT").toInt();
+    s.user = read("FENESTRIX_BENCH_DB_USER", "FENESTRIX_TEST_DB_USER");
+    s.password = read("FENESTRIX_BENCH_DB_PASSWORD", "FENESTRIX_TEST_DB_PASSWORD");
+    return s;
+}
+
+bool RunStatement(DbSession &db, const QString &sql)
+{
+    QString error;
+    if (db.Query(sql, nullptr, &error))
+        return true;
+    std::fprintf(stderr, "statement failed: %s\n%s\n", qPrintable(error), qPrintable(sql.left(300)));
+    return false;
+}
+
+bool LoadSchema(DbSession &db)
+{
+    const QString path = QStringLiteral(FENESTRIX_SOURCE_DIR "/sql/schema.sql");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return false;
+    }
+    QString statement;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(u"--"_s) || trimmed.isEmpty())
+            continue;
+        statement += line + u'\n';
+        if (trimmed.endsWith(u';')) {
+            if (!RunStatement(db, statement))
+                return false;
+            statement.clear();
+        }
+    }
+    return true;
+}
+
+bool OpenBenchDatabase(DbSession &admin, const BenchServer &server, const QString &name, bool dropFirst,
+                       DbSession &db)
+{
+    if (!admin.Connect(server.host, server.user, server.password, QString(), server.port)) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(admin.LastDbError()));
+        return false;
+    }
+    if (dropFirst && !RunStatement(admin, u"DROP DATABASE IF EXISTS "_s + name))
+        return false;
+    if (!RunStatement(admin, u"CREATE DATABASE IF NOT EXISTS "_s + name
+                                 + u" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"_s))
+        return false;
+    if (!db.Connect(server.host, server.user, server.password, name, server.port)) {
+        std::fprintf(stderr, "cannot connect to %s: %s\n", qPrintable(name), qPrintable(db.LastDbError()));
+        return false;
+    }
+    return true;
+}
+
+BareClient::~BareClient()
+{
+    if (m_mysql)
+        mysql_close(m_mysql);
+}
+
+bool BareClient::connect(const BenchServer &s, const QString &database)
+{
+    m_mysql = mysql_init(nullptr);
+    mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (mysql_real_connect(m_mysql, s.host.toUtf8().constData(), s.user.toUtf8().constData(),
+                           s.password.toUtf8().constData(), database.toUtf8().constData(), unsigned(s.port), nullptr,
+                           0))
+        return true;
+    std::fprintf(stderr, "bare client cannot connect: %s\n", mysql_error(m_mysql));
+    return false;
+}
+
+quint64 BareClient::fetch(const QString &sql)
+{
+    const QByteArray bytes = sql.toUtf8();
+    if (mysql_real_query(m_mysql, bytes.constData(), bytes.size()) != 0)
+        return 0;
+    MYSQL_RES *result = mysql_store_result(m_mysql);
+    if (!result)
+        return 0;
+    const unsigned fields = mysql_num_fields(result);
+    quint64 bytesSeen = 0;
+    while (MYSQL_ROW row = mysql_fetch_row(result)) {
+        const unsigned long *lengths = mysql_fetch_lengths(result);
+        for (unsigned i = 0; i < fields; ++i)
+            bytesSeen += row[i] ? lengths[i] : 0;
+    }
+    mysql_free_result(result);
+    return bytesSeen;
+}
+
+namespace {
+
+double MedianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+double MedianMs(int runs, const std::function<void()> &work)
+{
+    return MediansInTurns(runs, {work}).front();
+}
+
+std::vector<double> MediansInTurns(int runs, const std::vector<std::function<void()>> &works)
+{
+    std::vector<std::vector<double>> times(works.size());
+    for (const auto &work : works)
+        work();
+    for (int i = 0; i < std::max(1, runs); ++i) {
+        for (size_t w = 0; w < works.size(); ++w) {
+            QElapsedTimer timer;
+            timer.start();
+            works[w]();
+            times[w].push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::vector<double> result;
+    for (std::vector<double> &list : times)
+        result.push_back(MedianOf(std::move(list)));
+    return result;
+}
+
+double MedianMsOfSelfTimed(int runs, const std::function<qint64()> &work)
+{
+    work();
+    std::vector<double> times;
+    for (int i = 0; i < std::max(1, runs); ++i)
+        times.push_back(double(work()) / 1e6);
+    return MedianOf(std::move(times));
+}
+
+double MedianMs(std::vector<qint64> nanoseconds)
+{
+    std::vector<double> times;
+    for (qint64 ns : nanoseconds)
+        times.push_back(double(ns) / 1e6);
+    return MedianOf(std::move(times));
+}
