@@ -1,7 +1,9 @@
 #include "orderqueries.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "db/dbsession.h"
@@ -280,52 +282,133 @@ QString UpperCaseNumber(QByteArrayView bytes)
 
 } // namespace
 
+namespace {
+
+/// The listed cells of one row, as they stand in the stored result.
+using ListedCells = std::array<QByteArrayView, ListedField::Count>;
+
+/// Collects the distinct values of each listed column in order of first appearance, decoding
+/// a value once however many orders share it.
+class ListedValues
+{
+public:
+    /// Collects the columns marked in `fields` (all of them by default).
+    explicit ListedValues(std::array<QStringList, ListedField::Count> &values, quint32 fields = ~0u)
+        : m_values(values)
+    {
+        for (size_t field = 0; field < size_t(ListedField::Count); ++field) {
+            if (fields & (1u << field))
+                m_fields.push_back(field);
+        }
+    }
+
+    /// Takes rows in order. Every cell of a run is hashed and its slot requested from memory
+    /// first, then the run's values are looked up in row order, their slots by then at hand.
+    void take(const ListedCells *rows, qsizetype count)
+    {
+        constexpr qsizetype Run = 16;
+        std::array<std::array<quint64, Run>, ListedField::Count> hashes;
+        for (qsizetype first = 0; first < count; first += Run) {
+            const qsizetype n = std::min(Run, count - first);
+            for (qsizetype r = 0; r < n; ++r) {
+                for (const size_t field : m_fields) {
+                    const quint64 hash = DistinctBytes::hashOf(rows[first + r][field]);
+                    hashes[field][size_t(r)] = hash;
+                    m_seen[field].prefetch(hash);
+                }
+            }
+            for (const size_t field : m_fields) {
+                for (qsizetype r = 0; r < n; ++r) {
+                    const QByteArrayView bytes = rows[first + r][field];
+                    if (m_seen[field].insert(bytes, hashes[field][size_t(r)]))
+                        m_values[field].append(QString::fromUtf8(bytes));
+                }
+            }
+        }
+    }
+
+private:
+    std::array<QStringList, ListedField::Count> &m_values;
+    std::vector<size_t> m_fields;
+    std::array<DistinctBytes, ListedField::Count> m_seen;
+};
+
+} // namespace
+
 OrderLists BuildOrderLists(ResultSet &result)
 {
     OrderLists lists;
     const auto rows = qsizetype(result.RowCount());
     lists.numbers.reserve(rows);
-    // Read by column index and compare raw bytes in place, so that a value is decoded once
-    // however many orders share it: after login this runs over the whole table. The rows go
-    // in runs: every cell of a run is hashed and its slot requested from memory first, then
-    // the run's values are looked up in row order (the lists keep the order of first
-    // appearance), their slots by then at hand.
+    // Read by column index and compare raw bytes in place: after login this runs over the
+    // whole table. The cells stay where the stored result holds them until it is freed.
     const int numberColumn = result.columnIndexOf(u"cOrderId"_s);
     const int deletedColumn = result.columnIndexOf(u"cDeleteStatus"_s);
     std::array<int, ListedField::Count> columns{};
     for (int field = 0; field < ListedField::Count; ++field)
         columns[size_t(field)] = result.columnIndexOf(ListedFieldColumns[size_t(field)]);
-    std::array<DistinctBytes, ListedField::Count> seen;
-    constexpr qsizetype Run = 16;
-    struct Cell
-    {
-        QByteArrayView bytes;
-        quint64 hash;
+    const auto readRow = [&](ListedCells &cells) {
+        QString number = UpperCaseNumber(result.bytesAt(numberColumn));
+        if (result.integerAt(deletedColumn) > 0)
+            number += DeletedMark;
+        lists.numbers.append(std::move(number));
+        for (size_t field = 0; field < size_t(ListedField::Count); ++field)
+            cells[field] = result.bytesAt(columns[field]);
+        result.NextRow();
     };
-    std::array<std::array<Cell, Run>, ListedField::Count> cells;
-    for (qsizetype first = 0; first < rows; first += Run) {
-        const qsizetype count = std::min(Run, rows - first);
-        for (qsizetype r = 0; r < count; ++r) {
-            QString number = UpperCaseNumber(result.bytesAt(numberColumn));
-            if (result.integerAt(deletedColumn) > 0)
-                number += DeletedMark;
-            lists.numbers.append(std::move(number));
-            for (size_t field = 0; field < size_t(ListedField::Count); ++field) {
-                Cell &cell = cells[field][size_t(r)];
-                cell.bytes = result.bytesAt(columns[field]);
-                cell.hash = DistinctBytes::hashOf(cell.bytes);
-                seen[field].prefetch(cell.hash);
-            }
-            result.NextRow();
-        }
-        for (size_t field = 0; field < size_t(ListedField::Count); ++field) {
-            for (qsizetype r = 0; r < count; ++r) {
-                const Cell &cell = cells[field][size_t(r)];
-                if (seen[field].insert(cell.bytes, cell.hash))
-                    lists.values[field].append(QString::fromUtf8(cell.bytes));
-            }
-        }
+
+    // A few thousand orders are read in one go. Over more, the reading goes on beside a second
+    // thread that collects the distinct values of the rows read so far; the reader collects
+    // three columns itself (the contacts among them, nearly one text per order), which leaves
+    // the two threads about the same work: the lists take about half the time they take on one
+    // thread. The rows pass through a ring; the reader waits when it is a whole ring ahead.
+    constexpr qsizetype Ring = 4096;
+    if (rows <= Ring || std::thread::hardware_concurrency() < 2) {
+        ListedValues values(lists.values);
+        std::vector<ListedCells> cells(static_cast<size_t>(std::max<qsizetype>(rows, 0)));
+        for (ListedCells &row : cells)
+            readRow(row);
+        values.take(cells.data(), rows);
+        return lists;
     }
+    constexpr quint32 ReaderFields =
+        (1u << ListedField::Contacts) | (1u << ListedField::Handle) | (1u << ListedField::Color);
+    ListedValues readerValues(lists.values, ReaderFields);
+    ListedValues collectorValues(lists.values, ~ReaderFields);
+    std::vector<ListedCells> ring(static_cast<size_t>(Ring));
+    std::atomic<qsizetype> read{0};  ///< rows in the ring, counted from the first
+    std::atomic<qsizetype> taken{0}; ///< rows the collector is done with
+    std::thread collector([&] {
+        qsizetype done = 0;
+        while (done < rows) {
+            const qsizetype ready = read.load(std::memory_order_acquire);
+            if (ready == done) {
+                std::this_thread::yield();
+                continue;
+            }
+            // Up to the ring's end at most: the rows of one call lie side by side.
+            const qsizetype count = std::min(ready - done, Ring - done % Ring);
+            collectorValues.take(&ring[size_t(done % Ring)], count);
+            done += count;
+            taken.store(done, std::memory_order_release);
+        }
+    });
+    // Batches never cross the ring's end (the ring holds a whole number of them).
+    constexpr qsizetype Batch = 256;
+    static_assert(Ring % Batch == 0);
+    for (qsizetype first = 0; first < rows; first += Batch) {
+        const qsizetype count = std::min(Batch, rows - first);
+        while (first + count - taken.load(std::memory_order_acquire) > Ring)
+            std::this_thread::yield();
+        ListedCells *batch = &ring[size_t(first % Ring)];
+        for (qsizetype r = 0; r < count; ++r)
+            readRow(batch[r]);
+        read.store(first + count, std::memory_order_release);
+        // The collector only reads these rows; they stay until this thread writes the ring
+        // over them a whole ring later.
+        readerValues.take(batch, count);
+    }
+    collector.join();
     return lists;
 }
 

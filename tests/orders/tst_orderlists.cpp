@@ -65,6 +65,9 @@ void TestOrderLists::listsMatchReadingRowByRow_data()
     // More rows than the reader takes in one go, ending in a part run; more distinct values
     // per column than its first table holds.
     QTest::newRow("many") << 541;
+    // Enough orders for the values to be collected beside the reading, through its ring more
+    // than once and ending inside it.
+    QTest::newRow("more than the ring holds") << 10333;
 }
 
 void TestOrderLists::listsMatchReadingRowByRow()
