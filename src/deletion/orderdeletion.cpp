@@ -12,6 +12,7 @@
 #include "orders/ordertypes.h"
 #include "ui/appcontext.h"
 #include "ui/messagebox.h"
+#include "ui/query.h"
 #include "ui/modal.h"
 
 using namespace Qt::StringLiterals;
@@ -59,19 +60,19 @@ void OrderDeletion::softDelete()
         SoftDeleteOrder(*m_context.db, number, m_context.user.AccountId, m_context.clock());
     switch (out.status) {
     case SoftDeleteStatus::FindFailed:
-        ShowMessageBox(owner(), u"删除失败！CODE:1\r\n"_s + out.error, MsgStyle::ExclamationOk);
+        ReportDbError(owner(), u"删除失败！CODE:1\r\n"_s, out.error);
         return;
     case SoftDeleteStatus::NotFound:
         ShowMessageBox(owner(), u"找不到要删除的订单号！"_s, MsgStyle::ExclamationOk);
         return;
     case SoftDeleteStatus::StatusFailed:
-        ShowMessageBox(owner(), u"删除前查询状态失败！\r\n"_s + out.error, MsgStyle::ExclamationOk);
+        ReportDbError(owner(), u"删除前查询状态失败！\r\n"_s, out.error);
         return;
     case SoftDeleteStatus::AlreadyMarked:
         ShowMessageBox(owner(), u"此订单于["_s + out.markedDate + u"]已被删除！"_s, MsgStyle::ExclamationOk);
         return;
     case SoftDeleteStatus::UpdateFailed:
-        ShowMessageBox(owner(), u"订单删除失败！\r\n"_s + out.error, MsgStyle::ExclamationOk);
+        ReportDbError(owner(), u"订单删除失败！\r\n"_s, out.error);
         return;
     case SoftDeleteStatus::Marked:
         break;
@@ -123,7 +124,7 @@ void OrderDeletion::permanentDelete()
     const QString number = QString(numbers->currentText()).remove(DeletedMarker).trimmed();
     const OrderForDeletion order = ReadOrderForDeletion(*m_context.db, number);
     if (!order.queryOk) {
-        ShowMessageBox(owner(), u"查询欲被删除订单编号失败！\r\n"_s + order.error, MsgStyle::ExclamationOk);
+        ReportDbError(owner(), u"查询欲被删除订单编号失败！\r\n"_s, order.error);
         return;
     }
     if (!order.found) {
@@ -148,7 +149,7 @@ void OrderDeletion::permanentDelete()
         ShowMessageBox(owner(), u"找不到欲被删除订单编号！"_s, MsgStyle::ExclamationOk);
         return;
     case PermanentDeleteStatus::Failed:
-        ShowMessageBox(owner(), u"删除失败！\r\n"_s + out.error, MsgStyle::ExclamationOk);
+        ReportDbError(owner(), u"删除失败！\r\n"_s, out.error);
         return;
     case PermanentDeleteStatus::Deleted:
         break;

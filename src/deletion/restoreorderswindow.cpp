@@ -13,6 +13,7 @@
 #include "deletion/deletionstore.h"
 #include "ui/appcontext.h"
 #include "ui/messagebox.h"
+#include "ui/query.h"
 #include "ui/modal.h"
 #include "ui/reportlist.h"
 
@@ -98,7 +99,7 @@ void RestoreOrdersWindow::search()
     const MarkedOrdersOutcome found =
         FindMarkedOrders(*m_context.db, m_field->currentIndex(), m_exact->isChecked(), m_keyword->text());
     if (!found.ok) {
-        ShowMessageBox(this, u"查找失败！CODE:10002\r\n"_s + found.error, MsgStyle::ExclamationOk);
+        ReportDbError(this, u"查找失败！CODE:10002\r\n"_s, found.error);
         return;
     }
     if (found.rows.empty()) {
@@ -130,7 +131,7 @@ void RestoreOrdersWindow::restoreSelected()
     const bool restored = RestoreOrder(*m_context.db, number, &error);
     m_restoreButton->setEnabled(true);
     if (!restored) {
-        ShowMessageBox(this, u"恢复失败！\r\n"_s + error, MsgStyle::ExclamationOk);
+        ReportDbError(this, u"恢复失败！\r\n"_s, error);
         return;
     }
     m_list->listModel()->removeRowAt(row);

@@ -31,6 +31,7 @@
 #include "ui/cellgrid.h"
 #include "ui/headerfield.h"
 #include "ui/messagebox.h"
+#include "ui/query.h"
 #include "ui/progressbox.h"
 #include "db/dbsession.h"
 
@@ -332,7 +333,7 @@ bool RequisitionPage::listBy(RequisitionListColumn column, const QString &value,
     if (!listing.ok) {
         HideProgressBox(m_context.mainWindow);
         // Also for the listing of every requisition: a failure is never shown as an empty list.
-        ShowMessageBox(this, u"查询失败！\r\n"_s + listing.error, MsgStyle::ExclamationOk);
+        ReportDbError(this, u"查询失败！\r\n"_s, listing.error);
         return false;
     }
     if (listing.headers.isEmpty()) {
@@ -396,13 +397,13 @@ void RequisitionPage::createRequisition()
         ShowMessageBox(this, u"该领料单已存在，请重新选择时间。"_s, MsgStyle::ExclamationOk);
         return;
     case Outcome::DuplicateCheckFailed:
-        ShowMessageBox(this, u"新增领料单查询记录失败！\r\n"_s + created.error, MsgStyle::ExclamationOk);
+        ReportDbError(this, u"新增领料单查询记录失败！\r\n"_s, created.error);
         return;
     case Outcome::NumberReadFailed:
-        ShowMessageBox(this, u"新增领料单查询标识失败！\r\n"_s + created.error, MsgStyle::ExclamationOk);
+        ReportDbError(this, u"新增领料单查询标识失败！\r\n"_s, created.error);
         return;
     case Outcome::InsertFailed:
-        ShowMessageBox(this, u"新增领料单失败！\r\n"_s + created.error, MsgStyle::ExclamationOk);
+        ReportDbError(this, u"新增领料单失败！\r\n"_s, created.error);
         return;
     case Outcome::Created:
         break;
@@ -436,11 +437,11 @@ void RequisitionPage::modifyHeader()
         ShowMessageBox(this, u"找不到领料单【"_s + number + u"】！"_s, MsgStyle::ExclamationOk);
         return;
     case Outcome::QueryFailed:
-        ShowMessageBox(this, u"查询失败！\r\n"_s + change.error, MsgStyle::ExclamationOk);
+        ReportDbError(this, u"查询失败！\r\n"_s, change.error);
         return;
     case Outcome::HeaderFailed:
     case Outcome::LinesFailed:
-        ShowMessageBox(this, u"修改领料单主体信息失败！\r\n"_s + change.error, MsgStyle::ExclamationOk);
+        ReportDbError(this, u"修改领料单主体信息失败！\r\n"_s, change.error);
         return;
     }
 }
@@ -465,16 +466,16 @@ void RequisitionPage::deleteRequisition()
     using Outcome = RequisitionChange::Outcome;
     switch (change.outcome) {
     case Outcome::QueryFailed:
-        ShowMessageBox(this, u"删除领料单前查询失败！\r\n"_s + change.error, MsgStyle::ExclamationOk);
+        ReportDbError(this, u"删除领料单前查询失败！\r\n"_s, change.error);
         return;
     case Outcome::NotFound:
         ShowMessageBox(this, u"单据号不存在！"_s, MsgStyle::ExclamationOk);
         return;
     case Outcome::HeaderFailed:
-        ShowMessageBox(this, u"删除领料单主体信息失败！\r\n"_s + change.error, MsgStyle::ExclamationOk);
+        ReportDbError(this, u"删除领料单主体信息失败！\r\n"_s, change.error);
         return;
     case Outcome::LinesFailed:
-        ShowMessageBox(this, u"删除领料单明细失败！\r\n"_s + change.error, MsgStyle::ExclamationOk);
+        ReportDbError(this, u"删除领料单明细失败！\r\n"_s, change.error);
         return;
     case Outcome::Done:
         break;
@@ -509,7 +510,7 @@ bool RequisitionPage::loadSelected()
     switch (load.outcome) {
     case Outcome::HeaderQueryFailed:
         progressBox.hide();
-        ShowMessageBox(this, u"查询领料单主体信息失败！\r\n"_s + load.error, MsgStyle::ExclamationOk);
+        ReportDbError(this, u"查询领料单主体信息失败！\r\n"_s, load.error);
         return false;
     case Outcome::NotFound:
         progressBox.hide();
@@ -536,7 +537,7 @@ bool RequisitionPage::loadSelected()
     field(Field::Text)->setEditText(h.Text);
     if (load.outcome == Outcome::LinesQueryFailed) {
         progressBox.hide();
-        ShowMessageBox(this, u"查询领料单主体信息失败！\r\n"_s + load.error, MsgStyle::ExclamationOk);
+        ReportDbError(this, u"查询领料单主体信息失败！\r\n"_s, load.error);
         return false;
     }
     progressBox.hide();
@@ -804,7 +805,7 @@ void RequisitionPage::storeLines()
                                                          field(Field::ClassName)->currentText());
     if (!header.ok) {
         progressBox.hide();
-        ShowMessageBox(this, u"录入领料单明细记录失败！\r\n"_s + header.error, MsgStyle::ExclamationOk);
+        ReportDbError(this, u"录入领料单明细记录失败！\r\n"_s, header.error);
         return;
     }
     setRunning(true);

@@ -16,6 +16,7 @@
 #include "orders/ordergridrules.h"
 #include "orders/orderlinesworker.h"
 #include "support/seed.h"
+#include "support/stationrun.h"
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
 
@@ -32,30 +33,10 @@ QStringList clusterNodes()
 
 QList<OrderRowData> gridRows(int count)
 {
-    QList<OrderRowData> rows;
-    for (int i = 1; i <= count; ++i) {
-        OrderRowData row;
-        row.row = i;
-        row.cells = QStringList(14);
-        row.cells[OrderColumn::ItemName] = u"窗框"_s + QString::number(i);
-        row.cells[OrderColumn::ItemId] = u"GL-"_s + QString::number(i);
-        row.cells[OrderColumn::Size] = u"6"_s;
-        row.cells[OrderColumn::ItemNum] = QString::number(i);
-        row.cells[OrderColumn::Note] = u"它's"_s;
-        rows << row;
-    }
-    return rows;
+    return StationGridRows(count, u"GL-"_s);
 }
 
-/// What one station's run reported.
-struct Report
-{
-    explicit Report(int lines) : outcomes(lines + 1, int(LineOutcome::None)) {}
-    QList<int> outcomes;
-    QString stopText;
-    bool finished = false;
-    int count(LineOutcome outcome) const { return int(outcomes.count(int(outcome))); }
-};
+using Report = StationReport;
 
 /// One workstation whose "MySQLAddr" is `address` (one node, or several separated by commas).
 struct Station
@@ -92,20 +73,7 @@ struct Station
 
     Report submit(const QList<OrderRowData> &rows, const std::function<void(int row)> &afterRow = {})
     {
-        Report report(int(rows.size()));
-        OrderLinesWorker worker(OrderLinesWorker::Mode::Submit, *ctx.db, ctx.user, ctx.clock, OrderNo, rows);
-        QObject::connect(&worker, &OrderLinesWorker::rowDone, &worker, [&](int row, int outcome, qint64) {
-            report.outcomes[row] = outcome;
-            if (afterRow)
-                afterRow(row);
-        }, Qt::DirectConnection);
-        QObject::connect(&worker, &OrderLinesWorker::stopped, &worker,
-                         [&](const QString &text, int) { report.stopText = text; }, Qt::DirectConnection);
-        QObject::connect(&worker, &OrderLinesWorker::finished, &worker,
-                         [&](const LineRunSummary &, const QString &) { report.finished = true; },
-                         Qt::DirectConnection);
-        worker.run();
-        return report;
+        return SubmitOnThisThread(ctx, OrderNo, rows, afterRow);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "orders/ordergridrules.h"
 #include "orders/orderlinesworker.h"
 #include "support/seed.h"
+#include "support/stationrun.h"
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
 
@@ -23,28 +24,10 @@ constexpr int LineCount = 30;
 
 QList<OrderRowData> gridRows(int count)
 {
-    QList<OrderRowData> rows;
-    for (int i = 1; i <= count; ++i) {
-        OrderRowData row;
-        row.row = i;
-        row.cells = QStringList(14);
-        row.cells[OrderColumn::ItemName] = u"窗框"_s + QString::number(i);
-        row.cells[OrderColumn::ItemId] = u"GR-"_s + QString::number(i);
-        row.cells[OrderColumn::Size] = u"6"_s;
-        row.cells[OrderColumn::ItemNum] = QString::number(i);
-        row.cells[OrderColumn::Note] = u"它's"_s;
-        rows << row;
-    }
-    return rows;
+    return StationGridRows(count, u"GR-"_s);
 }
 
-/// What one station's run reported.
-struct Report
-{
-    QList<int> outcomes = QList<int>(LineCount + 1, int(LineOutcome::None));
-    QString stopText;
-    bool finished = false;
-};
+using Report = StationReport;
 
 /// One workstation: its own session to the test database, the same account.
 struct Station
@@ -68,20 +51,7 @@ struct Station
     /// Runs a submission to its end on the calling thread.
     Report submit(const QList<OrderRowData> &rows, const std::function<void(int row)> &afterRow = {})
     {
-        Report report;
-        OrderLinesWorker worker(OrderLinesWorker::Mode::Submit, *ctx.db, ctx.user, ctx.clock, u"SD-TW-1"_s, rows);
-        QObject::connect(&worker, &OrderLinesWorker::rowDone, &worker, [&](int row, int outcome, qint64) {
-            report.outcomes[row] = outcome;
-            if (afterRow)
-                afterRow(row);
-        }, Qt::DirectConnection);
-        QObject::connect(&worker, &OrderLinesWorker::stopped, &worker,
-                         [&](const QString &text, int) { report.stopText = text; }, Qt::DirectConnection);
-        QObject::connect(&worker, &OrderLinesWorker::finished, &worker,
-                         [&](const LineRunSummary &, const QString &) { report.finished = true; },
-                         Qt::DirectConnection);
-        worker.run();
-        return report;
+        return SubmitOnThisThread(ctx, u"SD-TW-1"_s, rows, afterRow);
     }
 };
 
