@@ -1,8 +1,5 @@
 #include "orderheaderfields.h"
 
-#include <limits>
-
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -11,10 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QStringListModel>
-#include <QTimer>
 
 #include "orders/calendarpopup.h"
 #include "orders/orderqueries.h"
@@ -71,15 +66,9 @@ OrderHeaderFields::OrderHeaderFields(Clock clock, QWidget *parent)
         const QString label = QString::fromUtf16(spec.label);
         const QString objectName = QString::fromUtf16(spec.objectName);
         const bool fixedList = spec.which == F::OrderStatus || spec.which == F::Class || spec.which == F::Review;
-        QComboBox *combo = fixedList ? new QComboBox(this) : MakeHeaderField(objectName, label, 6, this);
+        QComboBox *combo = fixedList ? MakeHeaderPicker(objectName, label, 6, this)
+                                     : MakeHeaderField(objectName, label, 6, this);
         if (fixedList) {
-            combo->setObjectName(objectName);
-            combo->setAccessibleName(QString(label).remove(u':'));
-            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            combo->setMinimumContentsLength(6);
-            combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            if (auto *list = qobject_cast<QListView *>(combo->view()))
-                list->setUniformItemSizes(true);
             // The fixed lists are used by their index: typing free text into them makes no sense.
             combo->addItems(spec.which == F::OrderStatus ? OrderStatusNames
                             : spec.which == F::Class     ? OrderKindNames

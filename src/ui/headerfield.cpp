@@ -9,23 +9,30 @@
 #include <QListView>
 #include <QTimer>
 
-QComboBox *MakeHeaderField(const QString &objectName, const QString &label, int minimumContentsLength,
-                           QWidget *parent)
+QComboBox *MakeHeaderPicker(const QString &objectName, const QString &label, int minimumContentsLength,
+                            QWidget *parent)
 {
     auto *combo = new QComboBox(parent);
     combo->setObjectName(objectName);
     combo->setAccessibleName(QString(label).remove(u':').remove(u'：'));
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(minimumContentsLength);
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (auto *list = qobject_cast<QListView *>(combo->view()))
+        list->setUniformItemSizes(true);
+    return combo;
+}
+
+QComboBox *MakeHeaderField(const QString &objectName, const QString &label, int minimumContentsLength,
+                           QWidget *parent)
+{
+    QComboBox *combo = MakeHeaderPicker(objectName, label, minimumContentsLength, parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     // A partial number searched with Enter, or a new number, is never turned into a listed one.
     combo->setCompleter(nullptr);
     // Texts are stored and shown back whole, however long.
     combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(minimumContentsLength);
-    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (auto *list = qobject_cast<QListView *>(combo->view()))
-        list->setUniformItemSizes(true);
     return combo;
 }
 

@@ -5,9 +5,12 @@
 class QComboBox;
 class QWidget;
 
-/// An editable drop-down field of a page's header: what is typed stays as typed (no inline
-/// completion from the list, no length limit, nothing inserted into the list), the list's
-/// entries share one height, and the field takes its share of the row's width.
+/// A drop-down of a page's header that is used by its list's index: the list's entries share
+/// one height, and the field takes its share of the row's width.
+QComboBox *MakeHeaderPicker(const QString &objectName, const QString &label, int minimumContentsLength,
+                            QWidget *parent);
+/// The same made editable: what is typed stays as typed (no inline completion from the list,
+/// no length limit, nothing inserted into the list).
 QComboBox *MakeHeaderField(const QString &objectName, const QString &label, int minimumContentsLength,
                            QWidget *parent);
 
