@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <tuple>
 #include <vector>
 
 #include <QApplication>
@@ -156,13 +155,6 @@ bool ensureData(DbSession &admin, const BenchServer &server, DbSession &db, bool
     return seed(db);
 }
 
-// --- measuring --------------------------------------------------------------------------------
-
-void report(const char *what, double program, double bare)
-{
-    std::printf("%-44s %9.1f ms   bare C API %8.1f ms   ratio %5.2f\n", what, program, bare, program / bare);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -201,6 +193,8 @@ int main(int argc, char **argv)
     OrderPage page(context);
     page.resize(1400, 800);
     page.show();
+    page.activateWindow();
+    QCoreApplication::processEvents();
 
     ResultSet newest;
     db.Query(OrderSql::NewestOrder(), &newest);
@@ -212,8 +206,7 @@ int main(int argc, char **argv)
         // fetch of the same statements, and the data part alone: the statement through
         // DbSession (result stored and read into a ResultSet), then with the lists built.
         const QString findSql = OrderSql::FindOrders(db, QString());
-        const auto [findProgram, findBare, findStatement, findData] = [&] {
-            const std::vector<double> m = MediansInTurns(runs, {
+        const std::vector<std::vector<double>> findTimes = TimesInTurns(runs, {
                 [&] { page.findOrders(QString(), OrderPage::ProgressBoxUse::Skip); },
                 [&] {
                     bare.fetch(findSql);
@@ -231,8 +224,6 @@ int main(int argc, char **argv)
                     Q_UNUSED(lists);
                 },
             });
-            return std::tuple{m[0], m[1], m[2], m[3]};
-        }();
         // What the user waits for after it: the pending layout and paint of the page, and the
         // drop-down lists opened over all orders.
         const double settle = MedianMsOfSelfTimed(runs, [&] {
@@ -266,6 +257,17 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents();
             });
         };
+        // The contacts list is made when its field first takes the focus: what that costs once.
+        const double contactsFirstFocus = MedianMsOfSelfTimed(runs, [&] {
+            page.field(OrderPage::Field::OrderId)->setFocus();
+            page.findOrders(QString(), OrderPage::ProgressBoxUse::Skip);
+            QCoreApplication::processEvents();
+            QElapsedTimer timer;
+            timer.start();
+            page.field(OrderPage::Field::Contacts)->setFocus();
+            QCoreApplication::processEvents();
+            return timer.nsecsElapsed();
+        });
         const double numberTyping = typingTime(OrderPage::Field::OrderId);
         const double contactsTyping = typingTime(OrderPage::Field::Contacts);
         const double numberPopup = popupTime(OrderPage::Field::OrderId);
@@ -274,9 +276,10 @@ int main(int argc, char **argv)
         const int contacts = page.field(OrderPage::Field::Contacts)->count();
 
         std::printf("orders listed: %d (contacts list: %d entries)\n", listed, contacts);
-        report("FindOrders(\"\") + LoadOrder (page, lists, grid)", findProgram, findBare);
-        report("  of which statement + lists (no widgets)", findData, findBare);
-        report("  of which the statement alone", findStatement, findBare);
+        ReportRuns("FindOrders(\"\") + LoadOrder (page, lists, grid)", findTimes[0], findTimes[1]);
+        ReportRuns("  of which statement + lists (no widgets)", findTimes[3], findTimes[1]);
+        ReportRuns("  of which the statement alone", findTimes[2], findTimes[1]);
+        std::printf("%-44s %9.1f ms\n", "first focus on the contacts field", contactsFirstFocus);
         std::printf("%-44s %9.1f ms\n", "  then the page's pending events", settle);
         std::printf("%-44s %9.1f ms\n", "open + close the number list", numberPopup);
         std::printf("%-44s %9.1f ms\n", "open + close the contacts list", contactsPopup);
@@ -287,15 +290,13 @@ int main(int argc, char **argv)
     if (doLoad) {
         // LoadOrder of the 5 000-line order.
         page.header().setOrderNumberText(BigOrderNumber);
-        const std::vector<double> loadTimes = MediansInTurns(runs, {
+        const std::vector<std::vector<double>> loadTimes = TimesInTurns(runs, {
             [&] { page.loadOrder(OrderPage::ProgressBoxUse::Skip); },
             [&] {
                 bare.fetch(OrderSql::OrderByNumber(db, BigOrderNumber));
                 bare.fetch(OrderSql::LinesForLoad(db, BigOrderNumber));
             },
         });
-        const double loadProgram = loadTimes[0];
-        const double loadBare = loadTimes[1];
         const double settle = MedianMsOfSelfTimed(runs, [&] {
             page.loadOrder(OrderPage::ProgressBoxUse::Skip);
             QElapsedTimer timer;
@@ -304,7 +305,7 @@ int main(int argc, char **argv)
             return timer.nsecsElapsed();
         });
         std::printf("big order grid: %d rows (title and summary included)\n", page.grid()->rowCount());
-        report("LoadOrder of 5 000 lines (page, grid)", loadProgram, loadBare);
+        ReportRuns("LoadOrder of 5 000 lines (page, grid)", loadTimes[0], loadTimes[1]);
         std::printf("%-44s %9.1f ms\n", "  then the page's pending events", settle);
     }
     std::printf("The ProgressBox pause (10-200 ms, random) is left out of the page figures.\n");

@@ -1,6 +1,7 @@
 // Search benchmark: the order search's quick search listing 100 000 matching orders, a filtered
-// page change, and the stock query over 1 000 000 order lines, each beside the bare C-API fetch
-// of the statement the page would otherwise run, with the stock query's rows checked equal.
+// page change, and the stock query over 1 000 000 order lines, each timed in turns beside the
+// bare C-API fetch of the same statements the page sends, with the stock query's rows checked
+// equal to the full concatenated search.
 //
 // Connection: FENESTRIX_BENCH_DB_HOST/_PORT/_USER/_PASSWORD, else the FENESTRIX_TEST_DB_* of the
 // development server. The data lives in the database fx_bench_search, made and seeded (with
@@ -77,11 +78,6 @@ bool ensureData(DbSession &admin, const BenchServer &server, DbSession &db, bool
     return seed(db);
 }
 
-void report(const char *what, double program, double bare, const char *baseline)
-{
-    std::printf("%-40s %9.1f ms   %-28s %9.1f ms   ratio %5.2f\n", what, program, baseline, bare, program / bare);
-}
-
 /// The stock query's own statement against what the program reads: every cNo of the search
 /// table's matches, and the rows of the first, a middle and the last page.
 bool stockRowsEqual(DbSession &db, const QString &keyword, qint64 *total)
@@ -153,39 +149,67 @@ int main(int argc, char **argv)
 
     std::printf("median of %d runs\n", runs);
 
-    // Quick search for "SD-": every one of the 100 000 orders, converted and shown in the list.
+    // Quick search for "SD-": every one of the 100 000 orders, converted and shown in the list,
+    // beside the bare fetch of the one statement it sends.
     if (part(u"quick"_s)) {
-    ReportList list;
-    list.setColumns({{u"状态"_s, 60, SortKind::None, true}, {u"订单号"_s, 140, SortKind::Text}});
-    qint64 listed = 0;
-    const double quick = MedianMs(runs, [&] {
-        SearchOutcome out = RunQuickOrderSearch(db, u"SD-"_s);
-        listed = out.total;
-        list.setRows(std::move(out.rows));
-    });
-    const double quickBare = MedianMs(runs, [&] { bare.fetch(SearchSql::QuickOrderSearch(db, u"SD-"_s)); });
-    std::printf("quick search lists %lld orders\n", listed);
-    report("quick search, rows into the list", quick, quickBare, "bare fetch of its statement");
+        ReportList list;
+        list.setColumns({{u"状态"_s, 60, SortKind::None, true}, {u"订单号"_s, 140, SortKind::Text}});
+        list.resize(900, 600);
+        list.show();
+        qint64 listed = 0;
+        const QString statement = SearchSql::QuickOrderSearch(db, u"SD-"_s);
+        const auto times = TimesInTurns(runs, {
+            [&] {
+                SearchOutcome out = RunQuickOrderSearch(db, u"SD-"_s);
+                listed = out.total;
+                list.setRows(std::move(out.rows));
+                QCoreApplication::processEvents(); // the list painted
+            },
+            [&] { bare.fetch(statement); },
+        });
+        std::printf("quick search lists %lld orders\n", listed);
+        ReportRuns("quick search, rows into the list and painted", times[0], times[1],
+                   "bare fetch of its statement");
     }
 
-    // Filtered search, page 1000 of 50 among the 99 000 orders not deleted, sorted by project.
+    // Filtered search, page 1000 of 50 among the 99 000 orders not deleted, sorted by project:
+    // the page sends a COUNT and the page's rows; so does its baseline.
     if (part(u"page"_s)) {
-    const OrderSearchFilter filter{0, false, true, 0, 2};
-    const double page = MedianMs(runs, [&] { RunFilteredOrderSearch(db, filter, u"SD-"_s, 1000, 50); });
-    const double pageBare = MedianMs(runs, [&] { bare.fetch(SearchSql::FilteredOrderSearch(db, filter, u"SD-"_s)); });
-    report("filtered search, change to page 1001", page, pageBare, "bare fetch of the full stmt");
+        const OrderSearchFilter filter{0, false, true, 0, 2};
+        const QString count = SearchSql::FilteredOrderCount(db, filter, u"SD-"_s);
+        const QString rows = SearchSql::FilteredOrderPage(db, filter, u"SD-"_s, 1000, 50);
+        const auto times = TimesInTurns(runs, {
+            [&] { RunFilteredOrderSearch(db, filter, u"SD-"_s, 1000, 50); },
+            [&] {
+                bare.fetch(count);
+                bare.fetch(rows);
+            },
+        });
+        ReportRuns("filtered search, change to page 1001", times[0], times[1], "bare COUNT + page");
     }
 
-    // Stock query: a common keyword and a rare one, page 1, against the full concatenated search.
+    // Stock query: a common keyword and a rare one, page 1, beside the bare fetch of the two
+    // statements it sends (COUNT + page); the rows are checked equal to the full concatenated
+    // search, whose bare time is shown for comparison.
     for (const QString &keyword : {u"框料"_s, u"73519"_s, u"KC-17"_s}) {
         if (!part(u"stock"_s))
             break;
         qint64 total = 0;
         const bool equal = stockRowsEqual(db, keyword, &total);
-        const double stock = MedianMs(runs, [&] { RunStockSearch(db, keyword, 0); });
-        const double stockBare = MedianMs(runs, [&] { bare.fetch(SearchSql::StockSearch(db, keyword)); });
+        const QString count = SearchSql::StockCount(db, keyword);
+        const QString rows = SearchSql::StockPage(db, keyword, 0);
+        const QString full = SearchSql::StockSearch(db, keyword);
+        const auto times = TimesInTurns(runs, {
+            [&] { RunStockSearch(db, keyword, 0); },
+            [&] {
+                bare.fetch(count);
+                bare.fetch(rows);
+            },
+            [&] { bare.fetch(full); },
+        });
         const QByteArray label = (u"stock query \""_s + keyword + u"\", first page"_s).toUtf8();
-        report(label.constData(), stock, stockBare, "bare fetch of its statement");
+        ReportRuns(label.constData(), times[0], times[1], "bare COUNT + page");
+        std::printf("  the full concatenated statement, bare: %.1f ms (median)\n", MedianOf(times[2]));
         std::printf("  %lld rows; the program's rows equal the statement's: %s\n", total, equal ? "yes" : "NO");
     }
     return 0;

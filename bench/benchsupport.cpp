@@ -112,15 +112,13 @@ quint64 BareClient::fetch(const QString &sql)
     return bytesSeen;
 }
 
-namespace {
-
 double MedianOf(std::vector<double> values)
 {
+    if (values.empty())
+        return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
-
-} // namespace
 
 double MedianMs(int runs, const std::function<void()> &work)
 {
@@ -128,6 +126,30 @@ double MedianMs(int runs, const std::function<void()> &work)
 }
 
 std::vector<double> MediansInTurns(int runs, const std::vector<std::function<void()>> &works)
+{
+    std::vector<double> result;
+    for (std::vector<double> &list : TimesInTurns(runs, works))
+        result.push_back(MedianOf(std::move(list)));
+    return result;
+}
+
+double ReportRuns(const char *what, const std::vector<double> &program, const std::vector<double> &bare,
+                  const char *baseline)
+{
+    std::vector<double> ratios;
+    std::printf("%s\n", what);
+    for (size_t i = 0; i < program.size() && i < bare.size(); ++i) {
+        ratios.push_back(bare[i] > 0 ? program[i] / bare[i] : 0);
+        std::printf("  run %2zu: program %9.1f ms   %s %9.1f ms   ratio %5.2f\n", i + 1, program[i], baseline,
+                    bare[i], ratios.back());
+    }
+    const double ratio = MedianOf(ratios);
+    std::printf("  median: program %9.1f ms   %s %9.1f ms   ratio %5.2f (median of the runs' ratios)\n",
+                MedianOf(program), baseline, MedianOf(bare), ratio);
+    return ratio;
+}
+
+std::vector<std::vector<double>> TimesInTurns(int runs, const std::vector<std::function<void()>> &works)
 {
     std::vector<std::vector<double>> times(works.size());
     for (const auto &work : works)
@@ -140,10 +162,7 @@ std::vector<double> MediansInTurns(int runs, const std::vector<std::function<voi
             times[w].push_back(double(timer.nsecsElapsed()) / 1e6);
         }
     }
-    std::vector<double> result;
-    for (std::vector<double> &list : times)
-        result.push_back(MedianOf(std::move(list)));
-    return result;
+    return times;
 }
 
 double MedianMsOfSelfTimed(int runs, const std::function<qint64()> &work)

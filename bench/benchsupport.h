@@ -59,6 +59,15 @@ double MedianMs(int runs, const std::function<void()> &work);
 /// then `runs` rounds of one call each): on a loaded machine every piece meets the same load,
 /// so their ratio holds even when the load changes during the run.
 std::vector<double> MediansInTurns(int runs, const std::vector<std::function<void()>> &works);
+/// Milliseconds of every timed call of each piece of work, taken in turns as MediansInTurns
+/// takes them: result[w][run].
+std::vector<std::vector<double>> TimesInTurns(int runs, const std::vector<std::function<void()>> &works);
+/// Prints a figure run by run (the program's time, the baseline's and their ratio), then the
+/// medians of both and the median of the ratios; returns the median ratio.
+double ReportRuns(const char *what, const std::vector<double> &program, const std::vector<double> &bare,
+                  const char *baseline = "bare C API");
+/// The median of milliseconds figures.
+double MedianOf(std::vector<double> values);
 /// The same for work that times a part of itself and returns its nanoseconds.
 double MedianMsOfSelfTimed(int runs, const std::function<qint64()> &work);
 /// Median of nanosecond figures, in milliseconds.

@@ -1,6 +1,7 @@
 #include "backgroundduties.h"
 
 #include <QCoreApplication>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUrl>
 
 #include "background/aboutwindow.h"
@@ -32,13 +33,29 @@ BackgroundDuties::BackgroundDuties(AppContext &context, OrderOperations &orderOp
 
 BackgroundDuties::~BackgroundDuties()
 {
+    // The query uses the session, which outlives this object: it is waited for, not shown.
+    if (m_loginReminder) {
+        m_loginReminder->disconnect(this);
+        m_loginReminder->waitForFinished();
+    }
     delete m_popup.data();
 }
 
 void BackgroundDuties::afterLogin()
 {
-    if (m_context.user.Level >= 2 && m_context.config.ShowReminders)
-        runReminder();
+    if (m_context.user.Level >= 2 && m_context.config.ShowReminders && m_context.db && !m_loginReminder) {
+        auto *watcher = new QFutureWatcher<WaitingOrdersPoll>(this);
+        m_loginReminder = watcher;
+        connect(watcher, &QFutureWatcher<WaitingOrdersPoll>::finished, this, [this, watcher] {
+            const WaitingOrdersPoll poll = watcher->result();
+            watcher->deleteLater();
+            m_loginReminder = nullptr;
+            if (poll.outcome == WaitingOrdersPoll::Outcome::Done)
+                showWaitingOrders(poll.orders);
+        });
+        DbSession *db = m_context.db;
+        watcher->setFuture(QtConcurrent::run([db] { return PollWaitingOrders(db); }));
+    }
     m_keepAlive.start();
     // An empty "UpdateAddr" names no update server: there is nothing to look for.
     if (!m_context.config.UpdateAddr.trimmed().isEmpty())

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 
@@ -25,8 +26,11 @@ public:
     ~BackgroundDuties() override;
 
     /// After a login: the reminder (level 2 and up, reminders on), the keep-alive, the
-    /// automatic update check.
+    /// automatic update check. The reminder's query runs on a worker, so that the page found
+    /// at login is painted without waiting for it; its orders are shown when it ends.
     void afterLogin();
+    /// True while the reminder's query after a login runs.
+    bool isReminderQueryRunning() const { return m_loginReminder != nullptr; }
     /// The reminder: lists the waiting orders in TodoPopup with its sound; silent when the
     /// query fails or finds nothing.
     void runReminder();
@@ -52,4 +56,5 @@ private:
     KeepAlive m_keepAlive;
     UpdateCheck m_updateCheck;
     QPointer<TodoPopup> m_popup;
+    QPointer<QFutureWatcher<WaitingOrdersPoll>> m_loginReminder;
 };

@@ -159,6 +159,10 @@ bool OrderHeaderFields::eventFilter(QObject *watched, QEvent *event)
         return combo->isEditable() && watched == combo->lineEdit();
     };
     switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::MouseButtonPress:
+        fillWaitingList(watched);
+        break;
     case QEvent::FocusOut:
         if (isField(Field::ProjectName) && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             emit projectLeft();
@@ -254,6 +258,18 @@ void OrderHeaderFields::fillList(Field which, const QStringList &entries)
     combo->setEditText(typed);
 }
 
+void OrderHeaderFields::fillWaitingList(QObject *watched)
+{
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        QComboBox *combo = m_fields[i];
+        if (!m_waitingLists[i] || (watched != combo && !(combo->isEditable() && watched == combo->lineEdit())))
+            continue;
+        const std::shared_ptr<const DeferredValues> waiting = std::move(m_waitingLists[i]);
+        fillList(Field(i), waiting->distinct());
+        return;
+    }
+}
+
 void OrderHeaderFields::showLists(const OrderLists &lists)
 {
     static constexpr Field listed[ListedField::Count] = {
@@ -262,8 +278,14 @@ void OrderHeaderFields::showLists(const OrderLists &lists)
         Field::Color,       Field::Address,     Field::Text,
     };
     fillList(Field::OrderId, lists.numbers);
-    for (int i = 0; i < ListedField::Count; ++i)
-        fillList(listed[i], lists.values[size_t(i)]);
+    for (int i = 0; i < ListedField::Count; ++i) {
+        const Field which = listed[i];
+        const auto &waiting = lists.deferred[size_t(i)];
+        // A field in use gets its list now; the others when they are first wanted.
+        const bool wait = waiting && !field(which)->hasFocus();
+        m_waitingLists[size_t(which)] = wait ? waiting : nullptr;
+        fillList(which, wait ? QStringList() : lists.valuesOf(i));
+    }
     if (lists.numbers.isEmpty())
         return;
     QComboBox *numbers = field(Field::OrderId);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include <QGroupBox>
 #include <QStringList>
@@ -8,6 +9,7 @@
 #include "base/texthelpers.h"
 #include "orders/ordertypes.h"
 
+class DeferredValues;
 struct OrderLists;
 class HeaderFieldWatcher;
 class QComboBox;
@@ -69,7 +71,9 @@ public:
     /// The entries of the number field's list (numbers found by the last search).
     QStringList orderNumberEntries() const;
     /// Fills the number list and the eleven value lists from a search; the texts typed in
-    /// the fields stay. With numbers found, the first one is shown in the number field.
+    /// the fields stay. With numbers found, the first one is shown in the number field. The
+    /// lists of contacts, addresses and notes are made when their field first takes the
+    /// focus or is clicked.
     void showLists(const OrderLists &lists);
 
     /// "订单类型:"'s index (-1 when none is chosen).
@@ -102,11 +106,14 @@ protected:
 
 private:
     void fillList(Field which, const QStringList &entries);
+    void fillWaitingList(QObject *watched);
 
     Clock m_clock;
     std::array<QComboBox *, size_t(Field::Count)> m_fields{};
     std::array<QStringListModel *, size_t(Field::Count)> m_listModels{}; ///< the editable fields' lists
     std::array<HeaderFieldWatcher *, size_t(Field::Count)> m_watchers{};
+    /// The values of lists not made yet, by field.
+    std::array<std::shared_ptr<const DeferredValues>, size_t(Field::Count)> m_waitingLists{};
     QLabel *m_stampLabel = nullptr;
     int m_stampState = -1;
     QPushButton *m_storeHeaderButton = nullptr;

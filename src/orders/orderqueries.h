@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "orders/orderlists.h"
 #include "orders/ordertypes.h"
 
 class DbSession;
@@ -46,39 +47,6 @@ QString TextFromStorage(const QString &text);
 OrderHeader ReadOrderHeader(const ResultSet &result);
 /// The current row of a House_TblOrderInfo result.
 OrderLine ReadOrderLine(const ResultSet &result);
-
-/// The header fields whose drop-down lists FindOrders refills with the distinct values of
-/// their column, in this order.
-namespace ListedField {
-enum : int {
-    ProjectName,
-    ProductName,
-    MakePeople,
-    Manufactor,
-    DateReg,
-    Status,
-    Contacts,
-    Handle,
-    Color,
-    Address,
-    Text,
-    Count
-};
-}
-/// Column of each ListedField.
-extern const std::array<QString, ListedField::Count> ListedFieldColumns;
-
-/// The drop-down lists made from the orders found by FindOrders.
-struct OrderLists
-{
-    /// One entry per order, in result order, upper case, DeletedMark after deleted ones.
-    QStringList numbers;
-    /// Distinct values of each ListedField column in order of first appearance, as stored.
-    std::array<QStringList, ListedField::Count> values;
-};
-
-/// Reads every row of a FindOrders result into the lists.
-OrderLists BuildOrderLists(ResultSet &result);
 
 /// A header with its lines, as LoadOrder fetches them.
 struct StoredOrder

@@ -367,6 +367,8 @@ void ReminderTest::reminderAfterLoginFollowsLevelAndSwitch()
     f.ctx.config.ShowReminders = showReminders;
     MessageRecorder rec;
     f.duties->afterLogin();
+    // The query runs beside the page's first paint.
+    QTRY_VERIFY(!f.duties->isReminderQueryRunning());
     QCOMPARE(bool(f.popup()), popsUp);
     QVERIFY(f.duties->keepAlive().isRunning());
     QVERIFY(!f.duties->updateCheck().isRunning());
@@ -540,9 +542,9 @@ void ReminderTest::loginInTheShellStartsTheDuties()
     w.setProgramEnder([] {});
     QVERIFY(w.startUp());
 
-    // The reminder is up, the countdown runs, no update server is asked.
+    // The reminder comes up once its query ends, the countdown runs, no update server is asked.
     BackgroundDuties *duties = w.backgroundDuties();
-    QVERIFY(duties->todoPopup());
+    QTRY_VERIFY(duties->todoPopup());
     QCOMPARE(duties->todoPopup()->listedOrders(), QStringList({u"SD-YG-1"_s}));
     QVERIFY(duties->keepAlive().isRunning());
     QVERIFY(!duties->updateCheck().isRunning());

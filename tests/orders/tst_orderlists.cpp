@@ -1,8 +1,11 @@
+#include <QComboBox>
+#include <QLineEdit>
 #include <QSet>
 #include <QTest>
 
 #include "db/dbsession.h"
 #include "db/sql.h"
+#include "orders/orderheaderfields.h"
 #include "orders/orderqueries.h"
 #include "orders/orderstore.h"
 #include "support/testdatabase.h"
@@ -40,7 +43,7 @@ void compareLists(const OrderLists &actual, const OrderLists &expected)
     QCOMPARE(actual.numbers, expected.numbers);
     for (size_t field = 0; field < size_t(ListedField::Count); ++field) {
         const QByteArray column = ListedFieldColumns[field].toUtf8();
-        QVERIFY2(actual.values[field] == expected.values[field], column.constData());
+        QVERIFY2(actual.valuesOf(int(field)) == expected.values[field], column.constData());
     }
 }
 
@@ -54,6 +57,7 @@ private slots:
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void listsMatchReadingRowByRow_data();
     void listsMatchReadingRowByRow();
+    void freeTextListsAreMadeWhenFirstWanted();
 };
 
 void TestOrderLists::listsMatchReadingRowByRow_data()
@@ -110,8 +114,56 @@ void TestOrderLists::listsMatchReadingRowByRow()
         // Newest first; the deleted mark and upper case on the entries that need them.
         QCOMPARE(found.lists.numbers.first(), u"SD-YGHY-"_s + QString::number(orders) + (orders % 7 == 0 ? DeletedMark : QString()));
         QVERIFY(found.lists.numbers.size() < 11 || found.lists.numbers.contains(u"SD-Ä工程-11"_s));
-        QVERIFY(found.lists.values[ListedField::Text].size() <= 2);
+        QVERIFY(found.lists.valuesOf(ListedField::Text).size() <= 2);
     }
+}
+
+void TestOrderLists::freeTextListsAreMadeWhenFirstWanted()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    QVERIFY(db.exec(u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cContacts,cAddress,cText) VALUES "
+                    "('A-1','阳光','李工','甲地','先送'),('A-2','阳光','王工','乙地',''),('A-3','翠湖','李工','甲地','先送');"_s));
+    const OrderStore::Finding found = OrderStore::FindOrders(db.session(), QString());
+    QVERIFY2(found.ok, qPrintable(found.error));
+
+    using Field = OrderHeaderFields::Field;
+    OrderHeaderFields fields([] { return QDateTime::currentDateTime(); });
+    fields.show();
+    fields.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&fields));
+    // Text typed before the lists arrive stays, and stays when a list is made later.
+    fields.field(Field::Contacts)->setEditText(u"张工"_s);
+    fields.field(Field::Address)->setEditText(u"丙地"_s);
+    fields.showLists(found.lists);
+    const auto entries = [&](Field which) {
+        QStringList out;
+        for (int i = 0; i < fields.field(which)->count(); ++i)
+            out << fields.field(which)->itemText(i);
+        return out;
+    };
+    QCOMPARE(entries(Field::ProjectName), (QStringList{u"翠湖"_s, u"阳光"_s}));
+
+    struct Case { Field field; QStringList expected; QString typed; };
+    const Case cases[] = {
+        {Field::Contacts, {u"李工"_s, u"王工"_s}, u"张工"_s},
+        {Field::Address, {u"甲地"_s, u"乙地"_s}, u"丙地"_s},
+        {Field::Text, {u"先送"_s, QString()}, QString()},
+    };
+    for (const Case &c : cases) {
+        QComboBox *combo = fields.field(c.field);
+        // Clicked or given the focus (by Tab or a mnemonic): the list is there before it opens.
+        if (c.field == Field::Address)
+            QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+        else
+            combo->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(entries(c.field), c.expected);
+        QCOMPARE(combo->currentText(), c.typed);
+    }
+
+    // A field that has the focus when the lists come gets its list at once.
+    fields.showLists(found.lists);
+    QCOMPARE(entries(Field::Text), (QStringList{u"先送"_s, QString()}));
 }
 
 QTEST_MAIN(TestOrderLists)

@@ -1,0 +1,295 @@
+#include "orderlists.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "db/dbsession.h"
+#include "orders/ordertypes.h"
+
+using namespace Qt::StringLiterals;
+
+const std::array<QString, ListedField::Count> ListedFieldColumns = {
+    u"cProjectName"_s, u"cProductName"_s, u"cMakePeople"_s, u"cManufactor"_s, u"cDateReg"_s, u"cStatus"_s,
+    u"cContacts"_s,    u"cHandle"_s,      u"cColor"_s,      u"cAddress"_s,    u"cText"_s,
+};
+
+namespace {
+
+/// The distinct values of one column, seen as views into a stored result that outlives the
+/// set: an open-addressing table whose slots hold the view itself and its hash, so that
+/// probing past other values reads only the table, and a value seen before costs one hash
+/// and one comparison and allocates nothing. Hashing is separate from inserting so that a
+/// caller can hash a run of values first and have their slots fetched while it works.
+class DistinctBytes
+{
+public:
+    static quint64 hashOf(QByteArrayView value)
+    {
+        // Eight bytes at a time, each step multiplied through; the last step reads the last
+        // eight bytes (overlapping the step before) or, for a short value, its bytes in two
+        // overlapping halves, so that no step goes byte by byte.
+        constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ull;
+        const auto mix = [](quint64 hash, quint64 chunk) {
+            hash = (hash ^ chunk) * Multiplier;
+            return hash ^ (hash >> 29);
+        };
+        const qsizetype size = value.size();
+        const char *p = value.data();
+        quint64 hash = quint64(size) * Multiplier;
+        if (size >= 8) {
+            qsizetype i = 0;
+            for (; i + 8 < size; i += 8)
+                hash = mix(hash, load64(p + i));
+            hash = mix(hash, load64(p + size - 8));
+        } else if (size >= 4) {
+            hash = mix(hash, quint64(load32(p)) << 32 | load32(p + size - 4));
+        } else if (size > 0) {
+            const auto byte = [p](qsizetype i) { return quint64(static_cast<unsigned char>(p[i])); };
+            hash = mix(hash, byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16);
+        }
+        return hash * Multiplier;
+    }
+
+    /// Asks the processor for the slot where a value of this hash is looked up first.
+    void prefetch(quint64 hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[tagOf(hash) & (m_slots.size() - 1)]);
+    }
+
+    /// True when the value (of hash `hash`) was not seen before; it is remembered from now on.
+    bool insert(QByteArrayView value, quint64 hash)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        const quint32 tag = tagOf(hash);
+        // A cell is far shorter than 4 GiB (a statement's packet is at most 1 GiB).
+        const auto size = quint32(value.size());
+        const size_t mask = m_slots.size() - 1;
+        for (size_t slot = tag & mask;; slot = (slot + 1) & mask) {
+            Slot &entry = m_slots[slot];
+            if (entry.sizePlusOne == 0) {
+                entry = {value.data(), size + 1, tag};
+                ++m_count;
+                return true;
+            }
+            if (entry.tag == tag && entry.sizePlusOne == size + 1 && sameBytes(entry.data, value.data(), size))
+                return false;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        const char *data;
+        quint32 sizePlusOne; ///< 0: the slot is empty
+        quint32 tag; ///< the high half of the value's hash
+    };
+
+    static quint32 tagOf(quint64 hash) { return quint32(hash >> 32); }
+
+    static quint64 load64(const char *p)
+    {
+        quint64 value;
+        std::memcpy(&value, p, 8);
+        return value;
+    }
+    static quint32 load32(const char *p)
+    {
+        quint32 value;
+        std::memcpy(&value, p, 4);
+        return value;
+    }
+
+    /// Equal bytes, compared in line and in words (the last word overlapping the one before):
+    /// list values are short, and nearly every comparison is of two equal values.
+    static bool sameBytes(const char *a, const char *b, size_t size)
+    {
+        if (size >= 8) {
+            size_t i = 0;
+            for (; i + 8 < size; i += 8) {
+                if (load64(a + i) != load64(b + i))
+                    return false;
+            }
+            return load64(a + size - 8) == load64(b + size - 8);
+        }
+        if (size >= 4)
+            return load32(a) == load32(b) && load32(a + size - 4) == load32(b + size - 4);
+        for (size_t i = 0; i < size; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> table(std::max<size_t>(64, m_slots.size() * 2), Slot{nullptr, 0, 0});
+        const size_t mask = table.size() - 1;
+        for (const Slot &entry : m_slots) {
+            if (entry.sizePlusOne == 0)
+                continue;
+            size_t slot = entry.tag & mask;
+            while (table[slot].sizePlusOne != 0)
+                slot = (slot + 1) & mask;
+            table[slot] = entry;
+        }
+        m_slots = std::move(table);
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+};
+
+/// An order number as the list shows it: upper case. Numbers are nearly always ASCII, which
+/// is decoded and upper-cased in one pass.
+QString UpperCaseNumber(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QString::fromUtf8(bytes).toUpper();
+    }
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    for (const char c : bytes)
+        *to++ = (c >= 'a' && c <= 'z') ? char16_t(c - 'a' + 'A') : char16_t(c);
+    return out;
+}
+
+/// The listed cells of one row, as they stand in the stored result.
+using ListedCells = std::array<QByteArrayView, ListedField::Count>;
+
+/// Collects the distinct values of each listed column in order of first appearance, decoding
+/// a value once however many orders share it.
+class ListedValues
+{
+public:
+    /// Collects the columns marked in `fields` (all of them by default).
+    explicit ListedValues(std::array<QStringList, ListedField::Count> &values, quint32 fields = ~0u)
+        : m_values(values)
+    {
+        for (size_t field = 0; field < size_t(ListedField::Count); ++field) {
+            if (fields & (1u << field))
+                m_fields.push_back(field);
+        }
+    }
+
+    /// Takes rows in order. Every cell of a run is hashed and its slot requested from memory
+    /// first, then the run's values are looked up in row order, their slots by then at hand.
+    void take(const ListedCells *rows, qsizetype count)
+    {
+        constexpr qsizetype Run = 16;
+        std::array<std::array<quint64, Run>, ListedField::Count> hashes;
+        for (qsizetype first = 0; first < count; first += Run) {
+            const qsizetype n = std::min(Run, count - first);
+            for (qsizetype r = 0; r < n; ++r) {
+                for (const size_t field : m_fields) {
+                    const quint64 hash = DistinctBytes::hashOf(rows[first + r][field]);
+                    hashes[field][size_t(r)] = hash;
+                    m_seen[field].prefetch(hash);
+                }
+            }
+            for (const size_t field : m_fields) {
+                for (qsizetype r = 0; r < n; ++r) {
+                    const QByteArrayView bytes = rows[first + r][field];
+                    if (m_seen[field].insert(bytes, hashes[field][size_t(r)]))
+                        m_values[field].append(QString::fromUtf8(bytes));
+                }
+            }
+        }
+    }
+
+private:
+    std::array<QStringList, ListedField::Count> &m_values;
+    std::vector<size_t> m_fields;
+    std::array<DistinctBytes, ListedField::Count> m_seen;
+};
+
+} // namespace
+
+bool IsDeferredListField(int field)
+{
+    return field == ListedField::Contacts || field == ListedField::Address || field == ListedField::Text;
+}
+
+void DeferredValues::reserve(qsizetype values, qsizetype bytes)
+{
+    m_ends.reserve(size_t(std::max<qsizetype>(values, 0)));
+    m_bytes.reserve(bytes);
+}
+
+void DeferredValues::append(QByteArrayView value)
+{
+    m_bytes.append(value);
+    m_ends.push_back(m_bytes.size());
+}
+
+QStringList DeferredValues::distinct() const
+{
+    QStringList values;
+    DistinctBytes seen;
+    qsizetype start = 0;
+    for (const qsizetype end : m_ends) {
+        const QByteArrayView value(m_bytes.constData() + start, end - start);
+        if (seen.insert(value, DistinctBytes::hashOf(value)))
+            values.append(QString::fromUtf8(value));
+        start = end;
+    }
+    return values;
+}
+
+QStringList OrderLists::valuesOf(int field) const
+{
+    const auto &waiting = deferred[size_t(field)];
+    return waiting ? waiting->distinct() : values[size_t(field)];
+}
+
+OrderLists BuildOrderLists(ResultSet &result)
+{
+    OrderLists lists;
+    const auto rows = qsizetype(result.RowCount());
+    lists.numbers.reserve(rows);
+    // Read by column index and compare raw bytes in place: after login this runs over the
+    // whole table. The cells stay where the stored result holds them until it is freed; the
+    // deferred columns are copied out, since their lists outlive it.
+    const int numberColumn = result.columnIndexOf(u"cOrderId"_s);
+    const int deletedColumn = result.columnIndexOf(u"cDeleteStatus"_s);
+    std::array<int, ListedField::Count> columns{};
+    std::array<std::shared_ptr<DeferredValues>, ListedField::Count> deferred;
+    quint32 collected = 0;
+    for (int field = 0; field < ListedField::Count; ++field) {
+        columns[size_t(field)] = result.columnIndexOf(ListedFieldColumns[size_t(field)]);
+        if (IsDeferredListField(field)) {
+            deferred[size_t(field)] = std::make_shared<DeferredValues>();
+            deferred[size_t(field)]->reserve(rows, rows * 24);
+        } else {
+            collected |= 1u << field;
+        }
+    }
+    ListedValues values(lists.values, collected);
+
+    // Rows are read a run at a time, then the run's values are collected together (their
+    // table slots fetched while the run is hashed).
+    constexpr qsizetype Run = 256;
+    std::array<ListedCells, Run> run{};
+    for (qsizetype first = 0; first < rows; first += Run) {
+        const qsizetype count = std::min(Run, rows - first);
+        for (qsizetype r = 0; r < count; ++r) {
+            QString number = UpperCaseNumber(result.bytesAt(numberColumn));
+            if (result.integerAt(deletedColumn) > 0)
+                number += DeletedMark;
+            lists.numbers.append(std::move(number));
+            for (size_t field = 0; field < size_t(ListedField::Count); ++field) {
+                if (deferred[field])
+                    deferred[field]->append(result.bytesAt(columns[field]));
+                else
+                    run[size_t(r)][field] = result.bytesAt(columns[field]);
+            }
+            result.NextRow();
+        }
+        values.take(run.data(), count);
+    }
+    for (size_t field = 0; field < size_t(ListedField::Count); ++field)
+        lists.deferred[field] = std::move(deferred[field]);
+    return lists;
+}
