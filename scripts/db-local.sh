@@ -4,6 +4,8 @@
 #   db-local.sh stop DIR           stop the server this script started in DIR
 #   db-local.sh status DIR         say whether it runs (exit 0 when it does)
 #   db-local.sh sql DIR [ARGS...]  run the mariadb client against it as root
+# FENESTRIX_DB_SERVER_ARGS adds server options at start (blank-separated), for example the
+# --ssl-ca/--ssl-cert/--ssl-key of a server that offers TLS.
 set -euo pipefail
 
 cmd=${1:-}; dir=${2:-}
@@ -45,11 +47,12 @@ case "$cmd" in
     [ -n "$port" ] || { [ -f "$portfile" ] && port=$(cat "$portfile"); } || true
     if [ -z "$port" ] || (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then port=$(free_port); fi
     echo "$port" >"$portfile"
+    read -r -a extraargs <<<"${FENESTRIX_DB_SERVER_ARGS:-}"
     "$(find_bin mariadbd mysqld)" --no-defaults --datadir="$data" --socket="$sock" --port="$port" \
       --bind-address=127.0.0.1 --pid-file="$pidfile" --log-error="$log" \
       --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 --skip-name-resolve \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci "${userarg[@]}" \
-      >/dev/null 2>&1 &
+      "${extraargs[@]}" >/dev/null 2>&1 &
     echo $! >"$dir/launcher.pid"
     for _ in $(seq 1 120); do
       if client -e "SELECT 1" >/dev/null 2>&1; then

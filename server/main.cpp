@@ -4,8 +4,10 @@
 //
 // Without --config the settings are read from fenestrix-board.ini beside the program.
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -95,6 +97,36 @@ bool readMessages(const BoardConfig &config, const std::string &requestedPage, s
     return true;
 }
 
+/// The real path of an existing file, or empty.
+std::string realPath(const std::string &path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+/// Whether a request under /static/ names a file whose real path stays inside the static
+/// folder: a symbolic link (or a link's folder) pointing out of it is refused, as is anything
+/// that does not exist. The file is served from the path the request names, as the library
+/// resolves it, so the check follows the same sub-path.
+bool staticPathAllowed(const std::string &folderRealPath, const std::string &folder, const std::string &requestPath)
+{
+    static const std::string prefix = "/static/";
+    // The request's path arrives decoded ("%2e" is already ".").
+    std::string sub = requestPath.substr(prefix.size());
+    if (sub.empty() || sub.back() == '/')
+        sub += "index.html";
+    const std::string target = realPath(folder + "/" + sub);
+    return !folderRealPath.empty() && target.size() > folderRealPath.size() + 1
+           && target.compare(0, folderRealPath.size() + 1, folderRealPath + "/") == 0;
+}
+
+// Slow or idle clients must not hold the server: each connection gets a worker of a pool larger
+// than the clients a shop has, a half-sent request is dropped after ReadTimeoutSeconds and an
+// idle kept-alive connection after KeepAliveSeconds.
+constexpr int WorkerThreads = 128;
+constexpr time_t ReadTimeoutSeconds = 5;
+constexpr time_t KeepAliveSeconds = 2;
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -122,6 +154,11 @@ int main(int argc, char **argv)
 
     httplib::Server server;
     server.set_payload_max_length(64 * 1024);
+    server.new_task_queue = [] { return new httplib::ThreadPool(WorkerThreads); };
+    server.set_read_timeout(ReadTimeoutSeconds, 0);
+    server.set_write_timeout(ReadTimeoutSeconds, 0);
+    server.set_keep_alive_timeout(KeepAliveSeconds);
+    server.set_keep_alive_max_count(100);
     server.Get("/", [&config](const httplib::Request &request, httplib::Response &response) {
         std::vector<BoardMessage> messages;
         BoardPaging paging;
@@ -137,6 +174,15 @@ int main(int argc, char **argv)
     });
     if (!server.set_mount_point("/static", config.staticDir))
         std::cerr << "fenestrix-board: no static folder at " << config.staticDir << std::endl;
+    const std::string staticRealPath = realPath(config.staticDir);
+    server.set_pre_routing_handler([&](const httplib::Request &request, httplib::Response &response) {
+        if (request.path.rfind("/static/", 0) != 0
+            || staticPathAllowed(staticRealPath, config.staticDir, request.path))
+            return httplib::Server::HandlerResponse::Unhandled;
+        response.status = 404;
+        response.set_content("Not Found", "text/plain; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+    });
 
     int port = config.listenPort;
     if (port == 0) {

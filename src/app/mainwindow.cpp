@@ -21,6 +21,7 @@
 #include "accounts/loginwindow.h"
 #include "accounts/unlockwindow.h"
 #include "base/appconfig.h"
+#include "base/inifile.h"
 #include "ui/modal.h"
 #include "ui/progressbox.h"
 #include "ui/resources.h"
@@ -324,6 +325,11 @@ bool MainWindow::startUp()
     }
     QApplication::processEvents();
     show();
+    // A settings file that is no regular file (or far too large) was not read: say so before
+    // connecting with the defaults.
+    const QString refusal = IniFile(ConfigFiles::sysConfigPath(m_context.configDir())).refusalText();
+    if (!refusal.isEmpty())
+        ShowMessageBox(this, refusal, MsgStyle::ExclamationOk);
 
     OpenProgressBoxAtStart(this, u"正在连接服务器..."_s);
     const bool connected = connectDatabase();

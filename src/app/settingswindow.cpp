@@ -123,6 +123,16 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     addRow(u"用户名："_s, m_user);
     addRow(u"密码："_s, m_password);
     addRow(u"数据库名称："_s, m_database);
+    // Encryption of the connection ("MySQLSSL"); the CA file is asked for only when the
+    // server's certificate is verified.
+    m_tlsMode = new QComboBox(server);
+    m_tlsMode->setObjectName(u"tlsModeList"_s);
+    m_tlsMode->setAccessibleName(u"加密连接"_s);
+    m_tlsMode->addItems({u"不加密"_s, u"加密"_s, u"加密并验证服务器证书"_s});
+    m_tlsCa = makeEdit(u"tlsCaEdit"_s, u"CA证书文件："_s, server);
+    m_tlsCa->setPlaceholderText(u"签发服务器证书的CA文件，如 /etc/fenestrix/ca.pem"_s);
+    addRow(u"加密连接："_s, m_tlsMode);
+    addRow(u"CA证书文件："_s, m_tlsCa);
     auto *testRow = new QHBoxLayout;
     testRow->addWidget(m_testConnection);
     testRow->addStretch(1);
@@ -152,7 +162,8 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
         if (m_context.settingsRestricted) {
             for (QWidget *w : {static_cast<QWidget *>(m_testConnection), static_cast<QWidget *>(m_address),
                                static_cast<QWidget *>(m_port), static_cast<QWidget *>(m_user),
-                               static_cast<QWidget *>(m_password)})
+                               static_cast<QWidget *>(m_password), static_cast<QWidget *>(m_tlsMode),
+                               static_cast<QWidget *>(m_tlsCa)})
                 w->setEnabled(false);
         }
         m_context.settingsRestricted = true;
@@ -178,6 +189,10 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     m_password->setText(UnscramblePassword(ini.value(section, u"MySQLPwd"_s, QString())));
     m_database->setText(ini.value(section, u"MySQLDBName"_s, QString()));
     m_connectTimes->setText(ini.value(section, u"ConnectTimes"_s, u"30"_s));
+    const AppConfig config = LoadAppConfig(dir);
+    m_tlsMode->setCurrentIndex(config.MySQLSSL);
+    m_tlsCa->setText(config.MySQLSSLCA);
+    m_tlsCa->setEnabled(m_tlsMode->isEnabled() && config.MySQLSSL == 2);
 
     ClickFocusedButtonOnEnter(*this);
     connect(m_hideReminders, &QCheckBox::toggled, this,
@@ -186,6 +201,8 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     connect(m_testSound, &QPushButton::clicked, this, &SettingsWindow::testSound);
     connect(m_resetNumber, &QPushButton::clicked, this, &SettingsWindow::resetInitialOrderNumber);
     connect(m_testConnection, &QPushButton::clicked, this, &SettingsWindow::testConnection);
+    connect(m_tlsMode, &QComboBox::currentIndexChanged, this,
+            [this](int mode) { m_tlsCa->setEnabled(m_tlsMode->isEnabled() && mode == 2); });
     connect(save, &QPushButton::clicked, this, &SettingsWindow::saveSettings);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -243,6 +260,7 @@ void SettingsWindow::testConnection()
     m_testConnection->setEnabled(false);
     QApplication::processEvents();
     DbSession probe;
+    probe.setTls(m_tlsMode->currentIndex(), m_tlsCa->text());
     if (probe.Connect(m_address->text(), m_user->text(), m_password->text(), QString(),
                       static_cast<int>(ReadLeadingInt(m_port->text())))) {
         probe.Close();
@@ -258,7 +276,7 @@ void SettingsWindow::saveSettings()
     // The file is GBK text: a character it cannot hold would be saved as another one and the
     // next start would use a different password or server without saying so.
     switch (CheckServerSettingsFit({m_address->text(), m_port->text(), m_user->text(), m_database->text(),
-                                    m_connectTimes->text()},
+                                    m_connectTimes->text(), m_tlsCa->text()},
                                    m_password->text())) {
     case ServerSettingsFit::PasswordDoesNot:
         ShowMessageBox(this, u"数据库密码含有无法保存的字符，请修改后重试！"_s, MsgStyle::ExclamationOk);
@@ -271,5 +289,6 @@ void SettingsWindow::saveSettings()
     }
     SaveServerSettings(m_context.configDir(), m_address->text(), m_port->text(), m_user->text(), m_password->text(),
                        m_database->text(), m_connectTimes->text());
+    SaveTlsSettings(m_context.configDir(), m_tlsMode->currentIndex(), m_tlsCa->text());
     ShowMessageBox(this, u"保存成功！"_s, MsgStyle::InformationOk);
 }

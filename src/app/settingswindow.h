@@ -48,4 +48,6 @@ private:
     QLineEdit *m_database = nullptr;
     QPushButton *m_testConnection = nullptr;
     QLineEdit *m_connectTimes = nullptr;
+    QComboBox *m_tlsMode = nullptr;   ///< "MySQLSSL"
+    QLineEdit *m_tlsCa = nullptr;     ///< "MySQLSSLCA"
 };

@@ -8,6 +8,7 @@ using namespace Qt::StringLiterals;
 StartupConnection ConnectAtStart(DbSession &db, const AppConfig &c)
 {
     StartupConnection connection;
+    db.setTls(c.MySQLSSL, c.MySQLSSLCA);
     if (!db.Connect(c.MySQLAddr, c.MySQLUser, c.MySQLPwd, c.MySQLDBName, c.MySQLPort))
         return connection;
     connection.connected = true;

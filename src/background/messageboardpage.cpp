@@ -9,6 +9,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "accounts/accountcheck.h"
 #include "background/messageboardstore.h"
 #include "base/texthelpers.h"
 #include "ui/appcontext.h"
@@ -126,7 +127,7 @@ void MessageBoardPage::post()
         ShowMessageBox(owner, u"请不要输入敏感字符！"_s, MsgStyle::ExclamationOk);
         return;
     }
-    if (!m_context.db)
+    if (!m_context.db || !VerifyCurrentAccount(m_context, owner))
         return;
     QString error;
     if (!StoreBoardMessage(*m_context.db, m_context.user.Name, m_context.timestamp(), MessageTextForStorage(typed),

@@ -1,5 +1,7 @@
 #include "appconfig.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,7 +91,16 @@ AppConfig LoadAppConfig(const QString &programDir)
     c.UpdateAddr = read("UpdateAddr", DefaultUpdateAddr);
     c.ShowReminders = remindersShown(ini);
     c.TemplateKey = read("TemplateKey", DefaultTemplateKey);
+    c.MySQLSSL = int(std::clamp<qint64>(ReadLeadingInt(read("MySQLSSL", QStringLiteral("0"))), 0, 2));
+    c.MySQLSSLCA = read("MySQLSSLCA", {});
     return c;
+}
+
+void SaveTlsSettings(const QString &programDir, int mode, const QString &caFile)
+{
+    const IniFile ini(ConfigFiles::sysConfigPath(programDir));
+    ini.setValue(ConfigSection, QStringLiteral("MySQLSSL"), QString::number(std::clamp(mode, 0, 2)), true);
+    ini.setValue(ConfigSection, QStringLiteral("MySQLSSLCA"), caFile, true);
 }
 
 ServerSettingsFit CheckServerSettingsFit(const QStringList &fields, const QString &password)

@@ -23,6 +23,8 @@ struct AppConfig
     QString UpdateAddr;
     bool ShowReminders = true;
     QString TemplateKey = DefaultTemplateKey; ///< password of the print template files
+    int MySQLSSL = 0;      ///< 0 no TLS, 1 TLS required, 2 required and the server's certificate verified
+    QString MySQLSSLCA;    ///< the CA file that verifies the server's certificate (MySQLSSL 2)
 };
 
 /// The folder holding a run's configuration files. A copy run from its build folder keeps them
@@ -46,6 +48,8 @@ inline const QString DefaultUpdateAddr =
 
 /// Reads every SysConfig.ini key but "Sound", each with its default.
 AppConfig LoadAppConfig(const QString &programDir);
+/// Writes "MySQLSSL" and "MySQLSSLCA" (the settings window's encryption fields).
+void SaveTlsSettings(const QString &programDir, int mode, const QString &caFile);
 
 /// Whether the server settings can be written exactly: the file is GBK text.
 enum class ServerSettingsFit { Fits, PasswordDoesNot, FieldDoesNot };

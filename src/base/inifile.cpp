@@ -96,10 +96,10 @@ const IniFile::Parsed &IniFile::parsed() const
 
 QStringList IniFile::readLines() const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    m_refusal = ReadRegularFile(m_path, MaxSize, bytes);
+    if (m_refusal != FileRefusal::None)
         return {};
-    const QByteArray bytes = file.readAll();
     QString text = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : FromGbk(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
@@ -134,9 +134,23 @@ QStringList IniFile::sectionNames() const
     return names;
 }
 
+FileRefusal IniFile::refusal() const
+{
+    parsed();
+    return m_refusal;
+}
+
+QString IniFile::refusalText() const
+{
+    return FileRefusalText(m_path, refusal(), MaxSize);
+}
+
 bool IniFile::setValue(const QString &section, const QString &key, const QString &value, bool secret) const
 {
     QStringList lines = readLines();
+    // A file that could not be read is not replaced by one holding this key alone.
+    if (m_refusal != FileRefusal::None && m_refusal != FileRefusal::Missing)
+        return false;
     const QString newLine = key + u'=' + value;
     qsizetype sectionStart = -1; // line after the section header
     qsizetype sectionEnd = -1;   // line after the last non-blank line of the section

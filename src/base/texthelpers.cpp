@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -263,6 +264,21 @@ QString FormatNumber(double value)
 QString FormatNumber(qint64 value)
 {
     return QString::number(value);
+}
+
+QString FormatCount(WideCount value)
+{
+    if (value >= std::numeric_limits<qint64>::min() && value <= std::numeric_limits<qint64>::max())
+        return FormatNumber(qint64(value));
+    __extension__ typedef unsigned __int128 WideMagnitude;
+    const bool negative = value < 0;
+    WideMagnitude magnitude = negative ? WideMagnitude(0) - WideMagnitude(value) : WideMagnitude(value);
+    QString digits;
+    while (magnitude > 0) {
+        digits.prepend(QChar(u'0' + int(magnitude % 10)));
+        magnitude /= 10;
+    }
+    return negative ? u'-' + digits : digits;
 }
 
 QStringList SplitTextList(const QString &text, const QString &separator)

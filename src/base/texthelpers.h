@@ -27,6 +27,13 @@ double ReadLeadingNumber(QStringView text);
 QString FormatNumber(double value);
 QString FormatNumber(qint64 value);
 
+/// A count derived from stored quantities (sums and differences of 64-bit column values):
+/// wide enough that no total over any number of rows can overflow. Every total of quantities
+/// (grids, printed sheets, requisitions) adds in it.
+__extension__ typedef __int128 WideCount;
+/// The count written as integers are written (FormatNumber), however wide.
+QString FormatCount(WideCount value);
+
 /// Splits at the separator, keeping empty parts between separators and dropping an empty
 /// part after the last separator. The empty text gives no parts.
 QStringList SplitTextList(const QString &text, const QString &separator);

@@ -282,6 +282,7 @@ bool DbSession::Connect(const QString &address, const QString &user, const QStri
     m_database = database.toUtf8();
     if (!address.contains(u',')) {
         m_mysql = open({address.toUtf8(), static_cast<unsigned int>(port)});
+        noteServerStatus();
         return m_mysql != nullptr;
     }
     for (QString entry : address.split(u',', Qt::SkipEmptyParts)) {
@@ -299,17 +300,37 @@ bool DbSession::Connect(const QString &address, const QString &user, const QStri
     for (size_t i = 0; i < m_servers.size(); ++i) {
         if ((m_mysql = open(m_servers[i]))) {
             m_current = i;
+            noteServerStatus();
             return true;
         }
     }
     return false;
 }
 
+void DbSession::setTls(int mode, const QString &caFile)
+{
+    std::lock_guard guard(m_mutex);
+    m_tlsMode = std::clamp(mode, 0, 2);
+    m_tlsCa = caFile.toUtf8();
+}
+
 st_mysql *DbSession::open(const Server &server)
 {
+    if (m_tlsMode == 2 && m_tlsCa.isEmpty()) {
+        m_lastError = QStringLiteral("未设置验证服务器证书的CA证书文件（MySQLSSLCA）。");
+        return nullptr;
+    }
     MYSQL *mysql = mysql_init(nullptr);
     if (!mysql)
         return nullptr;
+    if (m_tlsMode > 0) {
+        const my_bool required = 1;
+        const my_bool verify = m_tlsMode == 2;
+        mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &required);
+        mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+        if (m_tlsMode == 2)
+            mysql_options(mysql, MYSQL_OPT_SSL_CA, m_tlsCa.constData());
+    }
     // The character set is set before connecting so that escaping knows it.
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const unsigned int connectTimeout = 10;
@@ -357,9 +378,19 @@ bool DbSession::Execute(const QString &sql)
     if (mysql_real_query(m_mysql, bytes.constData(), static_cast<unsigned long>(bytes.size())) != 0) {
         rememberError();
         noteFailure(wasInTransaction);
+        noteServerStatus();
         return false;
     }
+    noteServerStatus();
     return true;
+}
+
+void DbSession::noteServerStatus()
+{
+    unsigned int status = 0;
+    if (!m_mysql || mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0)
+        return;
+    m_noBackslashEscapes.store((status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) != 0, std::memory_order_relaxed);
 }
 
 bool DbSession::inTransaction() const
@@ -391,6 +422,7 @@ bool DbSession::failOver()
         if ((m_mysql = open(m_servers[index]))) {
             m_current = index;
             m_failOverPending = false;
+            noteServerStatus();
             return true;
         }
     }
@@ -492,14 +524,24 @@ void DbSession::rememberError()
 QString DbSession::Quote(const QString &value) const
 {
     // The connection always speaks utf8mb4 (set before connecting), so escaping needs the
-    // character set alone: the live handle, which a worker may be using, is not touched.
-    return u'\'' + EscapeSqlText(value) + u'\'';
+    // character set and the server's quoting mode alone: the live handle, which a worker may be
+    // using or a fail-over replacing, is not touched.
+    return u'\'' + EscapeSqlText(value, noBackslashEscapes()) + u'\'';
 }
 
-QString EscapeSqlText(const QString &value)
+QString EscapeSqlText(const QString &value, bool noBackslashEscapes)
 {
     QString out;
     out.reserve(value.size() + 8);
+    if (noBackslashEscapes) {
+        // A backslash is an ordinary character there; only the quote can end the literal.
+        for (const QChar c : value) {
+            if (c == u'\'')
+                out += u'\'';
+            out += c;
+        }
+        return out;
+    }
     for (const QChar c : value) {
         switch (c.unicode()) {
         case 0: out += u"\\0"; break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -104,6 +105,10 @@ public:
     /// port 0 means the library's default port.
     bool Connect(const QString &address, const QString &user, const QString &password,
                  const QString &database, int port);
+    /// TLS for the connections opened from now on: 0 none (the server's default), 1 required
+    /// (encrypted, any certificate), 2 required with the server's certificate verified against
+    /// the CA file `caFile`, its name included. A connection that cannot meet it is refused.
+    void setTls(int mode, const QString &caFile);
     void Close();
     bool isOpen() const { return m_mysql != nullptr; }
 
@@ -133,7 +138,11 @@ public:
     static QString LostTransactionText();
 
     /// A text value as an SQL literal: escaped for the open connection and wrapped in quotes.
+    /// A connection whose server runs with NO_BACKSLASH_ESCAPES gets its quotes doubled instead
+    /// of backslashed (the server names its mode in the status of every reply).
     QString Quote(const QString &value) const;
+    /// True while the server reports NO_BACKSLASH_ESCAPES for this connection.
+    bool noBackslashEscapes() const { return m_noBackslashEscapes.load(std::memory_order_relaxed); }
 
     std::recursive_mutex &mutex() { return m_mutex; }
     std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(m_mutex); }
@@ -151,6 +160,8 @@ private:
     /// A new connection to one server, or nullptr with the library's text in m_lastError.
     st_mysql *open(const Server &server);
     bool inTransaction() const;
+    /// Mirrors the connection's NO_BACKSLASH_ESCAPES status after a reply (under the lock).
+    void noteServerStatus();
     /// After a failed statement: a lost server (list mode only) makes the next statement fail over.
     void noteFailure(bool wasInTransaction);
     /// Connects to the next server that answers; false when none does.
@@ -163,10 +174,17 @@ private:
     std::vector<Server> m_servers;
     size_t m_current = 0;
     QByteArray m_user, m_password, m_database;
+    int m_tlsMode = 0;
+    QByteArray m_tlsCa;
     bool m_failOverPending = false;
     bool m_transactionLost = false;
     unsigned int m_lastErrorNumber = 0;
+    // Quote() may run on any thread while a worker holds the connection, so it reads the mode
+    // from this mirror instead of the live handle.
+    std::atomic<bool> m_noBackslashEscapes = false;
 };
 
-/// Escapes a text for a MySQL string literal without a connection (the utf8mb4 rules).
-QString EscapeSqlText(const QString &value);
+/// Escapes a text for a MySQL string literal without a connection (the utf8mb4 rules), as
+/// mysql_real_escape_string does: with backslashes, or, for a server in NO_BACKSLASH_ESCAPES
+/// mode (where a backslash is an ordinary character), by doubling the single quote.
+QString EscapeSqlText(const QString &value, bool noBackslashEscapes = false);

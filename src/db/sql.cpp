@@ -27,6 +27,11 @@ QString LikeContains(const QString &text)
     return u'%' + escaped + u'%';
 }
 
+QString LikeEscape(const DbSession &db)
+{
+    return db.noBackslashEscapes() ? QStringLiteral(" ESCAPE '\\'") : QString();
+}
+
 QString Sql(const DbSession &db, const QString &pattern, std::initializer_list<SqlArg> args)
 {
     std::vector<QString> rendered;

@@ -32,6 +32,11 @@ private:
 /// stay wildcards (the users' habit).
 QString LikeContains(const QString &text);
 
+/// Follows "LIKE %1" so that a backslash in the pattern escapes "%", "_" and itself in every
+/// server mode: empty by default (the backslash is LIKE's own escape), " ESCAPE '\'" on a
+/// connection in NO_BACKSLASH_ESCAPES mode, where LIKE has no escape character otherwise.
+QString LikeEscape(const DbSession &db);
+
 /// Builds a statement from a fixed pattern whose %1, %2, … are replaced in one pass by the
 /// rendered arguments, so that a value can never end its literal early or introduce a
 /// placeholder of its own. A "%" not followed by a digit stays as it is.

@@ -69,7 +69,7 @@ QString MarkedOrdersStatement(const DbSession &db, int choice, bool exact, const
             escaped += u'\\';
         escaped += c;
     }
-    return Sql(db, u"SELECT * FROM House_TblOrderId WHERE cDeleteStatus=1 AND "_s + columns[choice] + u" LIKE %1;"_s,
+    return Sql(db, u"SELECT * FROM House_TblOrderId WHERE cDeleteStatus=1 AND "_s + columns[choice] + u" LIKE %1"_s + LikeEscape(db) + u";"_s,
                {u"%"_s + escaped + u"%"_s});
 }
 

@@ -32,24 +32,6 @@ int ColumnCountForKind(int orderKind)
     return int(ParseColumnLayout(LayoutTextForKind(orderKind)).size()) + 1;
 }
 
-namespace {
-__extension__ typedef unsigned __int128 WideMagnitude;
-}
-
-QString FormatCount(WideCount value)
-{
-    if (value >= std::numeric_limits<qint64>::min() && value <= std::numeric_limits<qint64>::max())
-        return FormatNumber(qint64(value));
-    const bool negative = value < 0;
-    WideMagnitude magnitude = negative ? WideMagnitude(0) - WideMagnitude(value) : WideMagnitude(value);
-    QString digits;
-    while (magnitude > 0) {
-        digits.prepend(QChar(u'0' + int(magnitude % 10)));
-        magnitude /= 10;
-    }
-    return negative ? u'-' + digits : digits;
-}
-
 ComputedCells ComputeRowCells(const std::function<QString(int column)> &cell, bool hardware)
 {
     ComputedCells out;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "base/texthelpers.h"
+
 struct OrderLine;
 
 // The rules of the order grid that need no widget: the two column layouts, the computed
@@ -85,12 +87,6 @@ struct ComputedCells
     QString openNum;     ///< column 12, a signed integer
     QString openWeight;  ///< column 13, profile layouts only (empty for hardware)
 };
-
-/// A count derived from stored quantities (sums and differences of 64-bit column values):
-/// wide enough that no formula over any number of lines can overflow.
-__extension__ typedef __int128 WideCount;
-/// The count written as the grid writes integers.
-QString FormatCount(WideCount value);
 
 /// Recomputes a row after one of its cells was edited. `cell(column)` gives the row's texts;
 /// non-numbers count as 0.

@@ -25,7 +25,7 @@ QString LinesForLoad(const DbSession &db, const QString &number)
 
 QString FindOrders(const DbSession &db, const QString &text)
 {
-    return Sql(db, u"SELECT * FROM House_TblOrderId WHERE cOrderId LIKE %1 ORDER BY cNo DESC;"_s,
+    return Sql(db, u"SELECT * FROM House_TblOrderId WHERE cOrderId LIKE %1"_s + LikeEscape(db) + u" ORDER BY cNo DESC;"_s,
                {LikeContains(text)});
 }
 

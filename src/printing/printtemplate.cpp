@@ -9,6 +9,7 @@
 
 #include <nettle/des.h>
 
+#include "base/regularfile.h"
 #include "base/texthelpers.h"
 #include "printing/sheetgrid.h"
 
@@ -39,6 +40,12 @@ int ReadInt(const QString &text)
 {
     const qint64 value = ReadLeadingInt(text);
     return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+/// A size read from a template, brought into what a page can draw.
+int ReadSize(const QString &text, int lowest, int highest)
+{
+    return int(std::clamp<qint64>(ReadLeadingInt(text), lowest, highest));
 }
 
 } // namespace
@@ -126,16 +133,16 @@ bool ApplyTemplateText(SheetGrid &sheet, const QString &text)
             if (fields.size() != RecordFields)
                 continue;
             const CellRange cell(i, j);
-            sheet.setFontSize(cell, ReadInt(fields[0]));
+            sheet.setFontSize(cell, ReadSize(fields[0], TemplateLimits::MinFontSize, TemplateLimits::MaxFontSize));
             sheet.setFontStyle(cell, ReadInt(fields[1]) & 15);
             sheet.setFontFace(cell, fields[2]);
-            sheet.setColumnWidth(j, ReadInt(fields[3]));
-            sheet.setRowHeight(i, ReadInt(fields[4]));
+            sheet.setColumnWidth(j, ReadSize(fields[3], 0, TemplateLimits::MaxCellExtent));
+            sheet.setRowHeight(i, ReadSize(fields[4], 0, TemplateLimits::MaxCellExtent));
             sheet.setBackColor(cell, ReadInt(fields[5]));
             sheet.setTextColor(cell, ReadInt(fields[6]));
         }
     }
-    sheet.setLineWidth(ReadInt(trailer[0]));
+    sheet.setLineWidth(ReadSize(trailer[0], 0, TemplateLimits::MaxLineWidth));
     sheet.setLineColor(ReadInt(trailer[1]));
     cells.endBulkUpdate();
     return true;
@@ -156,10 +163,11 @@ bool SaveTemplateFile(const QString &path, const SheetGrid &sheet, const QString
 
 std::optional<QString> ReadTemplateFile(const QString &path, const QString &password)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxTemplateFileSize)
+    // Only a regular file: a FIFO or a device would block the reading.
+    QByteArray bytes;
+    if (ReadRegularFile(path, MaxTemplateFileSize, bytes) != FileRefusal::None)
         return std::nullopt;
-    const QByteArray plain = DecryptTemplateBytes(file.readAll(), password);
+    const QByteArray plain = DecryptTemplateBytes(bytes, password);
     if (plain.isEmpty())
         return std::nullopt;
     return FromGbk(plain);

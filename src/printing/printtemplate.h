@@ -25,6 +25,15 @@ class SheetGrid;
 /// Files larger than this are refused unread (a template of a huge sheet stays far below).
 constexpr qint64 MaxTemplateFileSize = 64 * 1024 * 1024;
 
+/// What a page can draw: sizes read from a template are brought into these ranges (font size 0
+/// is the sheet's default font; widths, heights and lines in pixels).
+namespace TemplateLimits {
+constexpr int MinFontSize = 0;
+constexpr int MaxFontSize = 200;
+constexpr int MaxCellExtent = 2000;
+constexpr int MaxLineWidth = 20;
+} // namespace TemplateLimits
+
 using DesKey = std::array<unsigned char, 8>;
 /// The DES key of a password (its GBK bytes), ready for a standard DES implementation.
 DesKey DeriveTemplateKey(const QString &password);

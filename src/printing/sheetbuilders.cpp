@@ -132,8 +132,8 @@ void BuildOrderSheet(SheetGrid &sheet, const OrderSheetInput &in)
 
     // Detail rows: the number column keeps the order grid's row number, so a skipped row
     // leaves a gap in the numbering.
-    qint64 orderedTotal = 0;
-    qint64 extraTotal = 0;
+    WideCount orderedTotal = 0;
+    WideCount extraTotal = 0;
     double weightOrPrice = 0;
     const QList<QStringList> &grid = in.gridRows;
     for (int r = 1; r < grid.size(); ++r) {
@@ -155,7 +155,7 @@ void BuildOrderSheet(SheetGrid &sheet, const OrderSheetInput &in)
             sheet.setText(d, 3, Cell(grid, r, 4));
             sheet.setText(d, 4, Cell(grid, r, 5));
             sheet.setText(d, 5, Cell(grid, r, 6));
-            sheet.setText(d, 6, FormatNumber(i(5) + i(6)));
+            sheet.setText(d, 6, FormatCount(WideCount(i(5)) + i(6)));
             sheet.setText(d, 7, Cell(grid, r, 8));
             sheet.setNumber(d, 8, computed);
             sheet.setText(d, 9, Cell(grid, r, 10));
@@ -176,9 +176,9 @@ void BuildOrderSheet(SheetGrid &sheet, const OrderSheetInput &in)
     const int totals = sheet.appendRow(TotalsHeading);
     sheet.setFontSize(CellRange(totals, 0, totals, 9), 20);
     const int firstTotal = hardware ? 4 : 5;
-    sheet.setText(totals, firstTotal, FormatNumber(orderedTotal));
-    sheet.setText(totals, firstTotal + 1, FormatNumber(extraTotal));
-    sheet.setText(totals, firstTotal + 2, FormatNumber(orderedTotal + extraTotal));
+    sheet.setText(totals, firstTotal, FormatCount(orderedTotal));
+    sheet.setText(totals, firstTotal + 1, FormatCount(extraTotal));
+    sheet.setText(totals, firstTotal + 2, FormatCount(orderedTotal + extraTotal));
     sheet.setNumber(totals, hardware ? 8 : 9, weightOrPrice);
     if (hardware) {
         sheet.merge(CellRange(totals, 1, totals, 3));

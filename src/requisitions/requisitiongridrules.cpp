@@ -26,7 +26,7 @@ QStringList RequisitionLineTexts(const RequisitionLine &line)
           << WorkAddrText(line.WorkAddr) << QString::number(line.ItemNum);
     for (qint64 draw : line.Draws)
         texts << QString::number(draw);
-    texts << QString::number(line.drawnTotal()) << line.Text;
+    texts << FormatCount(line.drawnTotal()) << line.Text;
     return texts;
 }
 
@@ -37,9 +37,9 @@ void RequisitionTotals::add(const RequisitionLine &line)
         columns[i + 1] += line.Draws[i];
 }
 
-qint64 RequisitionTotals::drawn() const
+WideCount RequisitionTotals::drawn() const
 {
-    qint64 sum = 0;
+    WideCount sum = 0;
     for (int i = 1; i < 7; ++i)
         sum += columns[i];
     return sum;
@@ -48,9 +48,9 @@ qint64 RequisitionTotals::drawn() const
 QStringList RequisitionTotals::texts() const
 {
     QStringList texts;
-    for (qint64 total : columns)
-        texts << QString::number(total);
-    texts << QString::number(drawn());
+    for (WideCount total : columns)
+        texts << FormatCount(total);
+    texts << FormatCount(drawn());
     return texts;
 }
 
@@ -58,28 +58,28 @@ RecomputedCells RecomputeRequisitionGrid(int rowCount, const std::function<QStri
 {
     using namespace RequisitionColumn;
     RecomputedCells out;
-    qint64 totals[7] = {};
+    WideCount totals[7] = {};
     for (int row = 1; row < rowCount; ++row) {
         if (cell(row, Heading) == RequisitionSummaryHeading)
             continue;
-        qint64 drawn = 0;
+        WideCount drawn = 0;
         for (int c = ItemNum; c <= Supplement; ++c) {
             const qint64 value = ReadLeadingInt(cell(row, c));
             totals[c - ItemNum] += value;
             if (c >= FirstDraw)
                 drawn += value;
         }
-        out.drawnByRow.append({row, QString::number(drawn)});
+        out.drawnByRow.append({row, FormatCount(drawn)});
     }
     if (rowCount > 1 && cell(rowCount - 1, Heading) == RequisitionSummaryHeading) {
         out.summaryRow = rowCount - 1;
-        qint64 drawn = 0;
+        WideCount drawn = 0;
         for (int i = 0; i < 7; ++i) {
-            out.summaryTexts << QString::number(totals[i]);
+            out.summaryTexts << FormatCount(totals[i]);
             if (i > 0)
                 drawn += totals[i];
         }
-        out.summaryTexts << QString::number(drawn);
+        out.summaryTexts << FormatCount(drawn);
     }
     return out;
 }

@@ -52,11 +52,11 @@ QStringList RequisitionLineTexts(const RequisitionLine &line);
 /// Running totals of columns 5 .. 11 (应领数量, the five draws, 补领).
 struct RequisitionTotals
 {
-    qint64 columns[7] = {};
+    WideCount columns[7] = {};
 
     void add(const RequisitionLine &line);
     /// The draws (columns 6 .. 11) summed: the summary's "实际领用".
-    qint64 drawn() const;
+    WideCount drawn() const;
     /// Texts of the summary row's columns 5 .. 12.
     QStringList texts() const;
 };

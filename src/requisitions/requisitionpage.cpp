@@ -424,7 +424,7 @@ void RequisitionPage::modifyHeader()
     if (ShowMessageBox(this, u"是否修改【"_s + number + u"】的主体信息？"_s, MsgStyle::ExclamationYesNo)
         != MsgAnswer::Yes)
         return;
-    if (!m_context.db)
+    if (!m_context.db || !VerifyCurrentAccount(m_context, this))
         return;
     RequisitionStore store(*m_context.db);
     const RequisitionChange change = store.modifyHeader(number, headerFromFields());
@@ -797,7 +797,7 @@ void RequisitionPage::storeLines()
     if (ShowMessageBox(this, u"是否要录入领料单信息到订单号【"_s + number + u"】？"_s, MsgStyle::ExclamationYesNo)
         != MsgAnswer::Yes)
         return;
-    if (!m_context.db)
+    if (!m_context.db || !VerifyCurrentAccount(m_context, this))
         return;
     RequisitionStore store(*m_context.db);
     RunProgressBox progressBox(m_context.mainWindow);
@@ -844,7 +844,7 @@ void RequisitionPage::modifyLines()
                        MsgStyle::ExclamationYesNo)
         != MsgAnswer::Yes)
         return;
-    if (!m_context.db)
+    if (!m_context.db || !VerifyCurrentAccount(m_context, this))
         return;
     RequisitionStore store(*m_context.db);
     RunProgressBox progressBox(m_context.mainWindow);
@@ -892,7 +892,7 @@ void RequisitionPage::deleteRows()
         recompute();
         return;
     }
-    if (answer != MsgAnswer::Yes || !m_context.db)
+    if (answer != MsgAnswer::Yes || !m_context.db || !VerifyCurrentAccount(m_context, this))
         return;
 
     RequisitionStore store(*m_context.db);

@@ -110,7 +110,7 @@ RequisitionLine ReadRequisitionLine(const ResultSet &r)
 
 RequisitionListing RequisitionStore::list(RequisitionListColumn column, const QString &value, bool exact)
 {
-    const QString condition = exact ? Sql(m_db, u" =%1"_s, {value}) : Sql(m_db, u" LIKE %1"_s, {u"%"_s + value + u"%"_s});
+    const QString condition = exact ? Sql(m_db, u" =%1"_s, {value}) : Sql(m_db, u" LIKE %1"_s + LikeEscape(m_db), {LikeContains(value)});
     const QString sql =
         u"SELECT * FROM House_TblGetItemOrderId WHERE "_s + ColumnName(column) + condition + u" ORDER BY cDateReg DESC;"_s;
     RequisitionListing listing;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/texthelpers.h"
+
 /// One row of House_TblGetItemOrderId: a requisition of materials for one project and team.
 struct RequisitionHeader
 {
@@ -34,7 +36,10 @@ struct RequisitionLine
     QString DateReg;        ///< cDateReg, when the line was stored; lines load in its order
     QString Text;           ///< cText "备注"
 
-    qint64 drawnTotal() const { return Draws[0] + Draws[1] + Draws[2] + Draws[3] + Draws[4] + Draws[5]; }
+    WideCount drawnTotal() const
+    {
+        return WideCount(Draws[0]) + Draws[1] + Draws[2] + Draws[3] + Draws[4] + Draws[5];
+    }
 };
 
 /// What the requisition page shows, for printing: the header fields as they stand and the

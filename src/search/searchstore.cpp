@@ -34,7 +34,7 @@ QString containsPattern(const QString &keyword)
 QString orderWhere(const DbSession &db, const OrderSearchFilter &f, const QString &keyword)
 {
     const QString field = OrderSearchFieldColumns.value(f.field, OrderSearchFieldColumns[0]);
-    const QString match = f.exact ? Sql(db, u" = %1"_s, {keyword}) : Sql(db, u" LIKE %1"_s, {containsPattern(keyword)});
+    const QString match = f.exact ? Sql(db, u" = %1"_s, {keyword}) : Sql(db, u" LIKE %1"_s + LikeEscape(db), {containsPattern(keyword)});
     const QString deleted = f.hideDeleted ? u" AND cDeleteStatus =0"_s : u" AND cDeleteStatus >=0"_s;
     const QString status = f.status <= 0 ? u" AND cOrderStatus>=0"_s
                                          : u" AND cOrderStatus="_s + QString::number(f.status - 1);
@@ -123,7 +123,7 @@ QString QuickOrderSearch(const DbSession &db, const QString &keyword)
 {
     return Sql(db,
                u"SELECT * FROM House_TblOrderId  WHERE CONCAT (cOrderId,cProjectName,cProductName,cManufactor,"
-               "cMakePeople,cText) LIKE %1 ORDER BY cDateStrat DESC ;"_s,
+               "cMakePeople,cText) LIKE %1"_s + LikeEscape(db) + u" ORDER BY cDateStrat DESC ;"_s,
                {containsPattern(keyword)});
 }
 
@@ -152,13 +152,13 @@ QString DeletedOrderSearch(const DbSession &db, const QString &keyword, bool exa
                    {keyword});
     return Sql(db,
                u"SELECT * FROM House_TblDeleteHistory  WHERE CONCAT (cOrderId,cProjectName,cProductName,cManufactor,"
-               "cMakePeople,cOrderText,cDelText) LIKE %1 ORDER BY cDeleteDate DESC;"_s,
+               "cMakePeople,cOrderText,cDelText) LIKE %1"_s + LikeEscape(db) + u" ORDER BY cDeleteDate DESC;"_s,
                {containsPattern(keyword)});
 }
 
 QString StockSearch(const DbSession &db, const QString &keyword)
 {
-    return Sql(db, u"SELECT * FROM House_TblOrderInfo  WHERE "_s + StockText + u" LIKE %1 ORDER BY cNo DESC ;"_s,
+    return Sql(db, u"SELECT * FROM House_TblOrderInfo  WHERE "_s + StockText + u" LIKE %1"_s + LikeEscape(db) + u" ORDER BY cNo DESC ;"_s,
                {containsPattern(keyword)});
 }
 
@@ -166,15 +166,15 @@ QString StockSearch(const DbSession &db, const QString &keyword)
 // count and the page read the narrow table and give exactly the rows of StockSearch.
 QString StockCount(const DbSession &db, const QString &keyword)
 {
-    return Sql(db, u"SELECT COUNT(*) FROM House_TblOrderInfoSearch WHERE cSearchText LIKE %1;"_s,
+    return Sql(db, u"SELECT COUNT(*) FROM House_TblOrderInfoSearch WHERE cSearchText LIKE %1"_s + LikeEscape(db) + u";"_s,
                {containsPattern(keyword)});
 }
 
 QString StockPage(const DbSession &db, const QString &keyword, int page)
 {
     return Sql(db,
-               u"SELECT i.* FROM (SELECT cNo FROM House_TblOrderInfoSearch WHERE cSearchText LIKE %1 ORDER BY cNo "
-               u"DESC LIMIT "_s
+               u"SELECT i.* FROM (SELECT cNo FROM House_TblOrderInfoSearch WHERE cSearchText LIKE %1"_s + LikeEscape(db)
+                   + u" ORDER BY cNo DESC LIMIT "_s
                    + QString::number(StockPageSize) + u" OFFSET "_s + QString::number(qint64(page) * StockPageSize)
                    + u") AS p JOIN House_TblOrderInfo i ON i.cNo = p.cNo ORDER BY i.cNo DESC;"_s,
                {containsPattern(keyword)});

@@ -92,6 +92,29 @@ int CompareAsDateTime(const QString &a, const QString &b)
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
+namespace {
+
+bool isPlainNumber(const QString &text)
+{
+    static const QRegularExpression number(u"^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"_s);
+    return number.match(text).hasMatch();
+}
+
+/// A stored text such as =HYPERLINK(...) stays text when the file is opened in a spreadsheet.
+QString neutralisedField(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    const QChar first = text.front();
+    const bool formulaStart = first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t'
+                              || first == u'\r';
+    if (!formulaStart || isPlainNumber(text))
+        return text;
+    return u'\'' + text;
+}
+
+} // namespace
+
 QString CsvText(const QStringList &header, const std::vector<QStringList> &rows)
 {
     QString out;
@@ -99,7 +122,7 @@ QString CsvText(const QStringList &header, const std::vector<QStringList> &rows)
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (i > 0)
                 out += u',';
-            const QString &f = fields[i];
+            const QString f = neutralisedField(fields[i]);
             if (f.contains(u',') || f.contains(u'"') || f.contains(u'\n') || f.contains(u'\r')) {
                 QString quoted = f;
                 quoted.replace(u"\""_s, u"\"\""_s);

@@ -123,5 +123,7 @@ private:
 };
 
 /// The CSV text of a header row and data rows: fields quoted when they hold a comma, a quote or
-/// a line break (quotes doubled), lines ended by CR LF.
+/// a line break (quotes doubled), lines ended by CR LF. A field that a spreadsheet would run as
+/// a formula (starting with "=", "+", "-", "@", TAB or CR) gets a leading apostrophe, unless it
+/// is a plain number such as "-3".
 QString CsvText(const QStringList &header, const std::vector<QStringList> &rows);

@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -7,6 +10,8 @@
 #include "base/inifile.h"
 #include "base/scramble.h"
 #include "base/texthelpers.h"
+
+using namespace Qt::StringLiterals;
 
 class ConfigFilesTest final : public QObject
 {
@@ -30,6 +35,8 @@ private slots:
     void lenientValues_data();
     void lenientValues();
     void halfWrittenFile();
+    void filesThatAreNoFiles_data();
+    void filesThatAreNoFiles();
     void serverSettingsAreSavedAsTypedAndPrivate();
     void reminderSwitch();
     void skinId_data();
@@ -251,6 +258,48 @@ void ConfigFilesTest::halfWrittenFile()
     QTemporaryDir other;
     QVERIFY(QDir(other.path()).mkdir(QStringLiteral("SysConfig.ini")));
     QCOMPARE(LoadAppConfig(other.path()).MySQLUser, QStringLiteral("root"));
+}
+
+void ConfigFilesTest::filesThatAreNoFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("fifo") << u"fifo"_s << u"文件不是普通文件"_s;
+    QTest::newRow("device") << u"device"_s << u"文件不是普通文件"_s;
+    QTest::newRow("too large") << u"large"_s << u"文件过大"_s;
+}
+
+void ConfigFilesTest::filesThatAreNoFiles()
+{
+    // Nothing here may block or take long: a FIFO nobody writes to, an endless device, and a
+    // file far larger than any settings file are refused unread, with the reason, and kept.
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    const QString path = ConfigFiles::sysConfigPath(m_dir->path());
+    if (kind == u"fifo"_s) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"device"_s) {
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Config]\r\nMySQLAddr=10.9.9.9\r\n");
+        QVERIFY(file.resize(IniFile::MaxSize + 1));
+    }
+    const AppConfig c = LoadAppConfig(m_dir->path());
+    QCOMPARE(c.MySQLAddr, u"127.0.0.1"_s);
+    QCOMPARE(c.MySQLUser, u"root"_s);
+    const IniFile ini(path);
+    QVERIFY2(ini.refusalText().startsWith(why), qPrintable(ini.refusalText()));
+    QVERIFY(ini.refusalText().endsWith(path));
+    QVERIFY(!ini.setValue(u"Config"_s, u"MySQLAddr"_s, u"10.0.0.1"_s));
+    const QFileInfo after(path);
+    QCOMPARE(after.isFile(), kind != u"fifo"_s);
+    QCOMPARE(after.isSymLink(), kind == u"device"_s);
+    if (kind == u"large"_s)
+        QCOMPARE(after.size(), IniFile::MaxSize + 1);
+    // A missing or regular file gives no reason.
+    QCOMPARE(IniFile(m_dir->filePath(u"none.ini"_s)).refusalText(), QString());
 }
 
 void ConfigFilesTest::serverSettingsAreSavedAsTypedAndPrivate()

@@ -17,6 +17,7 @@
 #include "boardserverfixture.h"
 #include "db/sql.h"
 #include "support/messagerecorder.h"
+#include "support/seed.h"
 #include "ui/appcontext.h"
 #include "ui/desktop.h"
 #include "ui/modal.h"
@@ -35,10 +36,8 @@ struct BoardFixture
     {
         if (!db.isReady())
             return;
-        ctx.db = &db.session();
-        ctx.user.AccountId = u"clerk"_s;
-        ctx.user.Name = u"李文员"_s;
-        ctx.user.Level = 2;
+        // A post re-reads the account, so the clerk has a row on the server.
+        ctx = Seed::LoggedIn(db, 2, {.id = u"clerk"_s, .name = u"李文员"_s});
         ctx.clock = [] { return QDateTime(QDate(2026, 5, 8), QTime(14, 3, 9, 45)); };
         ctx.config.MessageBoardAddr = u"127.0.0.1:1"_s;
         page = std::make_unique<MessageBoardPage>(ctx);

@@ -1,4 +1,6 @@
 // Print template files: DES framing, reading damaged files, applying a styling by position.
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -228,6 +230,10 @@ void TestPrintTemplate::damagedTexts_data()
     QTest::newRow("no trailer") << u"14,0,X,60,24,0,0|\r\n"_s << false << 10 << 10 << 1;
     QTest::newRow("one-field trailer") << u"14,0,X,60,24,0,0|\r\n\r\n3\r\n"_s << false << 10 << 10 << 1;
     QTest::newRow("empty") << QString() << false << 10 << 10 << 1;
+    // Sizes no page can draw are brought into range when read.
+    QTest::newRow("huge sizes clamped") << u"2147483647,0,X,99999999,99999999,0,0|-5,0,X,-70,-30,0,0|\r\n\r\n"
+                                           u"9999999999,0\r\n"_s
+                                        << true << TemplateLimits::MaxFontSize << 10 << TemplateLimits::MaxLineWidth;
 }
 
 void TestPrintTemplate::damagedTexts()
@@ -243,6 +249,8 @@ void TestPrintTemplate::damagedTexts()
     QCOMPARE(sheet.fontSize(0, 0), size00);
     QCOMPARE(sheet.fontSize(0, 1), size01);
     QCOMPARE(sheet.lineWidth(), lineWidth);
+    QVERIFY(sheet.columnWidth(0) >= 0 && sheet.columnWidth(0) <= TemplateLimits::MaxCellExtent);
+    QVERIFY(sheet.columnWidth(1) >= 0 && sheet.rowHeight(0) >= 0 && sheet.rowHeight(0) <= TemplateLimits::MaxCellExtent);
 }
 
 void TestPrintTemplate::filesThatAreRefused()
@@ -284,6 +292,15 @@ void TestPrintTemplate::filesThatAreRefused()
     QVERIFY(big.resize(MaxTemplateFileSize + 8));
     big.close();
     QVERIFY(!ReadTemplateFile(huge, DefaultTemplateKey));
+
+    // A FIFO nobody writes to and an endless device are refused at once, unread.
+    const QString fifo = dir.filePath(u"fifo.prnttp"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!ReadTemplateFile(fifo, DefaultTemplateKey));
+    const QString device = dir.filePath(u"zero.prnttp"_s);
+    QVERIFY(QFile::link(u"/dev/zero"_s, device));
+    QVERIFY(!LoadTemplateFile(device, sheet, DefaultTemplateKey));
+    QCOMPARE(Look(sheet), before);
 
     // A file that cannot be written is reported as such.
     QVERIFY(!SaveTemplateFile(dir.filePath(u"no/such/folder/x.prnttp"_s), styled, DefaultTemplateKey));

@@ -57,6 +57,7 @@ private slots:
     void noKindBuildsNothing();
     void requisitionSheet();
     void emptyRequisition();
+    void orderTotalsNeverWrap();
 };
 
 void TestSheetBuilders::profileSheet()
@@ -145,6 +146,27 @@ void TestSheetBuilders::hardwareSheet()
     QCOMPARE(sheet.text(7, 8), u"75"_s);
     QCOMPARE(sheet.cells().mergedRange(7, 2), CellRange(7, 1, 7, 3));
     QCOMPARE(sheet.cells().mergedRange(7, 9), CellRange(7, 9, 7, 10));
+}
+
+void TestSheetBuilders::orderTotalsNeverWrap()
+{
+    // Two rows of 2^62 pieces, each with 2^62 extra: the totals are exact, not wrapped.
+    const QString half = u"4611686018427387904"_s;
+    OrderSheetInput in = ProfileOrder();
+    in.gridRows = {{u"标识"_s}, OrderRow(u"1"_s, u"窗框"_s, u"6"_s, half, half, u"1"_s),
+                   OrderRow(u"2"_s, u"窗扇"_s, u"6"_s, half, half, u"1"_s)};
+    SheetGrid sheet;
+    BuildOrderSheet(sheet, in);
+    QCOMPARE(sheet.text(6, 5), half);
+    QCOMPARE(sheet.text(8, 0), u"汇总"_s);
+    QCOMPARE(sheet.text(8, 5), u"9223372036854775808"_s);
+    QCOMPARE(sheet.text(8, 6), u"9223372036854775808"_s);
+    QCOMPARE(sheet.text(8, 7), u"18446744073709551616"_s);
+
+    in = ProfileOrder(1, u"五金配件订单"_s);
+    in.gridRows = {{u"标识"_s}, {u"1"_s, u"执手"_s, u"Z-1"_s, u"-"_s, u"规格A"_s, half, half, u"6"_s, u"1"_s}};
+    BuildOrderSheet(sheet, in);
+    QCOMPARE(sheet.text(6, 6), u"9223372036854775808"_s);
 }
 
 void TestSheetBuilders::orderWithoutLines()

@@ -1,3 +1,4 @@
+#include <limits>
 #include <QTest>
 
 #include "support/windows.h"
@@ -23,6 +24,7 @@ private slots:
     void requiredHeaderFields();
     void numberAndRemarkForStorage();
     void summaryTexts();
+    void totalsNeverWrap();
 };
 
 void TestRequisitionRules::workAddress_data()
@@ -162,6 +164,41 @@ void TestRequisitionRules::summaryTexts()
     QCOMPARE(RowMarkColor(RowMark::ModifyFailed), 255 + 128 * 256);
     QCOMPARE(RowMarkColor(RowMark::AddFailed), 255);
     QCOMPARE(RowMarkColor(RowMark::Added), 255 * 256);
+}
+
+void TestRequisitionRules::totalsNeverWrap()
+{
+    // Two rows of 2^62 and the largest 64-bit draws: every total is the exact sum, never a
+    // wrapped negative number.
+    const QString half = u"4611686018427387904"_s;
+    const QString max = u"9223372036854775807"_s;
+    RequisitionLine line;
+    line.ItemNum = std::numeric_limits<qint64>::max();
+    for (qint64 &draw : line.Draws)
+        draw = std::numeric_limits<qint64>::max();
+    QCOMPARE(RequisitionLineTexts(line).at(12), u"55340232221128654842"_s);
+    RequisitionTotals totals;
+    totals.add(line);
+    totals.add(line);
+    QCOMPARE(totals.texts(), (QStringList{u"18446744073709551614"_s, u"18446744073709551614"_s,
+                                          u"18446744073709551614"_s, u"18446744073709551614"_s,
+                                          u"18446744073709551614"_s, u"18446744073709551614"_s,
+                                          u"18446744073709551614"_s, u"110680464442257309684"_s}));
+
+    const QList<QStringList> rows = {
+        {u"标识"_s},
+        {u"1"_s, u"合页"_s, u""_s, u""_s, u""_s, half, half, half, u"0"_s, u"0"_s, u"0"_s, u"0"_s},
+        {u"2"_s, u"执手"_s, u""_s, u""_s, u""_s, half, max, max, u"-9223372036854775808"_s, u"0"_s, u"0"_s, u"0"_s},
+        {u"汇总"_s},
+    };
+    const auto cell = [&rows](int row, int column) {
+        return column < rows[row].size() ? rows[row][column] : QString();
+    };
+    const RecomputedCells out = RecomputeRequisitionGrid(int(rows.size()), cell);
+    QCOMPARE(out.drawnByRow, (QList<QPair<int, QString>>{{1, u"9223372036854775808"_s}, {2, u"9223372036854775806"_s}}));
+    QCOMPARE(out.summaryTexts.first(), u"9223372036854775808"_s);
+    QCOMPARE(out.summaryTexts.at(1), u"13835058055282163711"_s);
+    QCOMPARE(out.summaryTexts.last(), u"18446744073709551614"_s);
 }
 
 QTEST_MAIN(TestRequisitionRules)

@@ -47,6 +47,8 @@ private slots:
     void pressedCellAndPicture();
     void layoutText();
     void csvExport();
+    void csvCellsNeverRunAsFormulas_data();
+    void csvCellsNeverRunAsFormulas();
 };
 
 void TestReportList::comparisons_data()
@@ -229,6 +231,32 @@ void TestReportList::csvExport()
     list.exportCsv();
     SetSaveFileResponder({});
     QVERIFY(recorder.lastText().startsWith(u"导出失败"_s));
+}
+
+void TestReportList::csvCellsNeverRunAsFormulas_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("hyperlink") << u"=HYPERLINK(\"http://x.invalid\",\"点此\")"_s
+                               << u"\"'=HYPERLINK(\"\"http://x.invalid\"\",\"\"点此\"\")\""_s;
+    QTest::newRow("plus") << u"+1+cmd|' /C calc'!A0"_s << u"'+1+cmd|' /C calc'!A0"_s;
+    QTest::newRow("minus formula") << u"-2+3"_s << u"'-2+3"_s;
+    QTest::newRow("at") << u"@SUM(A1:A9)"_s << u"'@SUM(A1:A9)"_s;
+    QTest::newRow("tab") << u"\t=1+1"_s << u"'\t=1+1"_s;
+    QTest::newRow("carriage return") << u"\r=1+1"_s << u"\"'\r=1+1\""_s;
+    QTest::newRow("negative quantity") << u"-3"_s << u"-3"_s;
+    QTest::newRow("negative decimal") << u"-0.75"_s << u"-0.75"_s;
+    QTest::newRow("signed exponent") << u"+1.5e3"_s << u"+1.5e3"_s;
+    QTest::newRow("dash text") << u"-"_s << u"'-"_s;
+    QTest::newRow("formula inside") << u"门窗=1+1"_s << u"门窗=1+1"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestReportList::csvCellsNeverRunAsFormulas()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, written);
+    QCOMPARE(CsvText({u"工程名称"_s}, {QStringList{cell}}), u"工程名称\r\n"_s + written + u"\r\n"_s);
 }
 
 QTEST_MAIN(TestReportList)
