@@ -48,4 +48,7 @@ private:
     QLineEdit *m_database = nullptr;
     QPushButton *m_testConnection = nullptr;
     QLineEdit *m_connectTimes = nullptr;
+    QLineEdit *m_boardAddress = nullptr;
+    QLineEdit *m_updateAddress = nullptr;
+    QLineEdit *m_helpAddress = nullptr;
 };

@@ -79,7 +79,15 @@ void BackgroundDuties::checkForUpdates()
 
 void BackgroundDuties::openHelp()
 {
-    OpenUrlInBrowser(QUrl(HelpPageAddr));
+    const QString address = m_context.config.HelpAddr.trimmed();
+    if (address.isEmpty()) {
+        ShowMessageBox(m_context.mainWindow, u"未设置帮助页面地址，请在“系统设置”的“参数配置”中填写。"_s,
+                       MsgStyle::InformationOk);
+        return;
+    }
+    const QUrl url = QUrl::fromUserInput(address);
+    if (!url.isValid() || !OpenUrlInBrowser(url))
+        ShowMessageBox(m_context.mainWindow, u"无法打开帮助页面："_s + address, MsgStyle::ExclamationOk);
 }
 
 void BackgroundDuties::openAbout()
