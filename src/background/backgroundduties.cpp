@@ -85,8 +85,10 @@ void BackgroundDuties::openHelp()
                        MsgStyle::InformationOk);
         return;
     }
+    // A web page or a local file; any other scheme would hand the address to some other program.
     const QUrl url = QUrl::fromUserInput(address);
-    if (!url.isValid() || !OpenUrlInBrowser(url))
+    const bool page = url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s || url.isLocalFile());
+    if (!page || !OpenUrlInBrowser(url))
         ShowMessageBox(m_context.mainWindow, u"无法打开帮助页面："_s + address, MsgStyle::ExclamationOk);
 }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,6 +56,40 @@ QStringList menuLines(QMenu *menu)
     for (QAction *a : menu->actions())
         lines << (a->isSeparator() ? u"-"_s : a->text());
     return lines;
+}
+
+/// The contrast between a drawn control's ground (its commonest colour) and its text (the colour
+/// farthest from that ground), the frame's 3 pixels left out.
+double drawnTextContrast(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, SkinContrast(QColor(it.key()), QColor(ground)));
+    return best;
+}
+
+/// Pixels that are white or nearly so.
+int whitePixels(const QImage &image)
+{
+    int white = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() >= 235 && c.green() >= 235 && c.blue() >= 235)
+                ++white;
+        }
+    return white;
 }
 
 ModalDriver::Step logInAs(const QString &id, const QString &password)
@@ -365,20 +400,21 @@ void TestMainWindow::menuMnemonics_data()
     QTest::addColumn<QString>("focus");    // objectName of the widget holding the focus
     QTest::addColumn<int>("key");          // pressed with Alt
     QTest::addColumn<QString>("expected"); // a button's objectName, or "menu:" and the menu's
+    QTest::addColumn<int>("answer");       // to the question the button asks, 0 for none
 
     // The order page's buttons share Alt+S and Alt+O with menus: the page wins while it has the
     // focus, and within the page the button nearest to the focus wins.
-    QTest::newRow("order header, Alt+S") << 0 << u"组合框_工程名称"_s << int(Qt::Key_S) << u"storeHeaderButton"_s;
-    QTest::newRow("order grid, Alt+S") << 0 << u"高级表格1"_s << int(Qt::Key_S) << u"submitLinesButton"_s;
-    QTest::newRow("order header, Alt+O") << 0 << u"组合框_订单编号"_s << int(Qt::Key_O) << u"modifyHeaderButton"_s;
-    QTest::newRow("order header, Alt+E") << 0 << u"组合框_工程名称"_s << int(Qt::Key_E) << u"modifyLinesButton"_s;
+    QTest::newRow("order header, Alt+S") << 0 << u"组合框_工程名称"_s << int(Qt::Key_S) << u"storeHeaderButton"_s << 0;
+    QTest::newRow("order grid, Alt+S") << 0 << u"高级表格1"_s << int(Qt::Key_S) << u"submitLinesButton"_s << int(MsgAnswer::No);
+    QTest::newRow("order header, Alt+O") << 0 << u"组合框_订单编号"_s << int(Qt::Key_O) << u"modifyHeaderButton"_s << 0;
+    QTest::newRow("order header, Alt+E") << 0 << u"组合框_工程名称"_s << int(Qt::Key_E) << u"modifyLinesButton"_s << 0;
     QTest::newRow("requisition header, Alt+S")
-        << 5 << u"组合框_领料单_工程名"_s << int(Qt::Key_S) << u"createRequisitionButton"_s;
+        << 5 << u"组合框_领料单_工程名"_s << int(Qt::Key_S) << u"createRequisitionButton"_s << 0;
     // Letters no button of the page has, and the focus outside the pages: the menus.
-    QTest::newRow("order header, Alt+G") << 0 << u"组合框_工程名称"_s << int(Qt::Key_G) << u"menu:menuRequisitions"_s;
-    QTest::newRow("order search, Alt+S") << 1 << u"编辑框1"_s << int(Qt::Key_S) << u"menu:menuSystem"_s;
-    QTest::newRow("tab bar, Alt+S") << 0 << u"tabBar"_s << int(Qt::Key_S) << u"menu:menuSystem"_s;
-    QTest::newRow("tab bar, Alt+O") << 0 << u"tabBar"_s << int(Qt::Key_O) << u"menu:menuOrders"_s;
+    QTest::newRow("order header, Alt+G") << 0 << u"组合框_工程名称"_s << int(Qt::Key_G) << u"menu:menuRequisitions"_s << 0;
+    QTest::newRow("order search, Alt+S") << 1 << u"编辑框1"_s << int(Qt::Key_S) << u"menu:menuSystem"_s << 0;
+    QTest::newRow("tab bar, Alt+S") << 0 << u"tabBar"_s << int(Qt::Key_S) << u"menu:menuSystem"_s << 0;
+    QTest::newRow("tab bar, Alt+O") << 0 << u"tabBar"_s << int(Qt::Key_O) << u"menu:menuOrders"_s << 0;
 }
 
 void TestMainWindow::menuMnemonics()
@@ -387,6 +423,7 @@ void TestMainWindow::menuMnemonics()
     QFETCH(QString, focus);
     QFETCH(int, key);
     QFETCH(QString, expected);
+    QFETCH(int, answer);
 
     ShellFixture fx;
     REQUIRE_TEST_DB(fx.db);
@@ -410,6 +447,8 @@ void TestMainWindow::menuMnemonics()
         if (!button->objectName().isEmpty())
             clicks.insert(button->objectName(), std::make_shared<QSignalSpy>(button, &QAbstractButton::clicked));
     boxes.clear();
+    if (answer)
+        boxes.answer({answer});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
     if (expected.startsWith(u"menu:"_s)) {
         QMenu *menu = child<QMenu>(&w, expected.mid(5));
@@ -508,6 +547,30 @@ void TestMainWindow::skins()
         QCOMPARE(qApp->styleSheet().toUtf8(), SkinData(5));
         QVERIFY(!QFile::exists(skinFile));
         QVERIFY(w.action(u"actionSkin5"_s)->isChecked());
+
+        // As drawn in the default skin: a disabled button's text stands out from its face at most
+        // half as much as the same button's enabled text, yet can still be read.
+        QPushButton *store = child<QPushButton>(&w, u"storeHeaderButton"_s);
+        QVERIFY(!store->isEnabled()); // a viewer's
+        const double disabledContrast = drawnTextContrast(store->grab().toImage());
+        store->setEnabled(true);
+        const double enabledContrast = drawnTextContrast(store->grab().toImage());
+        store->setEnabled(false);
+        QVERIFY2(disabledContrast * 2 <= enabledContrast && disabledContrast >= 1.5,
+                 qPrintable(u"disabled %1, enabled %2"_s.arg(disabledContrast).arg(enabledContrast)));
+        // No header of the order, search and stock pages shows a white block (its ground beyond
+        // the last section or row included).
+        for (int page = 0; page <= 3; ++page) {
+            w.showPage(page);
+            QApplication::processEvents();
+            for (QHeaderView *header : w.tabs()->currentWidget()->findChildren<QHeaderView *>()) {
+                if (!header->isVisible())
+                    continue;
+                QVERIFY2(whitePixels(header->grab().toImage()) == 0,
+                         qPrintable(u"page %1, %2"_s.arg(page).arg(header->parentWidget()->objectName())));
+            }
+        }
+        w.showPage(0);
 
         w.action(u"actionSkinTech2"_s)->trigger(); // "科技风2" does nothing
         QVERIFY(!QFile::exists(skinFile));

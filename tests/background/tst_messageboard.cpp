@@ -206,7 +206,8 @@ void MessageBoardTest::menuShowsTheBoard()
         {u"http://10.0.0.5/帮助.html"_s, u"http://10.0.0.5/帮助.html"_s, QString()},
         {QString(), QString(), u"未设置帮助页面地址，请在“系统设置”的“参数配置”中填写。"_s},
         {u"  "_s, QString(), u"未设置帮助页面地址，请在“系统设置”的“参数配置”中填写。"_s},
-        {u"http://[::1"_s, QString(), u"无法打开帮助页面：http://[::1"_s},
+        {u"ftp://10.0.0.5/help"_s, QString(), u"无法打开帮助页面：ftp://10.0.0.5/help"_s},
+        {u"/usr/share/doc/fenestrix/help.html"_s, u"file:///usr/share/doc/fenestrix/help.html"_s, QString()},
     };
     for (const auto &c : helpCases) {
         w.context().config.HelpAddr = c.address;
@@ -215,7 +216,8 @@ void MessageBoardTest::menuShowsTheBoard()
         MessageRecorder rec;
         w.action(u"actionHelp"_s)->trigger();
         SetUrlResponder({});
-        QCOMPARE(rec.texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        QVERIFY2(rec.texts() == (c.box.isEmpty() ? QStringList() : QStringList{c.box}),
+                 qPrintable(c.address + u" -> "_s + rec.texts().join(u'|')));
         QCOMPARE(opened, c.opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(c.opened)});
     }
 

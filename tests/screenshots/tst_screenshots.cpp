@@ -313,7 +313,7 @@ void TestScreenshots::settingsParameters()
     ctx.programDir = dir.path();
     ctx.user.Level = 9;
     SettingsWindow window(ctx, SettingsWindow::Opening::FromMenu, nullptr);
-    child<QTabWidget>(&window, u"settingsTabs"_s)->setCurrentIndex(2);
+    window.findChild<QTabWidget *>(u"settingsTabs"_s)->setCurrentIndex(2);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(save(window.grab().toImage(), u"settings-parameters.png"_s));
