@@ -1,6 +1,6 @@
 -- Demo data for Fenestrix: four accounts, a dozen orders, two requisitions, history and messages.
 -- Account passwords are Argon2id hashes made with the project's own tool:
---   build/bin/fenestrix-hashpw admin888 clerk888 viewer888 retired888
+--   printf '%s\n' admin888 clerk888 viewer888 retired888 | build/bin/fenestrix-hashpw
 -- Logins: admin / admin888 (level 9), clerk / clerk888 (level 2), viewer / viewer888 (level 1),
 --         retired / retired888 (disabled).
 

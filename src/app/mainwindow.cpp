@@ -55,6 +55,8 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
 {
     setObjectName(u"MainWindow"_s);
     InitFenestrixResources();
+    // Every window of the run (dialogs and message boxes too) shows the program's icon.
+    QApplication::setWindowIcon(FenestrixIcon());
     m_context.programDir = programDir;
     m_context.settingsDir = SettingsDirFor(programDir);
     m_context.db = &m_db;
@@ -208,9 +210,41 @@ void MainWindow::buildStatusBar()
 void MainWindow::giveMenusTheirMnemonics()
 {
     // Some page buttons share their Alt letter with a menu ("录入订单主体信息(&S)" and
-    // "&S.系统管理"). Qt would take turns between them on each press; the menu wins instead.
+    // "&S.系统管理"). Qt would take turns between them on each press. Instead, while the focus is
+    // on a page, its visible button wins; elsewhere the menu does.
     for (QAbstractButton *button : m_tabs->findChildren<QAbstractButton *>())
         button->installEventFilter(this);
+    menuBar()->installEventFilter(this);
+}
+
+QAbstractButton *MainWindow::pageButtonFor(const QKeySequence &key) const
+{
+    QWidget *page = m_tabs->currentWidget();
+    QWidget *focus = QApplication::focusWidget();
+    if (!page || !focus || !page->isAncestorOf(focus))
+        return nullptr;
+    // Two buttons of a page may share a letter ("录入订单主体信息(&S)" over the header, "提交录入(&S)"
+    // under the grid): the one in the innermost group that also holds the focus wins.
+    auto sharedDepth = [&](QWidget *button) {
+        int depth = 0;
+        for (QWidget *w = button->parentWidget(); w && w != page; w = w->parentWidget()) {
+            if (w->isAncestorOf(focus))
+                ++depth;
+        }
+        return depth;
+    };
+    QAbstractButton *best = nullptr;
+    int bestDepth = -1;
+    for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || !button->isEnabled() || QKeySequence::mnemonic(button->text()) != key)
+            continue;
+        const int depth = sharedDepth(button);
+        if (depth > bestDepth) {
+            best = button;
+            bestDepth = depth;
+        }
+    }
+    return best;
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -218,6 +252,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Shortcut) {
         const auto *shortcut = static_cast<QShortcutEvent *>(event);
         if (shortcut->isAmbiguous()) {
+            if (QAbstractButton *button = pageButtonFor(shortcut->key())) {
+                button->setFocus(Qt::ShortcutFocusReason);
+                button->click();
+                return true;
+            }
             for (QAction *menu : menuBar()->actions()) {
                 if (menu->isVisible() && menu->isEnabled() && QKeySequence::mnemonic(menu->text()) == shortcut->key()) {
                     menuBar()->setActiveAction(menu);

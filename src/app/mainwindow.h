@@ -15,8 +15,10 @@ class OrderDeletion;
 class OrderOperations;
 class OrderPage;
 class OrderSearchPage;
+class QAbstractButton;
 class QAction;
 class QActionGroup;
+class QKeySequence;
 class QLabel;
 class QTabWidget;
 class RequisitionPage;
@@ -102,6 +104,9 @@ private:
     void buildMenus();
     void buildStatusBar();
     void giveMenusTheirMnemonics();
+    /// The visible, enabled button of the current page whose mnemonic is `key`, while the focus
+    /// is on that page; null otherwise.
+    QAbstractButton *pageButtonFor(const QKeySequence &key) const;
     void connectCommands();
     bool connectDatabase();
     void afterLogin();

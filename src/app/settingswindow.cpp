@@ -143,6 +143,14 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     auto *keepAliveLabel = new QLabel(u"保持连接时间（秒）："_s, server);
     keepAliveLabel->setBuddy(m_connectTimes);
     form->addRow(keepAliveLabel, keepAlive);
+    // The addresses of the shop's own web pages; empty ones switch their use off.
+    m_boardAddress = makeEdit(u"boardAddressEdit"_s, u"留言板地址："_s, server);
+    m_updateAddress = makeEdit(u"updateAddressEdit"_s, u"检查更新地址："_s, server);
+    m_updateAddress->setPlaceholderText(u"为空则不检查更新"_s);
+    m_helpAddress = makeEdit(u"helpAddressEdit"_s, u"帮助页面地址："_s, server);
+    addRow(u"留言板地址："_s, m_boardAddress);
+    addRow(u"检查更新地址："_s, m_updateAddress);
+    addRow(u"帮助页面地址："_s, m_helpAddress);
     tabs->addTab(server, u"参数配置"_s);
 
     auto *buttons = new QHBoxLayout;
@@ -163,7 +171,8 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
             for (QWidget *w : {static_cast<QWidget *>(m_testConnection), static_cast<QWidget *>(m_address),
                                static_cast<QWidget *>(m_port), static_cast<QWidget *>(m_user),
                                static_cast<QWidget *>(m_password), static_cast<QWidget *>(m_tlsMode),
-                               static_cast<QWidget *>(m_tlsCa)})
+                               static_cast<QWidget *>(m_tlsCa), static_cast<QWidget *>(m_boardAddress),
+                               static_cast<QWidget *>(m_updateAddress), static_cast<QWidget *>(m_helpAddress)})
                 w->setEnabled(false);
         }
         m_context.settingsRestricted = true;
@@ -193,6 +202,9 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     m_tlsMode->setCurrentIndex(config.MySQLSSL);
     m_tlsCa->setText(config.MySQLSSLCA);
     m_tlsCa->setEnabled(m_tlsMode->isEnabled() && config.MySQLSSL == 2);
+    m_boardAddress->setText(ini.value(section, u"MessageBoardAddr"_s, u"127.0.0.1"_s));
+    m_updateAddress->setText(ini.value(section, u"UpdateAddr"_s, QString()));
+    m_helpAddress->setText(ini.value(section, u"HelpAddr"_s, QString()));
 
     ClickFocusedButtonOnEnter(*this);
     connect(m_hideReminders, &QCheckBox::toggled, this,
@@ -276,7 +288,8 @@ void SettingsWindow::saveSettings()
     // The file is GBK text: a character it cannot hold would be saved as another one and the
     // next start would use a different password or server without saying so.
     switch (CheckServerSettingsFit({m_address->text(), m_port->text(), m_user->text(), m_database->text(),
-                                    m_connectTimes->text(), m_tlsCa->text()},
+                                    m_connectTimes->text(), m_tlsCa->text(), m_boardAddress->text(),
+                                    m_updateAddress->text(), m_helpAddress->text()},
                                    m_password->text())) {
     case ServerSettingsFit::PasswordDoesNot:
         ShowMessageBox(this, u"数据库密码含有无法保存的字符，请修改后重试！"_s, MsgStyle::ExclamationOk);
@@ -290,5 +303,6 @@ void SettingsWindow::saveSettings()
     SaveServerSettings(m_context.configDir(), m_address->text(), m_port->text(), m_user->text(), m_password->text(),
                        m_database->text(), m_connectTimes->text());
     SaveTlsSettings(m_context.configDir(), m_tlsMode->currentIndex(), m_tlsCa->text());
+    SaveAddresses(m_context.configDir(), m_boardAddress->text(), m_updateAddress->text(), m_helpAddress->text());
     ShowMessageBox(this, u"保存成功！"_s, MsgStyle::InformationOk);
 }

@@ -50,4 +50,7 @@ private:
     QLineEdit *m_connectTimes = nullptr;
     QComboBox *m_tlsMode = nullptr;   ///< "MySQLSSL"
     QLineEdit *m_tlsCa = nullptr;     ///< "MySQLSSLCA"
+    QLineEdit *m_boardAddress = nullptr;
+    QLineEdit *m_updateAddress = nullptr;
+    QLineEdit *m_helpAddress = nullptr;
 };

@@ -147,6 +147,9 @@ QString styleSheet(const Palette &p)
         "QLineEdit:focus, QTextEdit:focus, QComboBox:focus { border-color: %4; }\n"
         "QLineEdit:disabled, QComboBox:disabled { color: %13; }\n"
         "QHeaderView::section { background: %8; color: %9; border: 1px solid %7; padding: 3px; }\n"
+        // The header's own ground beyond its last section, and the corner above the row numbers.
+        "QHeaderView { background: %8; }\n"
+        "QTableCornerButton::section { background: %8; border: 1px solid %7; }\n"
         "QMenuBar { background: %8; color: %9; }\n"
         "QMenuBar::item { background: transparent; color: %9; padding: 4px 10px; }\n"
         "QMenuBar::item:selected { background: %4; color: %5; }\n"

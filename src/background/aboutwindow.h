@@ -20,8 +20,6 @@ public:
 
 /// The maker's web site, named by the about window's link.
 inline const QString MakerSiteAddr = QStringLiteral("https://www.corvana.invalid/");
-/// The product's help page, opened by "&H.帮助".
-inline const QString HelpPageAddr = QStringLiteral("https://www.corvana.invalid/fenestrix/help/");
 
 /// "赞助作者": a notice and one payment QR code per tab.
 class SponsorWindow final : public QDialog

@@ -96,7 +96,17 @@ void BackgroundDuties::checkForUpdates()
 
 void BackgroundDuties::openHelp()
 {
-    OpenUrlInBrowser(QUrl(HelpPageAddr));
+    const QString address = m_context.config.HelpAddr.trimmed();
+    if (address.isEmpty()) {
+        ShowMessageBox(m_context.mainWindow, u"未设置帮助页面地址，请在“系统设置”的“参数配置”中填写。"_s,
+                       MsgStyle::InformationOk);
+        return;
+    }
+    // A web page or a local file; any other scheme would hand the address to some other program.
+    const QUrl url = QUrl::fromUserInput(address);
+    const bool page = url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s || url.isLocalFile());
+    if (!page || !OpenUrlInBrowser(url))
+        ShowMessageBox(m_context.mainWindow, u"无法打开帮助页面："_s + address, MsgStyle::ExclamationOk);
 }
 
 void BackgroundDuties::openAbout()

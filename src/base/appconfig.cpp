@@ -88,7 +88,8 @@ AppConfig LoadAppConfig(const QString &programDir)
     c.OrderPID = read("OrderPID", QStringLiteral("SD")).toUpper();
     c.LtdName = read("LtdName", {});
     c.MessageBoardAddr = read("MessageBoardAddr", QStringLiteral("127.0.0.1"));
-    c.UpdateAddr = read("UpdateAddr", DefaultUpdateAddr);
+    c.UpdateAddr = read("UpdateAddr", {});
+    c.HelpAddr = read("HelpAddr", {});
     c.ShowReminders = remindersShown(ini);
     c.TemplateKey = read("TemplateKey", DefaultTemplateKey);
     c.MySQLSSL = int(std::clamp<qint64>(ReadLeadingInt(read("MySQLSSL", QStringLiteral("0"))), 0, 2));
@@ -126,6 +127,15 @@ void SaveServerSettings(const QString &programDir, const QString &address, const
     ini.setValue(ConfigSection, QStringLiteral("MySQLPwd"), ScramblePassword(password), true);
     ini.setValue(ConfigSection, QStringLiteral("MySQLDBName"), database, true);
     ini.setValue(ConfigSection, QStringLiteral("ConnectTimes"), connectTimes, true);
+}
+
+void SaveAddresses(const QString &programDir, const QString &messageBoardAddr, const QString &updateAddr,
+                   const QString &helpAddr)
+{
+    const IniFile ini(ConfigFiles::sysConfigPath(programDir));
+    ini.setValue(ConfigSection, QStringLiteral("MessageBoardAddr"), messageBoardAddr, true);
+    ini.setValue(ConfigSection, QStringLiteral("UpdateAddr"), updateAddr, true);
+    ini.setValue(ConfigSection, QStringLiteral("HelpAddr"), helpAddr, true);
 }
 
 bool ReadShowReminders(const QString &programDir)

@@ -20,7 +20,8 @@ struct AppConfig
     QString OrderPID = QStringLiteral("SD"); ///< upper-cased
     QString LtdName;
     QString MessageBoardAddr = QStringLiteral("127.0.0.1");
-    QString UpdateAddr;
+    QString UpdateAddr;       ///< empty: no update server, the check after login is skipped
+    QString HelpAddr;         ///< the help page "&H.帮助" opens; empty when the shop has none
     bool ShowReminders = true;
     QString TemplateKey = DefaultTemplateKey; ///< password of the print template files
     int MySQLSSL = 0;      ///< 0 no TLS, 1 TLS required, 2 required and the server's certificate verified
@@ -43,9 +44,6 @@ QString skinPath(const QString &programDir);
 QString loginPath(const QString &programDir);
 }
 
-inline const QString DefaultUpdateAddr =
-    QStringLiteral("http://download.fenestrix.invalid/Vantorel/Download/Version.txt");
-
 /// Reads every SysConfig.ini key but "Sound", each with its default.
 AppConfig LoadAppConfig(const QString &programDir);
 /// Writes "MySQLSSL" and "MySQLSSLCA" (the settings window's encryption fields).
@@ -59,6 +57,11 @@ ServerSettingsFit CheckServerSettingsFit(const QStringList &fields, const QStrin
 void SaveServerSettings(const QString &programDir, const QString &address, const QString &port,
                         const QString &user, const QString &password, const QString &database,
                         const QString &connectTimes);
+
+/// The addresses of the message board, the version file and the help page, as typed. Check them
+/// with CheckServerSettingsFit first: the file is GBK text.
+void SaveAddresses(const QString &programDir, const QString &messageBoardAddr, const QString &updateAddr,
+                   const QString &helpAddr);
 
 /// "TrayTips": "FALSE" in any letter case means reminders are shown.
 bool ReadShowReminders(const QString &programDir);

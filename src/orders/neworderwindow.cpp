@@ -195,12 +195,13 @@ NewOrderPlan PrepareNewOrder(AppContext &context, QWidget *owner, const QString 
 {
     NewOrderPlan plan;
     plan.tpl = FindOrderTemplate(context.programDir, templateName);
-    const QString sequenceLost = u"新建订单时发生异常，可能导致后续无法顺利自动生成创建新订单号序号。"_s;
     const OrderStore::Newest newest = OrderStore::NewestOrder(*context.db);
-    if (!newest.queryOk)
-        ReportDbError(owner, sequenceLost + u"\r\n"_s, newest.error);
-    else if (!newest.no)
-        ShowMessageBox(owner, sequenceLost, MsgStyle::ExclamationOk);
+    if (!newest.queryOk) {
+        ReportDbError(owner, u"新建订单时发生异常，可能导致后续无法顺利自动生成创建新订单号序号。\r\n"_s, newest.error);
+        plan.orderNumber = TemplateOrderNumber(plan.tpl.OrderId, std::nullopt);
+        return plan;
+    }
+    // An empty order table is the first day of a shop: its first order is number 1.
     plan.orderNumber = TemplateOrderNumber(plan.tpl.OrderId, newest.no.value_or(0));
     return plan;
 }

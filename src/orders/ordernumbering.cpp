@@ -25,7 +25,10 @@ QString ProposeOrderNumber(const QString &prefix, const QString &projectName, st
 
 std::optional<qint64> ReadNewestOrderNo(DbSession &db)
 {
-    return OrderStore::NewestOrder(db).no;
+    const OrderStore::Newest newest = OrderStore::NewestOrder(db);
+    if (!newest.queryOk)
+        return std::nullopt;
+    return newest.no.value_or(0);
 }
 
 std::optional<QString> SuggestOrderNumber(DbSession &db, const QString &prefix, const QString &projectName,

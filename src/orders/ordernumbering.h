@@ -15,11 +15,11 @@ class DbSession;
 bool NumberIsListed(const QString &fieldText, const QStringList &listEntries);
 
 /// prefix + "-" + initials of the project name + "-" + (newest cNo + 1); the sequence part is
-/// left out when there is no newest order.
+/// left out when the newest order could not be read.
 QString ProposeOrderNumber(const QString &prefix, const QString &projectName, std::optional<qint64> newestNo);
 
-/// The cNo of the newest stored order; nothing when the table is empty or the query fails
-/// (silently: the proposal then has no sequence part).
+/// The cNo of the newest stored order, 0 for an empty table (the first order is number 1);
+/// nothing when the query fails (silently: the proposal then has no sequence part).
 std::optional<qint64> ReadNewestOrderNo(DbSession &db);
 
 /// The number to put into the number field when the project field is left, or nothing when

@@ -86,9 +86,9 @@ OrderTemplate FindOrderTemplate(const QString &programDir, const QString &name)
     return {};
 }
 
-QString TemplateOrderNumber(const QString &prefix, qint64 newestNo)
+QString TemplateOrderNumber(const QString &prefix, std::optional<qint64> newestNo)
 {
-    if (newestNo <= 0)
+    if (!newestNo)
         return prefix;
-    return prefix + QString::number(newestNo + 1);
+    return prefix + QString::number(std::max<qint64>(*newestNo, 0) + 1);
 }

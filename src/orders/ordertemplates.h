@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QString>
 
@@ -45,6 +47,7 @@ QList<OrderTemplateEntry> ListOrderTemplates(const QString &programDir);
 /// The first template file whose name equals `name`; all empty and 0 when none matches.
 OrderTemplate FindOrderTemplate(const QString &programDir, const QString &name);
 
-/// The number proposed for an order started from a template: the prefix alone when the newest
-/// stored cNo is 0 or below (or unknown), else the prefix followed by cNo + 1.
-QString TemplateOrderNumber(const QString &prefix, qint64 newestNo);
+/// The number proposed for an order started from a template: the prefix followed by the newest
+/// stored cNo + 1 (0 for an empty table, so the first order gets 1); the prefix alone when the
+/// newest cNo could not be read.
+QString TemplateOrderNumber(const QString &prefix, std::optional<qint64> newestNo);

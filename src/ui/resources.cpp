@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include <QIcon>
 #include <QtGlobal>
 
 static void initResources()
@@ -13,4 +14,13 @@ void InitFenestrixResources()
 {
     static std::once_flag once;
     std::call_once(once, initResources);
+}
+
+QIcon FenestrixIcon()
+{
+    InitFenestrixResources();
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/fenestrix-%1.png").arg(size), QSize(size, size));
+    return icon;
 }

@@ -5,3 +5,8 @@
 /// when something calls this; every window that reads a ":/" path calls it first. Cheap after
 /// the first call.
 void InitFenestrixResources();
+
+class QIcon;
+
+/// The program's icon (the one the package installs in the hicolor theme), in every size shipped.
+QIcon FenestrixIcon();

@@ -40,8 +40,6 @@ struct ShellFixture
     {
         const TestServer &s = db.server();
         SaveServerSettings(programDir(), s.host, QString::number(s.port), s.user, password, db.name(), u"0"_s);
-        // No update server: the automatic check after a login stays off.
-        IniFile(ConfigFiles::sysConfigPath(programDir())).setValue(u"Config"_s, u"UpdateAddr"_s, QString());
     }
 
     /// An account as registration stores it, with the level and state an administrator gave it.

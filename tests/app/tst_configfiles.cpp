@@ -210,7 +210,9 @@ void ConfigFilesTest::defaultsWithoutFiles()
     QCOMPARE(c.ConnectTimes, 30);
     QCOMPARE(c.OrderPID, QStringLiteral("SD"));
     QCOMPARE(c.MessageBoardAddr, QStringLiteral("127.0.0.1"));
-    QVERIFY(c.UpdateAddr.endsWith(QStringLiteral("/Vantorel/Download/Version.txt")));
+    // No update server and no help page until the shop names them.
+    QCOMPARE(c.UpdateAddr, QString());
+    QCOMPARE(c.HelpAddr, QString());
     QVERIFY(c.ShowReminders);
     QCOMPARE(ReadSkinId(m_dir->path()), 5);
     QVERIFY(!QFile::exists(ConfigFiles::skinPath(m_dir->path())));

@@ -5,12 +5,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -31,6 +33,16 @@
 #include "ui/cellgrid.h"
 #include "ui/progressbox.h"
 #include "app/shellfixture.h"
+#include "background/aboutwindow.h"
+#include "background/todopopup.h"
+#include "deletion/deletereasondialog.h"
+#include "deletion/restoreorderswindow.h"
+#include "orders/neworderwindow.h"
+#include "orders/orderkinddialog.h"
+#include "orders/rowcountdialog.h"
+#include "orders/textinputdialog.h"
+#include "printing/printdesigner.h"
+#include "background/backgroundduties.h"
 #include "app/skins.h"
 #include "app/settingswindow.h"
 #include "support/messagerecorder.h"
@@ -44,6 +56,40 @@ QStringList menuLines(QMenu *menu)
     for (QAction *a : menu->actions())
         lines << (a->isSeparator() ? u"-"_s : a->text());
     return lines;
+}
+
+/// The contrast between a drawn control's ground (its commonest colour) and its text (the colour
+/// farthest from that ground), the frame's 3 pixels left out.
+double drawnTextContrast(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, SkinContrast(QColor(it.key()), QColor(ground)));
+    return best;
+}
+
+/// Pixels that are white or nearly so.
+int whitePixels(const QImage &image)
+{
+    int white = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() >= 235 && c.green() >= 235 && c.blue() >= 235)
+                ++white;
+        }
+    return white;
 }
 
 ModalDriver::Step logInAs(const QString &id, const QString &password)
@@ -72,8 +118,10 @@ private slots:
     void noExitWhileLinesAreStored();
     void menus();
     void pageSwitching();
+    void menuMnemonics_data();
     void menuMnemonics();
     void skins();
+    void windowIcons();
     void progressBox();
     void accessibleNames();
 };
@@ -159,6 +207,10 @@ void TestMainWindow::startUpAndExit()
     QVERIFY(w.windowTitle().contains(u"   已连接到数据库服务器:"_s + fx.db.server().host + u"  设置编码成功"_s));
     w.context().statusText(2, u"30"_s);
     QCOMPARE(child<QLabel>(&w, u"statusPart2"_s)->text(), u"30"_s);
+    // A fresh SysConfig.ini names no update server: the login is not followed by a check (nor
+    // by "检查更新失败！" after every login).
+    QVERIFY(!w.findChild<BackgroundDuties *>()->updateCheck().isRunning());
+    QVERIFY(!boxes.texts().contains(u"检查更新失败！"_s));
 
     // The exit question: No keeps everything; Yes closes the session and ends the program.
     boxes.clear();
@@ -342,24 +394,108 @@ void TestMainWindow::pageSwitching()
     }
 }
 
+void TestMainWindow::menuMnemonics_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("focus");    // objectName of the widget holding the focus
+    QTest::addColumn<int>("key");          // pressed with Alt
+    QTest::addColumn<QString>("expected"); // a button's objectName, or "menu:" and the menu's
+    QTest::addColumn<int>("answer");       // to the question the button asks, 0 for none
+
+    // The order page's buttons share Alt+S and Alt+O with menus: the page wins while it has the
+    // focus, and within the page the button nearest to the focus wins.
+    QTest::newRow("order header, Alt+S") << 0 << u"组合框_工程名称"_s << int(Qt::Key_S) << u"storeHeaderButton"_s << 0;
+    QTest::newRow("order grid, Alt+S") << 0 << u"高级表格1"_s << int(Qt::Key_S) << u"submitLinesButton"_s << int(MsgAnswer::No);
+    QTest::newRow("order header, Alt+O") << 0 << u"组合框_订单编号"_s << int(Qt::Key_O) << u"modifyHeaderButton"_s << 0;
+    QTest::newRow("order header, Alt+E") << 0 << u"组合框_工程名称"_s << int(Qt::Key_E) << u"modifyLinesButton"_s << 0;
+    QTest::newRow("requisition header, Alt+S")
+        << 5 << u"组合框_领料单_工程名"_s << int(Qt::Key_S) << u"createRequisitionButton"_s << 0;
+    // Letters no button of the page has, and the focus outside the pages: the menus.
+    QTest::newRow("order header, Alt+G") << 0 << u"组合框_工程名称"_s << int(Qt::Key_G) << u"menu:menuRequisitions"_s << 0;
+    QTest::newRow("order search, Alt+S") << 1 << u"编辑框1"_s << int(Qt::Key_S) << u"menu:menuSystem"_s << 0;
+    QTest::newRow("tab bar, Alt+S") << 0 << u"tabBar"_s << int(Qt::Key_S) << u"menu:menuSystem"_s << 0;
+    QTest::newRow("tab bar, Alt+O") << 0 << u"tabBar"_s << int(Qt::Key_O) << u"menu:menuOrders"_s << 0;
+}
+
 void TestMainWindow::menuMnemonics()
 {
-    // The order page's buttons share Alt+S and Alt+O with menus; every press opens the menu.
-    MainWindow w(QDir::tempPath());
+    QFETCH(int, page);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QString, expected);
+    QFETCH(int, answer);
+
+    ShellFixture fx;
+    REQUIRE_TEST_DB(fx.db);
+    fx.addAccount(u"admin01"_s, u"secret9"_s, u"管理员"_s, 9);
+    MessageRecorder boxes;
+    ModalDriver driver;
+    MainWindow w(fx.programDir());
+    driver.then(logInAs(u"admin01"_s, u"secret9"_s));
     w.setProgramEnder([] {});
-    w.show();
+    QVERIFY(w.startUp());
+    w.showPage(page);
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    for (const auto &[key, menuName] : {std::pair{Qt::Key_S, u"menuSystem"_s}, std::pair{Qt::Key_O, u"menuOrders"_s}}) {
-        QMenu *menu = child<QMenu>(&w, menuName);
-        for (int press = 0; press < 3; ++press) {
-            QTest::keyClick(&w, key, Qt::AltModifier);
-            QTRY_VERIFY2(menu->isVisible(), qPrintable(menuName + u" "_s + QString::number(press)));
-            menu->hide();
-            QTRY_VERIFY(!w.menuBar()->activeAction() || !menu->isVisible());
-        }
+    QWidget *target = focus == u"tabBar"_s ? static_cast<QWidget *>(w.tabs()->tabBar()) : child<QWidget>(&w, focus);
+    target->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
+
+    // Every button of every page and every menu, watched; only the expected one may act.
+    QHash<QString, std::shared_ptr<QSignalSpy>> clicks;
+    for (QAbstractButton *button : w.tabs()->findChildren<QAbstractButton *>())
+        if (!button->objectName().isEmpty())
+            clicks.insert(button->objectName(), std::make_shared<QSignalSpy>(button, &QAbstractButton::clicked));
+    boxes.clear();
+    if (answer)
+        boxes.answer({answer});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+    if (expected.startsWith(u"menu:"_s)) {
+        QMenu *menu = child<QMenu>(&w, expected.mid(5));
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
+    } else {
+        QVERIFY2(clicks.contains(expected), qPrintable(expected));
+        QTRY_COMPARE(clicks[expected]->size(), 1);
+        for (QMenu *menu : w.menuBar()->findChildren<QMenu *>())
+            QVERIFY2(!menu->isVisible(), qPrintable(menu->objectName()));
     }
+    for (auto it = clicks.cbegin(); it != clicks.cend(); ++it)
+        if (it.key() != expected)
+            QVERIFY2(it.value()->isEmpty(), qPrintable(it.key()));
+    // Whatever the button asked was an information only (no question waited for an answer).
+    QVERIFY(boxes.pendingAnswers() == 0);
     w.hide();
+}
+
+void TestMainWindow::windowIcons()
+{
+    // The shell gives the program's icon to every window of the run, dialogs and popups included.
+    MainWindow w(QDir::tempPath());
+    AppContext &ctx = w.context();
+    std::vector<std::unique_ptr<QWidget>> windows;
+    windows.emplace_back(new LoginWindow(ctx, &w));
+    windows.emplace_back(new RegisterWindow(ctx, &w));
+    windows.emplace_back(new UnlockWindow(ctx, &w));
+    windows.emplace_back(new SettingsWindow(ctx, SettingsWindow::Opening::FromLogin, &w));
+    windows.emplace_back(new NewOrderWindow(QDir::tempPath(), &w));
+    windows.emplace_back(new RestoreOrdersWindow(ctx, &w));
+    windows.emplace_back(new DeleteReasonDialog(&w));
+    windows.emplace_back(new AboutWindow({}, &w));
+    windows.emplace_back(new SponsorWindow(&w));
+    windows.emplace_back(new TextInputDialog(QString(), &w));
+    windows.emplace_back(new RowCountDialog(0, &w));
+    windows.emplace_back(new OrderKindDialog(&w));
+    windows.emplace_back(new TodoPopup(QDir::tempPath()));
+    windows.emplace_back(new PrintDesignerWindow(ctx, SheetKind::Order, &w));
+    QVERIFY(w.windowIcon().availableSizes().contains(QSize(16, 16)));
+    QVERIFY(w.windowIcon().availableSizes().contains(QSize(256, 256)));
+    for (const auto &window : windows) {
+        QVERIFY2(window->isWindow(), window->metaObject()->className());
+        QCOMPARE(window->windowIcon().availableSizes(), w.windowIcon().availableSizes());
+        // The picture itself, not an empty icon of the right sizes.
+        QVERIFY2(!window->windowIcon().pixmap(32).toImage().isNull(), window->metaObject()->className());
+    }
 }
 
 void TestMainWindow::skins()
@@ -411,6 +547,30 @@ void TestMainWindow::skins()
         QCOMPARE(qApp->styleSheet().toUtf8(), SkinData(5));
         QVERIFY(!QFile::exists(skinFile));
         QVERIFY(w.action(u"actionSkin5"_s)->isChecked());
+
+        // As drawn in the default skin: a disabled button's text stands out from its face at most
+        // half as much as the same button's enabled text, yet can still be read.
+        QPushButton *store = child<QPushButton>(&w, u"storeHeaderButton"_s);
+        QVERIFY(!store->isEnabled()); // a viewer's
+        const double disabledContrast = drawnTextContrast(store->grab().toImage());
+        store->setEnabled(true);
+        const double enabledContrast = drawnTextContrast(store->grab().toImage());
+        store->setEnabled(false);
+        QVERIFY2(disabledContrast * 2 <= enabledContrast && disabledContrast >= 1.5,
+                 qPrintable(u"disabled %1, enabled %2"_s.arg(disabledContrast).arg(enabledContrast)));
+        // No header of the order, search and stock pages shows a white block (its ground beyond
+        // the last section or row included).
+        for (int page = 0; page <= 3; ++page) {
+            w.showPage(page);
+            QApplication::processEvents();
+            for (QHeaderView *header : w.tabs()->currentWidget()->findChildren<QHeaderView *>()) {
+                if (!header->isVisible())
+                    continue;
+                QVERIFY2(whitePixels(header->grab().toImage()) == 0,
+                         qPrintable(u"page %1, %2"_s.arg(page).arg(header->parentWidget()->objectName())));
+            }
+        }
+        w.showPage(0);
 
         w.action(u"actionSkinTech2"_s)->trigger(); // "科技风2" does nothing
         QVERIFY(!QFile::exists(skinFile));

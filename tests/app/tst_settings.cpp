@@ -19,8 +19,9 @@
 
 namespace {
 
-const QStringList ServerFields = {u"addressEdit"_s, u"portEdit"_s, u"userEdit"_s, u"passwordEdit"_s,
-                                  u"testConnectionButton"_s};
+const QStringList ServerFields = {u"addressEdit"_s,      u"portEdit"_s,          u"userEdit"_s,
+                                  u"passwordEdit"_s,     u"testConnectionButton"_s, u"boardAddressEdit"_s,
+                                  u"updateAddressEdit"_s, u"helpAddressEdit"_s};
 const QStringList NumberFields = {u"initialNumberEdit"_s, u"resetNumberButton"_s};
 const QStringList AlwaysOpen = {u"hideRemindersCheck"_s, u"soundList"_s, u"databaseEdit"_s, u"connectTimesEdit"_s,
                                 u"saveButton"_s, u"closeButton"_s};
@@ -69,6 +70,8 @@ private slots:
     void remindersAndSound();
     void initialOrderNumber();
     void connectionTestAndSave();
+    void addresses_data();
+    void addresses();
 };
 
 void TestSettings::restrictions_data()
@@ -115,6 +118,9 @@ void TestSettings::restrictions()
         QCOMPARE(child<QLineEdit>(&w, u"portEdit"_s)->text(), u"3306"_s);
         QCOMPARE(child<QLineEdit>(&w, u"userEdit"_s)->text(), u"root"_s);
         QCOMPARE(child<QLineEdit>(&w, u"connectTimesEdit"_s)->text(), u"30"_s);
+        QCOMPARE(child<QLineEdit>(&w, u"boardAddressEdit"_s)->text(), u"127.0.0.1"_s);
+        QCOMPARE(child<QLineEdit>(&w, u"updateAddressEdit"_s)->text(), QString());
+        QCOMPARE(child<QLineEdit>(&w, u"helpAddressEdit"_s)->text(), QString());
         QVERIFY(child<QLineEdit>(&w, u"initialNumberEdit"_s)->text().isEmpty());
     }
 }
@@ -278,6 +284,65 @@ void TestSettings::connectionTestAndSave()
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), before);
     QCOMPARE(LoadAppConfig(fx.programDir()).MySQLPwd, u"新密码 1"_s);
+}
+
+void TestSettings::addresses_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // empty: saved
+
+    QTest::newRow("board") << u"boardAddressEdit"_s << u"MessageBoardAddr"_s << u"http://10.0.0.5:8080/"_s
+                           << QString();
+    QTest::newRow("update, Chinese path") << u"updateAddressEdit"_s << u"UpdateAddr"_s
+                                          << u"http://10.0.0.5/下载/Version.txt"_s << QString();
+    QTest::newRow("update emptied") << u"updateAddressEdit"_s << u"UpdateAddr"_s << QString() << QString();
+    QTest::newRow("help") << u"helpAddressEdit"_s << u"HelpAddr"_s << u"http://10.0.0.5/帮助.html"_s << QString();
+    QTest::newRow("board, not GBK") << u"boardAddressEdit"_s << u"MessageBoardAddr"_s << u"http://留言😀/"_s
+                                    << u"设置中含有无法保存的字符，请修改后重试！"_s;
+    QTest::newRow("help, not GBK") << u"helpAddressEdit"_s << u"HelpAddr"_s << u"http://señor.example/"_s
+                                   << u"设置中含有无法保存的字符，请修改后重试！"_s;
+}
+
+void TestSettings::addresses()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const IniFile ini(ConfigFiles::sysConfigPath(dir.path()));
+    ini.setValue(u"Config"_s, u"MessageBoardAddr"_s, u"http://old-board/"_s);
+    ini.setValue(u"Config"_s, u"UpdateAddr"_s, u"http://old-update/Version.txt"_s);
+    ini.setValue(u"Config"_s, u"HelpAddr"_s, u"http://old-help/"_s);
+    AppContext ctx;
+    ctx.programDir = dir.path();
+    ctx.user.Level = 9;
+    ctx.config = LoadAppConfig(dir.path());
+    const AppConfig running = ctx.config;
+
+    MessageRecorder boxes;
+    SettingsWindow w(ctx, SettingsWindow::Opening::FromMenu, nullptr);
+    QCOMPARE(child<QLineEdit>(&w, u"boardAddressEdit"_s)->text(), u"http://old-board/"_s);
+    QCOMPARE(child<QLineEdit>(&w, u"updateAddressEdit"_s)->text(), u"http://old-update/Version.txt"_s);
+    QCOMPARE(child<QLineEdit>(&w, u"helpAddressEdit"_s)->text(), u"http://old-help/"_s);
+    const QString before = ini.value(u"Config"_s, key);
+    child<QLineEdit>(&w, field)->setText(typed);
+    child<QPushButton>(&w, u"saveButton"_s)->click();
+    QCOMPARE(boxes.texts(), QStringList{refusal.isEmpty() ? u"保存成功！"_s : refusal});
+    QCOMPARE(ini.value(u"Config"_s, key), refusal.isEmpty() ? typed : before);
+    // The running program keeps its addresses until the next start reads the file.
+    QCOMPARE(ctx.config.MessageBoardAddr, running.MessageBoardAddr);
+    QCOMPARE(ctx.config.UpdateAddr, running.UpdateAddr);
+    QCOMPARE(ctx.config.HelpAddr, running.HelpAddr);
+    if (refusal.isEmpty()) {
+        const AppConfig next = LoadAppConfig(dir.path());
+        QCOMPARE(key == u"MessageBoardAddr"_s ? next.MessageBoardAddr
+                 : key == u"UpdateAddr"_s     ? next.UpdateAddr
+                                              : next.HelpAddr,
+                 typed);
+    }
 }
 
 QTEST_MAIN(TestSettings)

@@ -102,6 +102,12 @@ class ClusterStationsTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // Without a cluster the whole program is skipped (ctest reports it so).
+        if (clusterNodes().size() != 3)
+            QSKIP("not run against a cluster");
+    }
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void identicalSubmissionsOnTwoNodesStoreEachLineOnce();
     void commitRefusedEveryTimeIsReportedFailed();

@@ -199,13 +199,26 @@ void MessageBoardTest::menuShowsTheBoard()
     QTRY_COMPARE(shown.size(), 1);
     QCOMPARE(shown.first().at(0).toUrl(), QUrl(server.baseUrl));
 
-    // The help menu's commands are live: help opens its address, about and sponsor open.
-    QList<QUrl> opened;
-    SetUrlResponder([&](const QUrl &url) { opened << url; });
-    w.action(u"actionHelp"_s)->trigger();
-    SetUrlResponder({});
-    QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened.first().scheme(), u"https"_s);
+    // The help menu's commands are live: help opens the shop's help page, or says why it cannot;
+    // about and sponsor open.
+    const struct { QString address; QString opened; QString box; } helpCases[] = {
+        {u"http://10.0.0.5/帮助.html"_s, u"http://10.0.0.5/帮助.html"_s, QString()},
+        {QString(), QString(), u"未设置帮助页面地址，请在“系统设置”的“参数配置”中填写。"_s},
+        {u"  "_s, QString(), u"未设置帮助页面地址，请在“系统设置”的“参数配置”中填写。"_s},
+        {u"ftp://10.0.0.5/help"_s, QString(), u"无法打开帮助页面：ftp://10.0.0.5/help"_s},
+        {u"/usr/share/doc/fenestrix/help.html"_s, u"file:///usr/share/doc/fenestrix/help.html"_s, QString()},
+    };
+    for (const auto &c : helpCases) {
+        w.context().config.HelpAddr = c.address;
+        QList<QUrl> opened;
+        SetUrlResponder([&](const QUrl &url) { opened << url; });
+        MessageRecorder rec;
+        w.action(u"actionHelp"_s)->trigger();
+        SetUrlResponder({});
+        QVERIFY2(rec.texts() == (c.box.isEmpty() ? QStringList() : QStringList{c.box}),
+                 qPrintable(c.address + u" -> "_s + rec.texts().join(u'|')));
+        QCOMPARE(opened, c.opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(c.opened)});
+    }
 
     QStringList dialogs;
     SetModalDialogResponder([&](QDialog &d) {

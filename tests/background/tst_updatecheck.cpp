@@ -56,6 +56,7 @@ private slots:
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void versionFile_data();
     void versionFile();
+    void unreachableFileFails_data();
     void unreachableFileFails();
     void findsOnlyThisProgramsInstances();
 };
@@ -162,12 +163,21 @@ void UpdateCheckTest::versionFile()
     QVERIFY(!QFile::exists(programDir.path() + u"/pwned2"_s));
 }
 
+void UpdateCheckTest::unreachableFileFails_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("nobody listens") << u"http://127.0.0.1:1/Version.txt"_s;
+    // No update server configured: the manual check says so the same way.
+    QTest::newRow("empty address") << QString();
+}
+
 void UpdateCheckTest::unreachableFileFails()
 {
+    QFETCH(QString, address);
     QTemporaryDir programDir;
     AppContext ctx;
     ctx.programDir = programDir.path();
-    ctx.config.UpdateAddr = u"http://127.0.0.1:1/Version.txt"_s;
+    ctx.config.UpdateAddr = address;
     UpdateCheck check(ctx);
     check.setVersionRecord({u"1.3.21.0"_s, u"1.3"_s, u"Corvana"_s});
     QSignalSpy finished(&check, &UpdateCheck::finished);

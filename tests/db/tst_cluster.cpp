@@ -15,6 +15,12 @@ class ClusterTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // Without a cluster the whole program is skipped (ctest reports it so).
+        if (qEnvironmentVariable("FENESTRIX_TEST_CLUSTER_NODES").split(u',', Qt::SkipEmptyParts).size() != 3)
+            QSKIP("not run against a cluster");
+    }
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void equalOrderNumbersFromTwoNodes_data();
     void equalOrderNumbersFromTwoNodes();

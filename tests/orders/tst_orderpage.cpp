@@ -211,7 +211,7 @@ void TestOrderPage::numberProposals_data()
     QTest::newRow("mixed") << u"ABC花园2"_s << true << u"SD-ABCHY2-124"_s;
     QTest::newRow("lower case latin") << u"abc"_s << true << u"SD-ABC-124"_s;
     QTest::newRow("empty project") << u""_s << true << u"SD--124"_s;
-    QTest::newRow("empty table") << u"阳光花园"_s << false << u"SD-YGHY-"_s;
+    QTest::newRow("newest order unreadable") << u"阳光花园"_s << false << u"SD-YGHY-"_s;
 }
 
 void TestOrderPage::numberProposals()
@@ -236,11 +236,17 @@ void TestOrderPage::leavingProjectFieldProposesOrKeepsNumber()
         QTRY_VERIFY(!project->hasFocus());
     };
 
-    // An empty table: the proposal has no sequence part and no message is shown.
+    // An empty table: the first order is number 1, and no message is shown.
     MessageRecorder rec;
     project->setEditText(u"阳光花园"_s);
     leaveProject();
+    QCOMPARE(number->currentText(), u"SD-YGHY-1"_s);
+    // The newest order cannot be read: still no message, the proposal has no sequence part.
+    QVERIFY(f.db.adminExec(u"RENAME TABLE House_TblOrderId TO House_TblOrderIdAway"_s));
+    number->setEditText(QString());
+    leaveProject();
     QCOMPARE(number->currentText(), u"SD-YGHY-"_s);
+    QVERIFY(f.db.adminExec(u"RENAME TABLE House_TblOrderIdAway TO House_TblOrderId"_s));
 
     f.db.exec(u"INSERT INTO House_TblOrderId (cNo,cOrderId) VALUES (123,'SD-ABC-7');"_s);
     // A number typed by hand that is not in the list is replaced.

@@ -122,20 +122,21 @@ void OrderTemplatesTest::windowChoosesOnlyASelectedEntry()
 
 void OrderTemplatesTest::newOrderNumber_data()
 {
-    QTest::addColumn<int>("newestNo");
+    QTest::addColumn<int>("newestNo"); // -1: the newest order cannot be read
     QTest::addColumn<QString>("number");
-    QTest::addColumn<QStringList>("boxes");
-    QTest::newRow("newest cNo 41") << 41 << u"ABC-42"_s << QStringList();
-    QTest::newRow("empty order table")
-        << 0 << u"ABC-"_s
-        << QStringList({u"新建订单时发生异常，可能导致后续无法顺利自动生成创建新订单号序号。"_s});
+    QTest::addColumn<QString>("box");
+    QTest::newRow("newest cNo 41") << 41 << u"ABC-42"_s << QString();
+    // The first day of a shop: numbering starts at 1 without a word.
+    QTest::newRow("empty order table") << 0 << u"ABC-1"_s << QString();
+    QTest::newRow("reading fails")
+        << -1 << u"ABC-"_s << u"新建订单时发生异常，可能导致后续无法顺利自动生成创建新订单号序号。\r\n"_s;
 }
 
 void OrderTemplatesTest::newOrderNumber()
 {
     QFETCH(int, newestNo);
     QFETCH(QString, number);
-    QFETCH(QStringList, boxes);
+    QFETCH(QString, box);
 
     OrderPageFixture f(2, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
@@ -144,9 +145,16 @@ void OrderTemplatesTest::newOrderNumber()
     f.ctx.programDir = dir.path();
     if (newestNo > 0)
         QVERIFY(f.db.exec(u"INSERT INTO House_TblOrderId (cNo, cOrderId) VALUES (%1, 'SD-OLD-1')"_s.arg(newestNo)));
+    if (newestNo < 0)
+        QVERIFY(f.db.adminExec(u"RENAME TABLE House_TblOrderId TO House_TblOrderIdAway"_s));
     MessageRecorder rec;
     f.ops->startNewOrder(u"铝材订单"_s);
-    QCOMPARE(rec.texts(), boxes);
+    if (box.isEmpty()) {
+        QCOMPARE(rec.texts(), QStringList());
+    } else {
+        QCOMPARE(rec.texts().size(), 1);
+        QVERIFY2(rec.lastText().startsWith(box), qPrintable(rec.lastText()));
+    }
     QCOMPARE(f.page->field(OrderPage::Field::OrderId)->currentText(), number);
 }
 

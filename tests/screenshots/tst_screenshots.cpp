@@ -17,10 +17,16 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/settingswindow.h"
+#include "base/inifile.h"
 #include "orders/calendarpopup.h"
+#include "orders/orderoperations.h"
+#include "orders/ordertemplates.h"
+#include "ui/appcontext.h"
 #include "printing/printdesigner.h"
 #include "printing/printtemplate.h"
 #include "ui/modal.h"
@@ -65,6 +71,7 @@ class TestScreenshots final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void cellGrid();
@@ -75,12 +82,19 @@ private slots:
     void requisitionPage();
     void searchPages();
     void printDesigner();
+    void settingsParameters();
+    void firstOrderOnEmptyDatabase();
 };
+
+void TestScreenshots::initTestCase()
+{
+    // Without a folder for the pictures the whole program is skipped (ctest reports it so).
+    if (ScreenshotDir().isEmpty())
+        QSKIP("FENESTRIX_SCREENSHOT_DIR not set");
+}
 
 void TestScreenshots::init()
 {
-    if (ScreenshotDir().isEmpty())
-        QSKIP("FENESTRIX_SCREENSHOT_DIR not set");
     // The face the program sets at start.
     QFont font = QApplication::font();
     font.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Sans"_s, font.family()});
@@ -282,6 +296,47 @@ void TestScreenshots::searchPages()
     QVERIFY(save(stock.grab().toImage(), u"stock-page.png"_s));
     stock.hide();
     QVERIFY(recorder.boxes().isEmpty());
+}
+
+/// settings-parameters.png: the page "参数配置" with the addresses of the board, the update check
+/// and the help page.
+void TestScreenshots::settingsParameters()
+{
+    QTemporaryDir dir;
+    const IniFile ini(ConfigFiles::sysConfigPath(dir.path()));
+    ini.setValue(u"Config"_s, u"MySQLAddr"_s, u"db.workshop.lan"_s);
+    ini.setValue(u"Config"_s, u"MySQLUser"_s, u"fenestrix"_s);
+    ini.setValue(u"Config"_s, u"MySQLDBName"_s, u"fenestrix"_s);
+    ini.setValue(u"Config"_s, u"MessageBoardAddr"_s, u"http://board.workshop.lan:8080/"_s);
+    ini.setValue(u"Config"_s, u"UpdateAddr"_s, u"http://board.workshop.lan:8080/static/Version.txt"_s);
+    AppContext ctx;
+    ctx.programDir = dir.path();
+    ctx.user.Level = 9;
+    SettingsWindow window(ctx, SettingsWindow::Opening::FromMenu, nullptr);
+    window.findChild<QTabWidget *>(u"settingsTabs"_s)->setCurrentIndex(2);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(save(window.grab().toImage(), u"settings-parameters.png"_s));
+    window.hide();
+}
+
+/// first-order-empty-database.png: a new order started from the shipped template on a database
+/// without orders: its number continues at 1, and nothing warns.
+void TestScreenshots::firstOrderOnEmptyDatabase()
+{
+    OrderPageFixture f(2, PageParts::WithOperations);
+    REQUIRE_TEST_DB(f.db);
+    f.ctx.programDir = SourcePath(u"resources/programdir"_s);
+    MessageRecorder rec;
+    const QList<OrderTemplateEntry> templates = ListOrderTemplates(f.ctx.programDir);
+    QVERIFY(!templates.isEmpty());
+    f.ops->startNewOrder(templates.first().name);
+    QVERIFY(f.page->header().orderNumber().endsWith(u"1"_s));
+    f.page->show();
+    QTest::qWait(50);
+    QVERIFY(save(f.page->grab().toImage(), u"first-order-empty-database.png"_s));
+    f.page->hide();
+    QVERIFY(rec.boxes().isEmpty());
 }
 
 QTEST_MAIN(TestScreenshots)
