@@ -17,7 +17,9 @@ data="$dir/data"; sock="$dir/mysqld.sock"; pidfile="$dir/mysqld.pid"; portfile="
 find_bin() { for b in "$@"; do command -v "$b" 2>/dev/null && return 0; for d in /usr/sbin /usr/bin; do [ -x "$d/$b" ] && { echo "$d/$b"; return 0; }; done; done; return 1; }
 
 running() {
-  [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null
+  # A server killed and not yet reaped (a zombie) no longer runs.
+  [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null \
+    && ! grep -qs '^State:[[:space:]]*Z' "/proc/$(cat "$pidfile")/status"
 }
 
 client() {

@@ -69,6 +69,12 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
         if (part >= 0 && part < int(m_statusParts.size()))
             m_statusParts[size_t(part)]->setText(text);
     };
+    // The session connects again by itself after its server came back; the status bar says so.
+    // The hook runs on the thread of the statement that connected: it only posts.
+    m_db.setReconnectedHook([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { m_context.statusText(0, u"[提示]与数据库服务器的连接已恢复。"_s); }, Qt::QueuedConnection);
+    });
     m_context.endProgram = [this] { endProgram(); };
     m_ender = [] { QCoreApplication::exit(0); };
     m_context.showPage = [this](int page) { showPage(page); };
@@ -86,6 +92,7 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    m_db.setReconnectedHook({});
     HideProgressBox(nullptr);
     // A page may still have a search running on the session: the pages go, waiting for it,
     // before the session does.

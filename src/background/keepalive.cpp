@@ -78,13 +78,22 @@ void KeepAlive::showOutcome(const WaitingOrdersPoll &poll)
         m_timer.start(1000);
         return;
     case WaitingOrdersPoll::Outcome::Done:
-        m_context.statusText(StatusPart, u"[提示]保持连接成功！"_s);
+        m_context.statusText(StatusPart, m_inOutage ? u"[提示]与数据库的连接已恢复，保持连接成功！"_s
+                                                    : u"[提示]保持连接成功！"_s);
+        m_inOutage = false;
         m_timer.start(1000);
         if (!poll.orders.isEmpty() && m_context.config.ShowReminders)
             emit waitingOrdersFound(poll.orders);
         return;
     case WaitingOrdersPoll::Outcome::Failed:
         m_context.statusText(StatusPart, u"[警告]保持连接失败！"_s);
+        if (m_inOutage) {
+            // Asked already during this outage: the countdown goes on and the next check tries
+            // to connect again.
+            m_timer.start(1000);
+            return;
+        }
+        m_inOutage = true;
         if (ShowMessageBox(m_context.mainWindow, u"与数据库复验连接失败，是否继续保持连接？"_s,
                            MsgStyle::ExclamationYesNo)
             == MsgAnswer::Yes) {

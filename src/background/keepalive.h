@@ -14,6 +14,10 @@ struct AppContext;
 /// so that the server never drops an idle connection. Rows found while reminders are shown
 /// raise waitingOrdersFound().
 ///
+/// A failed check asks once whether to go on ("与数据库复验连接失败，是否继续保持连接？"); while the
+/// server stays away the next checks only say so in the status bar, and the first check that
+/// succeeds again (the session connects again by itself) says the connection is back.
+///
 /// The query runs on a worker thread while the countdown is stopped, so that a server that
 /// does not answer never freezes the window; its outcome is shown on the user-interface thread.
 class KeepAlive final : public QObject
@@ -50,5 +54,7 @@ private:
     QTimer m_timer;
     int m_elapsed = 0;
     bool m_stoppedForGood = false;
+    /// A check failed and the user was asked; no other question until a check succeeds again.
+    bool m_inOutage = false;
     QPointer<QFutureWatcher<WaitingOrdersPoll>> m_check;
 };

@@ -5,6 +5,7 @@
 #include <mysqld_error.h>
 
 #include "base/texthelpers.h"
+#include "db/dberrortext.h"
 
 namespace {
 
@@ -38,17 +39,7 @@ auto orNull(const QByteArray &bytes)
 /// that lost its quorum answers "unknown command").
 bool isServerLost(unsigned int error)
 {
-    switch (error) {
-    case CR_SERVER_GONE_ERROR:
-    case CR_SERVER_LOST:
-    case CR_SERVER_LOST_EXTENDED:
-    case ER_CONNECTION_KILLED:
-    case ER_SERVER_SHUTDOWN:
-    case ER_UNKNOWN_COM_ERROR:
-        return true;
-    default:
-        return false;
-    }
+    return error == ER_UNKNOWN_COM_ERROR || IsConnectionLostError(error);
 }
 
 /// Statements that may follow a transaction lost with its server: they end or replace it.
@@ -57,6 +48,23 @@ bool endsLostTransaction(const QString &sql)
     const QString head = sql.trimmed().left(17).toUpper();
     return head.startsWith(QStringLiteral("ROLLBACK")) || head.startsWith(QStringLiteral("BEGIN"))
            || head.startsWith(QStringLiteral("START TRANSACTION"));
+}
+
+/// Statements that may be sent again on a new connection after the first was lost: they read,
+/// or start a transaction (the lost connection's transaction is gone either way). A reading of
+/// what the lost connection itself did (its last id, its changed rows, its variables) is not.
+bool isRepeatable(const QString &sql)
+{
+    const QString head = sql.trimmed().left(17).toUpper();
+    if (head.startsWith(QStringLiteral("BEGIN")) || head.startsWith(QStringLiteral("START TRANSACTION")))
+        return true;
+    if (!head.startsWith(QStringLiteral("SELECT")) && !head.startsWith(QStringLiteral("SHOW")))
+        return false;
+    for (const char *own : {"LAST_INSERT_ID", "ROW_COUNT", "FOUND_ROWS", "@"}) {
+        if (sql.contains(QLatin1StringView(own), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -280,12 +288,12 @@ bool DbSession::Connect(const QString &address, const QString &user, const QStri
     m_user = user.toUtf8();
     m_password = password.toUtf8();
     m_database = database.toUtf8();
-    if (!address.contains(u',')) {
-        m_mysql = open({address.toUtf8(), static_cast<unsigned int>(port)});
-        noteServerStatus();
-        return m_mysql != nullptr;
-    }
-    for (QString entry : address.split(u',', Qt::SkipEmptyParts)) {
+    // A single address is kept as written (a name, an address, an IPv6 literal with its colons);
+    // it is the list's only entry, connected again after a loss as a node would be.
+    const QStringList entries = address.contains(u',') ? address.split(u',', Qt::SkipEmptyParts) : QStringList();
+    if (entries.isEmpty())
+        m_servers.push_back({address.toUtf8(), static_cast<unsigned int>(port)});
+    for (QString entry : entries) {
         entry = entry.trimmed();
         if (entry.isEmpty())
             continue;
@@ -338,8 +346,9 @@ st_mysql *DbSession::open(const Server &server)
     if (!mysql_real_connect(mysql, orNull(server.host), orNull(m_user), orNull(m_password), orNull(m_database),
                             server.port, nullptr, 0)) {
         const QString error = QString::fromUtf8(mysql_error(mysql));
+        m_lastErrorNumber = mysql_errno(mysql);
         if (!error.isEmpty())
-            m_lastError = error;
+            m_lastError = DescribeDbError(m_lastErrorNumber, error);
         mysql_close(mysql);
         return nullptr;
     }
@@ -359,30 +368,46 @@ void DbSession::Close()
 bool DbSession::Execute(const QString &sql)
 {
     std::lock_guard guard(m_mutex);
-    if (m_failOverPending && !failOver())
-        return false;
-    if (!m_mysql) {
-        m_lastError = QStringLiteral("MySQL server has gone away");
-        m_lastErrorNumber = 2006;
-        return false;
-    }
     if (m_transactionLost) {
         if (!endsLostTransaction(sql)) {
             m_lastError = LostTransactionText();
+            m_lastErrorNumber = CR_SERVER_LOST;
             return false;
         }
         m_transactionLost = false;
+        // The server dropped the lost transaction with its connection: rolling it back needs no
+        // server, and must end it even while none answers.
+        if (m_failOverPending && sql.trimmed().startsWith(QStringLiteral("ROLLBACK"), Qt::CaseInsensitive))
+            return true;
+    }
+    if (m_failOverPending && !failOver())
+        return false;
+    if (!m_mysql) {
+        m_lastErrorNumber = CR_SERVER_GONE_ERROR;
+        m_lastError = DescribeDbError(m_lastErrorNumber, QStringLiteral("MySQL server has gone away"));
+        return false;
     }
     const bool wasInTransaction = inTransaction();
     const QByteArray bytes = sql.toUtf8();
-    if (mysql_real_query(m_mysql, bytes.constData(), static_cast<unsigned long>(bytes.size())) != 0) {
-        rememberError();
-        noteFailure(wasInTransaction);
+    if (mysql_real_query(m_mysql, bytes.constData(), static_cast<unsigned long>(bytes.size())) == 0) {
         noteServerStatus();
-        return false;
+        return true;
     }
+    rememberError();
+    noteFailure(wasInTransaction);
     noteServerStatus();
-    return true;
+    // A statement that changes nothing, outside a transaction, is simply sent again once the
+    // session has connected again: after a restart of the server the first reading (the
+    // keep-alive's above all) finds it back instead of failing. A change is never sent twice.
+    if (!m_failOverPending || wasInTransaction || !isRepeatable(sql) || !failOver())
+        return false;
+    if (mysql_real_query(m_mysql, bytes.constData(), static_cast<unsigned long>(bytes.size())) == 0) {
+        noteServerStatus();
+        return true;
+    }
+    rememberError();
+    noteFailure(false);
+    return false;
 }
 
 void DbSession::noteServerStatus()
@@ -413,20 +438,30 @@ void DbSession::noteFailure(bool wasInTransaction)
 
 bool DbSession::failOver()
 {
-    if (m_mysql)
-        mysql_close(m_mysql);
-    m_mysql = nullptr;
+    // The lost handle stays until a new connection is made, so the session still counts as
+    // open (the keep-alive goes on asking) while no server answers.
     const size_t count = m_servers.size();
     for (size_t step = 1; step <= count; ++step) {
         const size_t index = (m_current + step) % count;
-        if ((m_mysql = open(m_servers[index]))) {
+        if (st_mysql *fresh = open(m_servers[index])) {
+            if (m_mysql)
+                mysql_close(m_mysql);
+            m_mysql = fresh;
             m_current = index;
             m_failOverPending = false;
             noteServerStatus();
+            if (m_reconnected)
+                m_reconnected();
             return true;
         }
     }
     return false;
+}
+
+void DbSession::setReconnectedHook(std::function<void()> hook)
+{
+    std::lock_guard guard(m_mutex);
+    m_reconnected = std::move(hook);
 }
 
 int DbSession::currentServerIndex() const
@@ -437,7 +472,8 @@ int DbSession::currentServerIndex() const
 
 QString DbSession::LostTransactionText()
 {
-    return QStringLiteral("Lost connection to the server during a transaction; the transaction was not stored");
+    return QStringLiteral("与数据库服务器的连接在事务中断开，此事务未保存。\r\n"
+                          "Lost connection to the server during a transaction; the transaction was not stored");
 }
 
 ResultSet DbSession::StoreResult()
@@ -481,6 +517,8 @@ bool DbSession::Query(const QString &sql, ResultSet *result, QString *error)
             *error = m_lastError;
         return false;
     }
+    if (m_failOverPending)
+        return true; // the ROLLBACK of a lost transaction, answered without a server: no result
     ResultSet stored = StoreResult();
     if (!stored.isValid() && m_mysql && mysql_field_count(m_mysql) != 0) {
         // A SELECT whose rows could not be fetched (for example a lost connection).
@@ -518,7 +556,7 @@ void DbSession::rememberError()
     m_lastErrorNumber = m_mysql ? mysql_errno(m_mysql) : 0;
     QString text;
     if (ErrorText(text))
-        m_lastError = text;
+        m_lastError = DescribeDbError(m_lastErrorNumber, text);
 }
 
 QString DbSession::Quote(const QString &value) const

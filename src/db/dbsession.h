@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -88,11 +89,16 @@ private:
 /// Several servers (the nodes of a cluster) may be named in one address, separated by commas,
 /// each "host" or "host:port" (a bare host uses the port given to Connect). The session connects
 /// to the first that answers. When that server goes away during work, the failing statement
-/// reports it as any failure; the next statement first connects to the next server of the list
-/// (round the list, the lost one last). A connection lost inside a transaction leaves that
-/// transaction unstored: until the caller sends ROLLBACK or starts a new transaction, every
-/// statement of it is refused, so a COMMIT can never succeed on a server that never saw it.
-/// A single address (no comma) behaves as a plain connection: it is never reconnected.
+/// reports it as any failure (a reading or the start of a transaction outside a transaction is
+/// sent again at once on a new connection instead); the next statement first connects again: to
+/// the next server of the list (round the list, the lost one last), or to the same server when
+/// only one is named. While
+/// no server answers, every statement fails with the connecting error and the next one tries
+/// again. A connection lost inside a transaction leaves that transaction unstored: until the
+/// caller sends ROLLBACK or starts a new transaction, every statement of it is refused, so a
+/// COMMIT can never succeed on a server that never saw it.
+/// The common client errors (lost, cannot connect, refused account, timeouts) are reported in
+/// the program's words with the library's text on the line below (DescribeDbError).
 class DbSession final
 {
 public:
@@ -136,6 +142,9 @@ public:
     int currentServerIndex() const;
     /// The text "lost … during a transaction" of a statement refused after such a loss.
     static QString LostTransactionText();
+    /// Called after the session has connected again by itself (to the same server or the
+    /// next one), on the thread of the statement that did it, under the lock: it must only post.
+    void setReconnectedHook(std::function<void()> hook);
 
     /// A text value as an SQL literal: escaped for the open connection and wrapped in quotes.
     /// A connection whose server runs with NO_BACKSLASH_ESCAPES gets its quotes doubled instead
@@ -162,16 +171,17 @@ private:
     bool inTransaction() const;
     /// Mirrors the connection's NO_BACKSLASH_ESCAPES status after a reply (under the lock).
     void noteServerStatus();
-    /// After a failed statement: a lost server (list mode only) makes the next statement fail over.
+    /// After a failed statement: a lost server makes the next statement connect again.
     void noteFailure(bool wasInTransaction);
-    /// Connects to the next server that answers; false when none does.
+    /// Connects to the next server that answers (the same one for a single address); false when
+    /// none does, the lost connection's handle then kept until one does.
     bool failOver();
 
     st_mysql *m_mysql = nullptr;
     mutable std::recursive_mutex m_mutex;
     QString m_lastError;
-    // Only for an address listing several servers:
-    std::vector<Server> m_servers;
+    std::vector<Server> m_servers; ///< one entry for a single address
+    std::function<void()> m_reconnected;
     size_t m_current = 0;
     QByteArray m_user, m_password, m_database;
     int m_tlsMode = 0;

@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 
+#include "db/dberrortext.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "orders/orderqueries.h"
@@ -125,17 +126,31 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
         // try again; otherwise `result` says how it ended.
         const auto failed = [&](LockedStep::Kind otherwise) {
             const unsigned int error = db.LastErrorNumber();
+            if (IsConnectionLostError(error)) {
+                // Never tried again here: the transaction went with its connection (ROLLBACK
+                // ends it for the session), and a COMMIT without answer may have been stored.
+                result.kind = otherwise == LockedStep::CommitUnknown ? LockedStep::CommitUnknown
+                                                                     : LockedStep::ConnectionLost;
+                result.error = db.LastDbError();
+                db.Query(u"ROLLBACK;"_s);
+                return false;
+            }
             db.Query(u"ROLLBACK;"_s);
             if (error == DeadlockError && attempt < LockAttempts) {
                 std::this_thread::sleep_for(
                     std::chrono::milliseconds(QRandomGenerator::global()->bounded(5, 20) * attempt));
                 return true;
             }
-            result.kind = error == DeadlockError ? LockedStep::Refused : otherwise;
+            // A COMMIT the server answered with a refusal stored nothing.
+            result.kind = error == DeadlockError                  ? LockedStep::Refused
+                          : otherwise == LockedStep::CommitUnknown ? LockedStep::RolledBack
+                                                                   : otherwise;
             return false;
         };
         if (!db.Query(u"START TRANSACTION;"_s)) {
-            result.kind = LockedStep::LockFailed;
+            result.kind = IsConnectionLostError(db.LastErrorNumber()) ? LockedStep::ConnectionLost
+                                                                       : LockedStep::LockFailed;
+            result.error = db.LastDbError();
             return result;
         }
         ResultSet order;
@@ -165,7 +180,7 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
             return result;
         }
         if (!db.Query(u"COMMIT;"_s)) {
-            if (failed(LockedStep::RolledBack))
+            if (failed(LockedStep::CommitUnknown))
                 continue;
             return result;
         }
@@ -174,6 +189,25 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
     }
     result.kind = LockedStep::Refused;
     return result;
+}
+
+LineOutcome SettleLineOutcome(LockedStep::Kind kind, LineOutcome fromStep)
+{
+    switch (kind) {
+    case LockedStep::Done:
+        return fromStep == LineOutcome::AlreadyStored ? LineOutcome::AlreadyStored : LineOutcome::Stored;
+    case LockedStep::ConnectionLost:
+        return LineOutcome::NotSubmitted;
+    case LockedStep::CommitUnknown:
+        return LineOutcome::Unknown;
+    case LockedStep::OrderStopped:
+        return LineOutcome::None;
+    case LockedStep::RolledBack:
+    case LockedStep::LockFailed:
+    case LockedStep::Refused:
+        break;
+    }
+    return LineOutcome::Failed;
 }
 
 std::optional<RunStop> CheckOrderForLines(DbSession &db, const QString &orderId, const OrderCheckTexts &texts)

@@ -41,12 +41,17 @@ struct LineValues
 };
 LineValues ReadLineValues(const OrderRowData &row);
 
-/// How one row of a run ended.
+/// How one row of a run ended. Every row with a name that a run reaches ends with one of the
+/// outcomes after None; None is only the mark of a row the run never reached (the order was
+/// deleted or completed on another workstation during the run).
 enum class LineOutcome : int {
-    None,          ///< its lookup failed: no outcome, not counted
+    None,          ///< not reached
     Stored,        ///< inserted (submission) or updated/inserted (modification)
-    Failed,        ///< the insert or update was refused
+    Failed,        ///< the insert or update (or a lookup before it) was refused: not stored
     AlreadyStored, ///< an equal line of the order is stored already (submission)
+    NotSubmitted,  ///< the connection was lost before its commit was sent: not stored ("<未提交>")
+    Unknown,       ///< its commit was sent but the answer was lost: stored or not; the next
+                   ///< submission finds it stored or stores it
 };
 
 /// The lookup that recognises a line already stored: same order, code, name, size, quantities
@@ -91,10 +96,18 @@ struct LockedStep
         OrderStopped,  ///< the order changed state (deleted, completed, gone): `stop` says so
         LockFailed,    ///< the lock could not be taken; nothing ran
         Refused,       ///< refused as a deadlock on every attempt; nothing of it is stored
+        ConnectionLost, ///< the connection went before COMMIT was sent; nothing of it is stored
+        CommitUnknown, ///< COMMIT was sent and its answer lost: the server may have stored it
     };
     Kind kind = LockFailed;
     RunStop stop;
+    QString error; ///< the failing statement's text (with ConnectionLost and CommitUnknown)
 };
+
+/// What one line's run means for the user: how its locked step ended, and what the step found
+/// when it ran to its end (Stored or AlreadyStored). The one place that decides a line's outcome
+/// for both runs (submission and modification).
+LineOutcome SettleLineOutcome(LockedStep::Kind kind, LineOutcome fromStep);
 
 /// Runs the statements of one line as one step against other workstations: a transaction that
 /// first locks the order's header row (SELECT … FOR UPDATE), checks the order is stored once,
@@ -103,7 +116,8 @@ struct LockedStep
 /// lock, and then sees what this one stored. A deadlock (error 1213, which a Galera cluster
 /// also reports when certification fails) rolls back and the whole step is tried again, up to
 /// ten times after a short random pause; `step` must therefore set its results afresh on every
-/// call. The header row is also changed and changed back in the transaction, so that on a
+/// call. A lost connection is never tried again inside the step: the step ends ConnectionLost,
+/// or CommitUnknown when it was the COMMIT that got no answer. The header row is also changed and changed back in the transaction, so that on a
 /// cluster the steps of other nodes on the same order conflict with it.
 LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderCheckTexts &texts,
                              const std::function<bool()> &step);

@@ -176,6 +176,8 @@ void OrderLineRunner::onRowDone(int row, int outcome, qint64 lineNo)
     case LineOutcome::Stored: text = u"<成功>"_s; color = OrderRowColor::Stored; break;
     case LineOutcome::Failed: text = u"<失败>"_s; color = OrderRowColor::Failed; break;
     case LineOutcome::AlreadyStored: text = u"<已存在>"_s; color = OrderRowColor::AlreadyStored; break;
+    case LineOutcome::NotSubmitted: text = u"<未提交>"_s; color = OrderRowColor::Failed; break;
+    case LineOutcome::Unknown: text = u"<未知>"_s; color = OrderRowColor::AlreadyStored; break;
     case LineOutcome::None: return;
     }
     paintRows(row, row, color);

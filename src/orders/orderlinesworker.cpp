@@ -12,6 +12,41 @@ namespace {
 
 const QString ModifyFailedText = u"修改失败！\r\n"_s;
 
+/// Follows the connection through a run. A line that lost the connection is settled (not
+/// submitted, or unknown when its commit got no answer) and the next line connects again (the
+/// same server once it is back, or the next node); when that line loses it as well, no server
+/// answers: the run gives up and marks every line after it not submitted, without waiting for a
+/// connection per line.
+class LineLossWatch
+{
+public:
+    void note(const LockedStep &step, LineRunSummary &summary)
+    {
+        const bool lost = step.kind == LockedStep::ConnectionLost || step.kind == LockedStep::CommitUnknown;
+        if (lost)
+            summary.connectionError = step.error;
+        m_givenUp = lost && m_lostBefore;
+        m_lostBefore = lost;
+    }
+    bool givenUp() const { return m_givenUp; }
+
+private:
+    bool m_lostBefore = false;
+    bool m_givenUp = false;
+};
+
+void countOutcome(LineRunSummary &summary, LineOutcome outcome)
+{
+    switch (outcome) {
+    case LineOutcome::Stored: ++summary.succeeded; break;
+    case LineOutcome::Failed: ++summary.failed; break;
+    case LineOutcome::AlreadyStored: ++summary.alreadyStored; break;
+    case LineOutcome::NotSubmitted: ++summary.notSubmitted; break;
+    case LineOutcome::Unknown: ++summary.unknown; break;
+    case LineOutcome::None: break;
+    }
+}
+
 } // namespace
 
 OrderLinesWorker::OrderLinesWorker(Mode mode, DbSession &db, CurrentUser user, Clock clock, QString orderNumberText,
@@ -59,30 +94,38 @@ void OrderLinesWorker::submit()
     emit linesStarted();
 
     LineRunSummary summary;
+    LineLossWatch loss;
     for (const OrderRowData &row : std::as_const(m_rows)) {
         const LineValues v = ReadLineValues(row);
         if (v.name.isEmpty())
             continue;
+        if (loss.givenUp()) {
+            countOutcome(summary, LineOutcome::NotSubmitted);
+            emit rowDone(row.row, int(LineOutcome::NotSubmitted), 0);
+            continue;
+        }
         emit statusText(u"正在录入:"_s + v.name + u"..."_s);
         emit progressText(u"正在录入："_s + v.name + u"("_s + v.code + u")..."_s);
 
         // Looking for an equal line and inserting it is one step under the order's lock, so
         // that two workstations submitting the same lines store each of them once.
-        LineOutcome outcome = LineOutcome::None;
+        LineOutcome found = LineOutcome::Failed;
         qint64 lineNo = 0;
         const LockedStep step = RunUnderOrderLock(db, m_number, SubmitCheckTexts, [&] {
-            outcome = LineOutcome::None;
+            found = LineOutcome::Failed;
             lineNo = 0;
-            ResultSet found;
-            if (!db.Query(LineDuplicateSql(db, m_number, v), &found))
+            ResultSet equal;
+            if (!db.Query(LineDuplicateSql(db, m_number, v), &equal))
                 return false;
-            if (found.RowCount() > 0) {
-                outcome = LineOutcome::AlreadyStored;
-                lineNo = found.integer(u"cNo"_s);
+            if (equal.RowCount() > 0) {
+                found = LineOutcome::AlreadyStored;
+                lineNo = equal.integer(u"cNo"_s);
                 return true;
             }
-            outcome = InsertLine(db, m_number, v, lineNo) ? LineOutcome::Stored : LineOutcome::Failed;
-            return outcome == LineOutcome::Stored;
+            if (!InsertLine(db, m_number, v, lineNo))
+                return false;
+            found = LineOutcome::Stored;
+            return true;
         });
         if (step.kind == LockedStep::OrderStopped) {
             // Another workstation deleted or completed the order during the run: the lines
@@ -90,27 +133,16 @@ void OrderLinesWorker::submit()
             emit stopped(step.stop.text, step.stop.style);
             return;
         }
-        if (step.kind == LockedStep::LockFailed)
-            outcome = LineOutcome::None; // the order could not be locked: no outcome, not counted
-        else if (step.kind == LockedStep::Refused)
-            outcome = LineOutcome::Failed; // another node or workstation won every attempt: not stored
-        else if (step.kind == LockedStep::RolledBack && outcome != LineOutcome::None)
-            outcome = LineOutcome::Failed; // the insert or its commit was refused
-        if (outcome == LineOutcome::None) {
-            emit rowDone(row.row, int(LineOutcome::None), 0);
-            continue;
-        }
-        if (outcome == LineOutcome::AlreadyStored) {
-            ++summary.alreadyStored;
-        } else if (outcome == LineOutcome::Stored) {
-            ++summary.succeeded;
+        const LineOutcome outcome = SettleLineOutcome(step.kind, found);
+        loss.note(step, summary);
+        countOutcome(summary, outcome);
+        if (outcome == LineOutcome::Stored)
             emit statusText(u"正在录入:"_s + v.name + u"...成功!"_s);
-        } else {
-            lineNo = 0;
-            ++summary.failed;
+        else if (outcome != LineOutcome::AlreadyStored)
             emit statusText(u"正在录入:"_s + v.name + u"...失败!"_s);
-        }
-        emit rowDone(row.row, int(outcome), lineNo);
+        emit rowDone(row.row, int(outcome), outcome == LineOutcome::Stored || outcome == LineOutcome::AlreadyStored
+                                                ? lineNo
+                                                : 0);
     }
     emit statusText(u"录入过程完成！成功:"_s + QString::number(summary.succeeded) + u" 失败:"_s
                     + QString::number(summary.failed));
@@ -152,15 +184,35 @@ void OrderLinesWorker::modify()
     emit linesStarted();
 
     LineRunSummary summary;
+    LineLossWatch loss;
     QString stopText;
     for (const OrderRowData &row : std::as_const(m_rows)) {
         if (row.cell(1).isEmpty())
             continue;
+        if (loss.givenUp()) {
+            countOutcome(summary, LineOutcome::NotSubmitted);
+            emit rowDone(row.row, int(LineOutcome::NotSubmitted), 0);
+            continue;
+        }
         qint64 lineNo = 0;
-        const LineOutcome outcome = modifyRow(row, withArrived, summary, lineNo, stopText);
-        if (!stopText.isEmpty())
+        LockedStep step;
+        const LineOutcome outcome = modifyRow(row, withArrived, summary, lineNo, step);
+        if (step.kind == LockedStep::OrderStopped) {
+            stopText = step.stop.text;
             break; // another workstation deleted or completed the order: the rest is not touched
-        emit rowDone(row.row, int(outcome), lineNo);
+        }
+        loss.note(step, summary);
+        countOutcome(summary, outcome);
+        // A row whose commit got no answer stands for the line it inserted or updated: the
+        // next modification finds that line by its number and updates it, or stores it anew.
+        emit rowDone(row.row, int(outcome),
+                     outcome == LineOutcome::Stored || outcome == LineOutcome::Unknown ? lineNo : 0);
+    }
+    if (!summary.connectionError.isEmpty()) {
+        // The lines could not all be written: the summary says which, and the history waits for
+        // the run that stores the rest.
+        emit finished(summary, {});
+        return;
     }
 
     ResultSet after;
@@ -180,7 +232,7 @@ void OrderLinesWorker::modify()
 }
 
 LineOutcome OrderLinesWorker::modifyRow(const OrderRowData &row, bool withArrived, LineRunSummary &summary,
-                                   qint64 &lineNo, QString &stopText)
+                                        qint64 &lineNo, LockedStep &step)
 {
     DbSession &db = m_db;
     const LineValues v = ReadLineValues(row);
@@ -191,47 +243,32 @@ LineOutcome OrderLinesWorker::modifyRow(const OrderRowData &row, bool withArrive
     // never matched through the number in its heading. The lookup and the write are one step
     // under the order's lock, which also checks the order's state with each line.
     bool stored = false;
-    bool lookupFailed = false;
-    bool ok = false;
-    const LockedStep step = RunUnderOrderLock(db, m_number, ModifyCheckTexts, [&] {
-        stored = lookupFailed = ok = false;
+    step = RunUnderOrderLock(db, m_number, ModifyCheckTexts, [&] {
+        stored = false;
         lineNo = 0;
         if (row.storedNo) {
             ResultSet found;
-            if (!db.Query(LineLookupSql(db, m_number, *row.storedNo), &found)) {
-                lookupFailed = true;
+            if (!db.Query(LineLookupSql(db, m_number, *row.storedNo), &found))
                 return false;
-            }
             stored = found.RowCount() > 0;
         }
         if (stored) {
-            ok = db.Query(LineUpdateSql(db, m_number, *row.storedNo, v, withArrived));
             lineNo = *row.storedNo;
-        } else {
-            ok = InsertLine(db, m_number, v, lineNo);
+            return db.Query(LineUpdateSql(db, m_number, *row.storedNo, v, withArrived));
         }
-        return ok;
+        return InsertLine(db, m_number, v, lineNo);
     });
-    if (step.kind == LockedStep::OrderStopped) {
-        stopText = step.stop.text;
-        return LineOutcome::None;
-    }
-    if (step.kind == LockedStep::Refused) {
-        // Another node or workstation won every attempt: nothing of this line was written.
-        stored = row.storedNo.has_value();
-        ok = false;
-    } else if (step.kind == LockedStep::LockFailed || lookupFailed) {
-        return LineOutcome::None;
-    }
-    if (step.kind == LockedStep::RolledBack)
-        ok = false;
-    if (stored) {
+    const LineOutcome outcome = SettleLineOutcome(step.kind, LineOutcome::Stored);
+    if (outcome == LineOutcome::None)
+        return outcome;
+    const bool ok = outcome == LineOutcome::Stored;
+    // Refused on every attempt, the last lookup may not have run: the row was to update its line.
+    if (step.kind == LockedStep::Refused ? row.storedNo.has_value() : stored) {
         emit statusText(u"正在修改:"_s + v.name + (ok ? u"...成功!"_s : u"...失败!"_s));
     } else {
         emit statusText(u"正在新增录入:"_s + v.name + (ok ? u"...成功!"_s : u"...失败!"_s));
         if (ok)
             ++summary.inserted;
     }
-    ++(ok ? summary.succeeded : summary.failed);
-    return ok ? LineOutcome::Stored : LineOutcome::Failed;
+    return outcome;
 }

@@ -17,6 +17,10 @@ struct LineRunSummary
     int failed = 0;
     int alreadyStored = 0; ///< submission: equal lines found stored
     int inserted = 0;      ///< modification: rows stored as new lines
+    int notSubmitted = 0;  ///< the connection was lost before these lines were written
+    int unknown = 0;       ///< the commit was sent and its answer lost
+    /// The error of the last lost connection (empty when the run kept its connection).
+    QString connectionError;
 };
 Q_DECLARE_METATYPE(LineRunSummary)
 
@@ -63,7 +67,7 @@ private:
     void submit();
     void modify();
     LineOutcome modifyRow(const OrderRowData &row, bool withArrived, LineRunSummary &summary, qint64 &lineNo,
-                          QString &stopText);
+                          LockedStep &step);
 
     Mode m_mode;
     DbSession &m_db;

@@ -43,6 +43,7 @@ QString RowMarkText(RowMark mark)
     case RowMark::Added: return u"<新增成功>"_s;
     case RowMark::AddFailed: return u"<新增失败>"_s;
     case RowMark::LookupFailed: return u"<查询失败>"_s;
+    case RowMark::NotSubmitted: return u"<未提交>"_s;
     }
     return {};
 }
@@ -60,7 +61,8 @@ int RowMarkColor(RowMark mark)
     case RowMark::ModifyFailed: return orange;
     case RowMark::Failed:
     case RowMark::AddFailed:
-    case RowMark::LookupFailed: return red;
+    case RowMark::LookupFailed:
+    case RowMark::NotSubmitted: return red;
     }
     return red;
 }
@@ -73,14 +75,19 @@ StoreRunResult StoreRequisitionLines(RequisitionStore &store, const QString &ord
         const RequisitionRowValues v = ReadRequisitionRow(row.cells);
         if (v.name.isEmpty())
             continue;
-        if (!KeepGoing(cb))
-            break;
+        if (result.stoppedAtRow > 0 || !KeepGoing(cb)) {
+            ++result.notSubmitted;
+            Done(cb, row.row, RowMark::NotSubmitted);
+            continue;
+        }
         Progress(cb, u"正在录入："_s + v.name + u"("_s + v.code + u")..."_s);
         const LineLookup equal = store.findEqualLine(orderId, v);
         if (!equal.ok) {
             result.stoppedAtRow = row.row;
             result.error = equal.error;
-            return result;
+            ++result.notSubmitted;
+            Done(cb, row.row, RowMark::NotSubmitted);
+            continue;
         }
         if (equal.found()) {
             ++result.existing;

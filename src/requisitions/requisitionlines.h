@@ -21,7 +21,7 @@ struct RequisitionRowData
 };
 
 /// The outcome a run writes into the status column of a row, with its colour.
-enum class RowMark { Stored, Failed, Exists, Modified, ModifyFailed, Added, AddFailed, LookupFailed };
+enum class RowMark { Stored, Failed, Exists, Modified, ModifyFailed, Added, AddFailed, LookupFailed, NotSubmitted };
 QString RowMarkText(RowMark mark);
 /// Windows colour number of the row's background.
 int RowMarkColor(RowMark mark);
@@ -46,10 +46,14 @@ struct StoreRunResult
     /// A lookup failed at this grid row (0: the run went through); `error` holds the server's text.
     int stoppedAtRow = 0;
     QString error;
+    /// Rows with a name from the failed lookup's row on: not stored, marked "<未提交>".
+    int notSubmitted = 0;
 };
 /// Stores the rows with a name (the caller leaves out the grid's last row): a row equal to a
 /// stored line of the requisition (name, quantity due, remark) is marked existing, any other is
-/// inserted. Rows handled before a failed lookup keep their marks.
+/// inserted. Rows handled before a failed lookup keep their marks; that row and every later row
+/// with a name are marked not submitted, so that storing again stores exactly those (the rows
+/// stored before are found equal).
 StoreRunResult StoreRequisitionLines(RequisitionStore &store, const QString &orderId,
                                      const QList<RequisitionRowData> &rows, const LineRunCallbacks &cb);
 QString StoreSummaryText(const StoreRunResult &result);

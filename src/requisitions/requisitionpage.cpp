@@ -819,6 +819,9 @@ void RequisitionPage::storeLines()
     if (result.stoppedAtRow > 0) {
         ShowMessageBox(this,
                        u"录入领料单明细查询失败，错误位于："_s + QString::number(result.stoppedAtRow) + u"行。\r\n"_s
+                           + u"成功："_s + QString::number(result.inserted) + u"  存在："_s
+                           + QString::number(result.existing) + u"  未提交："_s
+                           + QString::number(result.notSubmitted) + u"（标为<未提交>的行没有保存，可再次录入）\r\n"_s
                            + result.error,
                        MsgStyle::StopOk);
         return;

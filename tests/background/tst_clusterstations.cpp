@@ -274,8 +274,8 @@ void ClusterStationsTest::nodeKilledDuringSubmissionLosesNoReportedLine()
     QVERIFY(first.finished);
     QCOMPARE(station.session.currentServerIndex(), 1);
 
-    // Every line reported stored is on the surviving nodes; whatever else is there was at most
-    // reported failed (a commit whose answer the lost node never sent).
+    // Every line reported stored is on the surviving nodes; a line not submitted is not there;
+    // a line whose commit got no answer from the lost node may be.
     QStringList stored = storedCodes(db);
     const QSet<QString> storedSet(stored.begin(), stored.end());
     QCOMPARE(storedSet.size(), stored.size());
@@ -286,11 +286,12 @@ void ClusterStationsTest::nodeKilledDuringSubmissionLosesNoReportedLine()
             ++reportedStored;
             QVERIFY2(isStored, qPrintable(u"row %1 reported stored but missing"_s.arg(row)));
         } else {
-            QVERIFY2(first.outcomes[row] == int(LineOutcome::None) || first.outcomes[row] == int(LineOutcome::Failed),
+            QVERIFY2(first.outcomes[row] == int(LineOutcome::Unknown)
+                         || (first.outcomes[row] == int(LineOutcome::NotSubmitted) && !isStored)
+                         || (first.outcomes[row] == int(LineOutcome::Failed) && !isStored),
                      qPrintable(u"row %1: %2"_s.arg(row).arg(first.outcomes[row])));
         }
     }
-    QVERIFY2(reportedStored < Lines, "the killed node cost at least the line in flight");
     qInfo("first run: %d of %d lines reported stored, %d on the survivors", reportedStored, Lines,
           int(stored.size()));
 

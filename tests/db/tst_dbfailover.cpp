@@ -1,6 +1,6 @@
 // A session given several servers: it connects to the first that answers, reports a lost
-// server like any failure and goes on with the next server at the next statement, without ever
-// storing half a transaction. A single address is never reconnected.
+// server like any failure and goes on with the next server at the next statement (a reading at
+// once), without ever storing half a transaction. A single address connects again to its server.
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
@@ -21,7 +21,7 @@ private slots:
     void connectsToFirstServerThatAnswers();
     void nothingAnswers();
     void lostServerFailsOneStatementThenNextServerServes();
-    void singleAddressIsNeverReconnected();
+    void singleAddressConnectsAgain();
     void transactionLostWithItsServerIsNeverCommitted();
     void failsOverToAnotherClusterNode();
     void survivesKilledClusterNode();
@@ -124,24 +124,34 @@ void DbFailoverTest::lostServerFailsOneStatementThenNextServerServes()
     // Escaping goes on by the same rules while the connection is replaced.
     QCOMPARE(s.Quote(u"it's\\"_s), u"'it\\'s\\\\'"_s);
 
-    // Round the list: losing the second server brings the first back.
+    // Round the list: losing the second server brings the first back; a reading is sent again
+    // there at once instead of failing.
     QVERIFY(killConnection(db, s));
-    QVERIFY(!s.Query(u"SELECT 1"_s));
-    QVERIFY(s.Query(u"SELECT 1"_s));
+    QVERIFY2(s.Query(u"SELECT 1"_s), qPrintable(s.LastDbError()));
     QCOMPARE(s.currentServerIndex(), 0);
 }
 
-void DbFailoverTest::singleAddressIsNeverReconnected()
+void DbFailoverTest::singleAddressConnectsAgain()
 {
     TestDatabase db;
     REQUIRE_TEST_DB(db);
     const TestServer &server = db.server();
     DbSession s;
     QVERIFY(s.Connect(server.host, server.user, server.password, db.name(), server.port));
+    const qint64 first = connectionId(s);
     QVERIFY(killConnection(db, s));
-    QVERIFY(!s.Query(u"SELECT 1"_s));
-    QVERIFY(!s.Query(u"SELECT 1"_s));
+    // A change is never sent twice: the one that met the loss fails, the next one connects again.
+    QVERIFY(!s.Query(u"INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('lost')"_s));
     QVERIFY(!s.LastDbError().isEmpty());
+    QVERIFY2(s.Query(u"INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('next')"_s), qPrintable(s.LastDbError()));
+    QCOMPARE(db.scalar(u"SELECT GROUP_CONCAT(cMessageText) FROM House_TblMessageBoard"_s), u"next"_s);
+    const qint64 second = connectionId(s);
+    QVERIFY(second > 0 && second != first);
+    QCOMPARE(s.currentServerIndex(), 0);
+    // A reading that meets the loss is sent again on a new connection.
+    QVERIFY(killConnection(db, s));
+    QVERIFY2(s.Query(u"SELECT 1"_s), qPrintable(s.LastDbError()));
+    QVERIFY(connectionId(s) != second);
 }
 
 void DbFailoverTest::transactionLostWithItsServerIsNeverCommitted()
@@ -214,7 +224,7 @@ void DbFailoverTest::failsOverToAnotherClusterNode()
     const QString firstNode = rs.text(u"n"_s);
     QVERIFY(s.Query(u"INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('before')"_s));
     QVERIFY(killConnection(db, s));
-    QVERIFY(!s.Query(u"SELECT 1"_s));
+    QVERIFY(!s.Query(u"INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('lost')"_s));
     QVERIFY(s.Query(u"INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('after')"_s));
     QVERIFY(s.Query(u"SELECT @@wsrep_node_name AS n, GROUP_CONCAT(cMessageText ORDER BY cNo) AS t "
                     u"FROM House_TblMessageBoard"_s,

@@ -184,7 +184,10 @@ void OrderTemplatesTest::newOrderPreparesThePage()
     auto text = [&](OrderPage::Field field) { return f.page->field(field)->currentText(); };
     QCOMPARE(text(OrderPage::Field::ProjectName), u"阳光花园"_s);
     QCOMPARE(text(OrderPage::Field::ProductName), u"门窗"_s);
-    QCOMPARE(text(OrderPage::Field::OrderId), u"ABC-2"_s);
+    // The number follows the newest row's cNo, whatever step the server numbers rows by (a
+    // cluster node counts in steps of the node count).
+    const QString newestNo = f.db.scalar(u"SELECT MAX(cNo) FROM House_TblOrderId"_s);
+    QCOMPARE(text(OrderPage::Field::OrderId), u"ABC-"_s + QString::number(newestNo.toLongLong() + 1));
     QCOMPARE(text(OrderPage::Field::MakePeople), u"王芳"_s);
     QCOMPARE(text(OrderPage::Field::Manufactor), u"华南铝业"_s);
     QCOMPARE(text(OrderPage::Field::DateReg), u"2026-03-04"_s);

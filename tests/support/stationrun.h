@@ -44,6 +44,7 @@ struct StationReport
     QList<int> outcomes;
     QString stopText;
     bool finished = false;
+    LineRunSummary summary;
     int count(LineOutcome outcome) const { return int(outcomes.count(int(outcome))); }
 };
 
@@ -62,7 +63,10 @@ inline StationReport SubmitOnThisThread(const AppContext &ctx, const QString &nu
     QObject::connect(&worker, &OrderLinesWorker::stopped, &worker,
                      [&](const QString &text, int) { report.stopText = text; }, Qt::DirectConnection);
     QObject::connect(&worker, &OrderLinesWorker::finished, &worker,
-                     [&](const LineRunSummary &, const QString &) { report.finished = true; }, Qt::DirectConnection);
+                     [&](const LineRunSummary &summary, const QString &) {
+                         report.finished = true;
+                         report.summary = summary;
+                     }, Qt::DirectConnection);
     worker.run();
     return report;
 }
