@@ -42,7 +42,8 @@ CREATE TABLE IF NOT EXISTS House_TblOrderId (
   UNIQUE KEY uq_order_id (cOrderId),
   KEY ix_order_delete (cDeleteStatus),
   KEY ix_order_new (cNew, cDeleteStatus),
-  KEY ix_order_date (cDateReg, cDateStrat)
+  KEY ix_order_date (cDateReg, cDateStrat),
+  KEY ix_order_state (cDeleteStatus, cOrderStatus, cNew)  -- the reports: open orders by state
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 CREATE TABLE IF NOT EXISTS House_TblOrderInfo (
@@ -66,7 +67,8 @@ CREATE TABLE IF NOT EXISTS House_TblEditOrderHistory (
   cDateEdit  VARCHAR(32) NOT NULL DEFAULT '',
   cEditRole  VARCHAR(64) NOT NULL DEFAULT '',
   cEditText  MEDIUMTEXT NOT NULL DEFAULT '',
-  KEY ix_edit_order (cOrderId)
+  KEY ix_edit_order (cOrderId),
+  KEY ix_edit_date (cDateEdit)  -- the reports' change list, newest first and by date range
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 CREATE TABLE IF NOT EXISTS House_TblDeleteHistory (

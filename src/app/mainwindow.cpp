@@ -37,6 +37,7 @@
 #include "requisitions/requisitionpage.h"
 #include "search/deletedsearchpage.h"
 #include "search/ordersearchpage.h"
+#include "reports/reportspage.h"
 #include "search/stockpage.h"
 #include "ui/messagebox.h"
 
@@ -45,7 +46,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 
-enum Page { OrderEntryPage, OrderSearchTab, DeletedSearchTab, StockTab, MessageBoardTab, RequisitionTab };
+enum Page { OrderEntryPage, OrderSearchTab, DeletedSearchTab, StockTab, MessageBoardTab, RequisitionTab, ReportsTab };
 
 } // namespace
 
@@ -112,6 +113,7 @@ void MainWindow::buildPages()
     m_stockPage = new StockPage(m_context, m_tabs);
     m_messageBoardPage = new MessageBoardPage(m_context, m_tabs);
     m_requisitionPage = new RequisitionPage(m_context, m_tabs);
+    m_reportsPage = new ReportsPage(m_context, m_tabs);
     m_background = new BackgroundDuties(m_context, *m_orderOperations, this);
     connect(this, &MainWindow::loggedIn, m_background, &BackgroundDuties::afterLogin);
     m_tabs->addTab(m_orderPage, u"加工订单录入/修改"_s);
@@ -120,6 +122,7 @@ void MainWindow::buildPages()
     m_tabs->addTab(m_stockPage, u"库存查询"_s);
     m_tabs->addTab(m_messageBoardPage, u"留言板"_s);
     m_tabs->addTab(m_requisitionPage, u"新建领料单"_s);
+    m_tabs->addTab(m_reportsPage, u"统计报表"_s);
 }
 
 void MainWindow::buildMenus()
@@ -167,6 +170,7 @@ void MainWindow::buildMenus()
 
     QMenu *extras = addMenu(u"&F.附加功能"_s, u"menuExtras"_s);
     add(extras, u"&M.留言板"_s, u"actionMessageBoard"_s);
+    add(extras, u"&T.统计报表"_s, u"actionReports"_s);
 
     QMenu *skins = addMenu(u"&W.窗口主题"_s, u"menuSkins"_s);
     add(skins, u"关闭皮肤"_s, u"actionSkinOff"_s);
@@ -259,6 +263,7 @@ void MainWindow::connectCommands()
     on(u"actionStockQuery"_s, [this] { showPage(StockTab); });
     connect(m_orderPage, &OrderPage::printWanted, this, [this] { OpenOrderPrintDesigner(m_context, *m_orderPage, this); });
     on(u"actionMessageBoard"_s, [this] { showPage(MessageBoardTab); });
+    on(u"actionReports"_s, [this] { showPage(ReportsTab); });
     on(u"actionSkinOff"_s, [this] {
         SkinH_Detach();
         if (QAction *checked = m_skinGroup->checkedAction())
