@@ -255,10 +255,10 @@ void HistoryPage::startReport()
             if (edits->status.ok)
                 *deletes = RunDeleteHistoryReport(*db, f);
         },
-        [this, edits, deletes, f] { show(std::move(*edits), std::move(*deletes), f); });
+        [this, edits, deletes, f] { showReport(std::move(*edits), std::move(*deletes), f); });
 }
 
-void HistoryPage::show(EditHistoryReport &&edits, DeleteHistoryReport &&deletes, const HistoryFilter &f)
+void HistoryPage::showReport(EditHistoryReport &&edits, DeleteHistoryReport &&deletes, const HistoryFilter &f)
 {
     m_run->setEnabled(true);
     HideProgressBox(m_context.mainWindow);

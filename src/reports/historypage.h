@@ -58,7 +58,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void show(EditHistoryReport &&edits, DeleteHistoryReport &&deletes, const HistoryFilter &filter);
+    void showReport(EditHistoryReport &&edits, DeleteHistoryReport &&deletes, const HistoryFilter &filter);
     ReportList *currentList() const;
     QString currentTitle() const;
 

@@ -268,11 +268,11 @@ void OpenLinesPage::startReport()
     m_runner->run([=](const auto &progress) { *report = RunOpenLinesReport(*db, f, today, progress); },
                   [this, report, f] {
                       m_shownFilters = f.describe();
-                      show(std::move(*report));
+                      showReport(std::move(*report));
                   });
 }
 
-void OpenLinesPage::show(OpenLinesReport &&report)
+void OpenLinesPage::showReport(OpenLinesReport &&report)
 {
     m_run->setEnabled(true);
     HideProgressBox(m_context.mainWindow);

@@ -57,7 +57,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void show(OpenLinesReport &&report);
+    void showReport(OpenLinesReport &&report);
     void openLineOrder(const ReportList *list, int row);
 
     AppContext &m_context;

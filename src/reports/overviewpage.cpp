@@ -165,10 +165,10 @@ void OverviewPage::startReport()
     m_run->setEnabled(false);
     ShowProgressBox(m_context.mainWindow, u"正在统计概览..."_s);
     m_runner->run([=](const auto &progress) { *report = RunGlanceReport(*db, today, progress); },
-                  [this, report] { show(std::move(*report)); });
+                  [this, report] { showReport(std::move(*report)); });
 }
 
-void OverviewPage::show(GlanceReport &&report)
+void OverviewPage::showReport(GlanceReport &&report)
 {
     m_run->setEnabled(true);
     HideProgressBox(m_context.mainWindow);

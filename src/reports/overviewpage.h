@@ -53,7 +53,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void show(GlanceReport &&report);
+    void showReport(GlanceReport &&report);
     void buildCharts();
     void exportPng(Chart chart);
 
