@@ -45,7 +45,7 @@ std::optional<QList<QStringList>> ParseHistoryHalf(QStringView half)
 
 } // namespace
 
-std::optional<EditHistoryLines> ParseEditHistoryText(const QString &text)
+std::optional<EditHistoryHalves> ParseEditHistoryText(const QString &text)
 {
     const QString middle = QStringLiteral("修改为：\r\n") + EditHistoryTitle;
     if (!text.startsWith(EditHistoryTitle))
@@ -57,5 +57,5 @@ std::optional<EditHistoryLines> ParseEditHistoryText(const QString &text)
     auto after = ParseHistoryHalf(QStringView(text).sliced(split + middle.size()));
     if (!before || !after)
         return std::nullopt;
-    return EditHistoryLines{std::move(*before), std::move(*after)};
+    return EditHistoryHalves{std::move(*before), std::move(*after)};
 }

@@ -22,7 +22,7 @@ QString MakeEditHistoryText(const QString &linesBefore, const QString &linesAfte
 
 /// The two halves of a history text, each line split into its six values (name, code, size,
 /// ordered, additional, arrived).
-struct EditHistoryLines
+struct EditHistoryHalves
 {
     QList<QStringList> before;
     QList<QStringList> after;
@@ -30,4 +30,4 @@ struct EditHistoryLines
 
 /// Reads a text written by MakeEditHistoryText back into its lines; nothing when the text is not
 /// in that form (a text stored by another program, cut short, or a name holding " | ").
-std::optional<EditHistoryLines> ParseEditHistoryText(const QString &text);
+std::optional<EditHistoryHalves> ParseEditHistoryText(const QString &text);

@@ -483,7 +483,7 @@ GlanceReport RunGlanceReport(DbSession &db, const QDate &today, const ReportProg
 EditHistoryComparison CompareEditHistory(const QString &text)
 {
     EditHistoryComparison out;
-    const std::optional<EditHistoryLines> lines = ParseEditHistoryText(text);
+    const std::optional<EditHistoryHalves> lines = ParseEditHistoryText(text);
     if (!lines)
         return out;
     out.parsed = true;
