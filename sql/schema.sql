@@ -42,8 +42,7 @@ CREATE TABLE IF NOT EXISTS House_TblOrderId (
   UNIQUE KEY uq_order_id (cOrderId),
   KEY ix_order_delete (cDeleteStatus),
   KEY ix_order_new (cNew, cDeleteStatus),
-  KEY ix_order_date (cDateReg, cDateStrat),
-  KEY ix_order_state (cDeleteStatus, cOrderStatus, cNew)  -- the reports: open orders by state
+  KEY ix_order_date (cDateReg, cDateStrat)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 CREATE TABLE IF NOT EXISTS House_TblOrderInfo (
