@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -381,7 +382,7 @@ void TestReports::openLinesPageGroupsExportsAndOpens()
     doubleClickRow(list, 3);
     QCOMPARE(opened, QStringList{u"SD-E"_s});
     QCOMPARE(orderPage.header().orderNumber(), u"SD-E"_s);
-    QCOMPARE(orderPage.field(OrderPage::Field::Supplier)->currentText(), u"坚美"_s);
+    QCOMPARE(orderPage.field(OrderPage::Field::Manufactor)->currentText(), u"坚美"_s);
     doubleClickRow(page.overList(), 0);
     QCOMPARE(opened.last(), u"SD-A"_s);
     QCOMPARE(orderPage.header().orderNumber(), u"SD-A"_s);
