@@ -278,6 +278,7 @@ void OverviewPage::buildCharts()
         chart->addSeries(series);
         auto *y = new QBarCategoryAxis;
         y->append(names);
+        y->setTruncateLabels(false); // the whole name, however long
         chart->addAxis(y, Qt::AlignLeft);
         series->attachAxis(y);
         auto *x = countAxis(most);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QCollator>
 #include <QHash>
+#include <QLocale>
 
 #include "db/dbsession.h"
 #include "db/sql.h"
@@ -141,13 +143,32 @@ std::vector<OpenLine> readLines(ResultSet &r, const OpenLinesFilter &filter, con
     return lines;
 }
 
-bool lineBefore(const OpenLine &a, const OpenLine &b)
+/// Sorts lines by supplier in the order a Chinese reader expects (pinyin), then the oldest order
+/// first (dates that cannot be read last), then order number and line. The collator sorts the few
+/// distinct suppliers only, not every line.
+void sortLines(std::vector<OpenLine> &lines)
 {
-    if (a.supplier != b.supplier)
-        return a.supplier < b.supplier;
-    if (a.orderNumber != b.orderNumber)
-        return a.orderNumber < b.orderNumber;
-    return a.lineNo < b.lineNo;
+    QHash<QString, int> rank;
+    for (const OpenLine &l : lines)
+        rank.insert(l.supplier, 0);
+    QStringList suppliers = rank.keys();
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    std::sort(suppliers.begin(), suppliers.end(), [&collator](const QString &a, const QString &b) {
+        const int c = collator.compare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (int i = 0; i < suppliers.size(); ++i)
+        rank[suppliers[i]] = i;
+    std::sort(lines.begin(), lines.end(), [&rank](const OpenLine &a, const OpenLine &b) {
+        const int ra = rank.value(a.supplier), rb = rank.value(b.supplier);
+        if (ra != rb)
+            return ra < rb;
+        if (a.days != b.days)
+            return a.days > b.days;
+        if (a.orderNumber != b.orderNumber)
+            return a.orderNumber < b.orderNumber;
+        return a.lineNo < b.lineNo;
+    });
 }
 
 } // namespace
@@ -227,7 +248,7 @@ void OpenLinesTotals::add(const OpenLine &line)
 
 std::vector<SupplierGroup> GroupBySupplier(std::vector<OpenLine> lines, OpenLinesTotals *grandTotal)
 {
-    std::sort(lines.begin(), lines.end(), lineBefore);
+    sortLines(lines);
     std::vector<SupplierGroup> groups;
     OpenLinesTotals all;
     for (OpenLine &line : lines) {
@@ -310,7 +331,7 @@ OpenLinesReport RunOpenLinesReport(DbSession &db, const OpenLinesFilter &filter,
         return out;
     }
     out.overArrived = readLines(r, filter, today);
-    std::sort(out.overArrived.begin(), out.overArrived.end(), lineBefore);
+    sortLines(out.overArrived);
     out.status.ok = true;
     if (out.groups.empty() && out.overArrived.empty())
         out.status.databaseEmpty = tableIsEmpty(db, u"House_TblOrderInfo"_s);

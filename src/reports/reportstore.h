@@ -69,7 +69,7 @@ struct OpenLinesTotals
     void add(const OpenLine &line);
 };
 
-/// Lines of one supplier, in order number and line order, with their subtotal.
+/// Lines of one supplier, the oldest order first, with their subtotal.
 struct SupplierGroup
 {
     QString supplier;
@@ -88,7 +88,7 @@ struct ReportStatus
 struct OpenLinesReport
 {
     ReportStatus status;
-    std::vector<SupplierGroup> groups; ///< suppliers in text order
+    std::vector<SupplierGroup> groups; ///< suppliers in pinyin order
     OpenLinesTotals grandTotal;
     std::vector<OpenLine> overArrived; ///< arrived above ordered + extra, in the same order
 };
@@ -96,8 +96,8 @@ struct OpenLinesReport
 /// Reports progress from the worker ("已读取 1200 行…"); may be empty.
 using ReportProgress = std::function<void(const QString &text)>;
 
-/// Groups lines by supplier (text order), each group in order number and line order, and sums
-/// them. Lines are expected to be the ones still to arrive.
+/// Groups lines by supplier (in pinyin order), each group with the oldest order first (then
+/// order number and line), and sums them. Lines are expected to be the ones still to arrive.
 std::vector<SupplierGroup> GroupBySupplier(std::vector<OpenLine> lines, OpenLinesTotals *grandTotal);
 
 /// Every line of an order that is not deleted and neither 已终止 nor 已作废 with something still to

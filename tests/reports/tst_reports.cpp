@@ -265,10 +265,10 @@ void TestReports::openLinesByHand()
     const OpenLinesReport r = RunOpenLinesReport(db.session(), {}, Today);
     QVERIFY2(r.status.ok, qPrintable(r.status.error));
     QVERIFY(!r.status.databaseEmpty);
-    // 凤铝 sorts before 坚美 (U+51E4 < U+575A); SD-C (已作废), SD-D (deleted), SD-F (已终止) and the
-    // lines with nothing open are left out.
+    // 凤铝 (feng) before 坚美 (jian), the oldest order first within a supplier; SD-C (已作废),
+    // SD-D (deleted), SD-F (已终止) and the lines with nothing open are left out.
     QCOMPARE(r.groups.size(), size_t(2));
-    QCOMPARE(openNumbers(r), (QStringList{u"SD-B/执手"_s, u"SD-A/窗框"_s, u"SD-E/中梃"_s}));
+    QCOMPARE(openNumbers(r), (QStringList{u"SD-B/执手"_s, u"SD-E/中梃"_s, u"SD-A/窗框"_s}));
     const SupplierGroup &jm = r.groups[1];
     QCOMPARE(jm.supplier, u"坚美"_s);
     QCOMPARE(jm.totals.lines, 2);
@@ -277,7 +277,8 @@ void TestReports::openLinesByHand()
     QCOMPARE(jm.totals.arrived, 4);
     QCOMPARE(jm.totals.toArrive, 16);
     QCOMPARE(jm.totals.weight, 160.0);
-    QCOMPARE(jm.lines[0].days, 35);
+    QCOMPARE(jm.lines[0].days, 325);
+    QCOMPARE(jm.lines[1].days, 35);
     QCOMPARE(r.groups[0].lines[0].days, 3);
     QVERIFY(!r.groups[0].lines[0].hasWeight()); // hardware: its 12.5 is a unit price
     QCOMPARE(r.grandTotal.toArrive, 31);
@@ -300,7 +301,7 @@ void TestReports::openLineFilters_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("described");
     QTest::newRow("supplier") << u"坚美"_s << QString() << -1 << QDate() << QDate() << 0
-                              << QStringList{u"SD-A/窗框"_s, u"SD-E/中梃"_s} << u"型材厂家含“坚美”"_s;
+                              << QStringList{u"SD-E/中梃"_s, u"SD-A/窗框"_s} << u"型材厂家含“坚美”"_s;
     QTest::newRow("part of a project") << QString() << u"滨江"_s << -1 << QDate() << QDate() << 0
                                        << QStringList{u"SD-B/执手"_s} << u"工程名称含“滨江”"_s;
     QTest::newRow("kind") << QString() << QString() << 2 << QDate() << QDate() << 0 << QStringList{u"SD-E/中梃"_s}
@@ -309,12 +310,12 @@ void TestReports::openLineFilters_data()
         << QString() << QString() << -1 << QDate(2026, 4, 1) << QDate(2026, 5, 3) << 0
         << QStringList{u"SD-B/执手"_s, u"SD-A/窗框"_s} << u"订货日期：2026-04-01 至 2026-05-03"_s;
     QTest::newRow("older than 30 days") << QString() << QString() << -1 << QDate() << QDate() << 30
-                                        << QStringList{u"SD-A/窗框"_s, u"SD-E/中梃"_s} << u"订货已满 30 天"_s;
+                                        << QStringList{u"SD-E/中梃"_s, u"SD-A/窗框"_s} << u"订货已满 30 天"_s;
     QTest::newRow("a quote cannot widen the filter")
         << u"坚美' OR '1'='1"_s << QString() << -1 << QDate() << QDate() << 0 << QStringList()
         << u"型材厂家含“坚美' OR '1'='1”"_s;
     QTest::newRow("percent stays a wildcard") << u"%"_s << u"阳光"_s << -1 << QDate() << QDate() << 0
-                                              << QStringList{u"SD-A/窗框"_s, u"SD-E/中梃"_s}
+                                              << QStringList{u"SD-E/中梃"_s, u"SD-A/窗框"_s}
                                               << u"型材厂家含“%”；工程名称含“阳光”"_s;
 }
 
@@ -366,9 +367,9 @@ void TestReports::openLinesPageGroupsExportsAndOpens()
                                             u"0"_s, u"5"_s, u"15"_s, QString(), u"2026-5-3 8:5:2"_s, u"3"_s}));
     QCOMPARE(rowTexts(list, 1), (QStringList{u"凤铝"_s, u"小计"_s, QString(), u"共 1 行"_s, QString(), u"20"_s, u"0"_s,
                                             u"5"_s, u"15"_s, u"0"_s, QString(), QString()}));
-    QCOMPARE(column(list, 1), (QStringList{u"SD-B"_s, u"小计"_s, u"SD-A"_s, u"SD-E"_s, u"小计"_s, QString()}));
-    QCOMPARE(list->text(2, 9), u"72"_s);
-    QCOMPARE(list->text(3, 11), u"325"_s);
+    QCOMPARE(column(list, 1), (QStringList{u"SD-B"_s, u"小计"_s, u"SD-E"_s, u"SD-A"_s, u"小计"_s, QString()}));
+    QCOMPARE(list->text(2, 11), u"325"_s);
+    QCOMPARE(list->text(3, 9), u"72"_s);
     QCOMPARE(rowTexts(list, 5), (QStringList{u"合计"_s, QString(), QString(), u"共 3 行"_s, QString(), u"37"_s, u"3"_s,
                                             u"9"_s, u"31"_s, u"160"_s, QString(), QString()}));
     QCOMPARE(page.totalRows(), (QSet<int>{1, 4, 5}));
@@ -379,7 +380,7 @@ void TestReports::openLinesPageGroupsExportsAndOpens()
     // A double click on a line opens its order on the order page; on a subtotal it does nothing.
     doubleClickRow(list, 4);
     QVERIFY(opened.isEmpty());
-    doubleClickRow(list, 3);
+    doubleClickRow(list, 2);
     QCOMPARE(opened, QStringList{u"SD-E"_s});
     QCOMPARE(orderPage.header().orderNumber(), u"SD-E"_s);
     QCOMPARE(orderPage.field(OrderPage::Field::Manufactor)->currentText(), u"坚美"_s);
