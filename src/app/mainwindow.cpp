@@ -443,7 +443,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     activateWindow();
     // A worker holds the session until its run ends: the program cannot end under it.
-    if (m_orderPage && m_orderPage->lineRunner().isRunning()) {
+    if ((m_orderPage && m_orderPage->lineRunner().isRunning()) || (m_reportsPage && m_reportsPage->isRunning())) {
         ShowMessageBox(this, u"正在处理数据，请等待处理完成后再退出系统。"_s, MsgStyle::ExclamationOk);
         event->ignore();
         return;

@@ -153,7 +153,9 @@ void OverviewPage::showEvent(QShowEvent *event)
 
 void OverviewPage::startReport()
 {
-    if (m_runner->isRunning())
+    // The button stays disabled from here until the report is shown: an Enter pressed while the
+    // progress box opens does not start a second one.
+    if (m_runner->isRunning() || !m_run->isEnabled())
         return;
     if (!m_context.user.isLoggedIn() || !m_context.db) {
         m_state->setText(u"请先登录，再查看报表。"_s);
