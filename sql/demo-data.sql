@@ -87,6 +87,13 @@ INSERT INTO House_TblDeleteHistory (cOrderId, cProjectName, cProductName, cManuf
   ('SD-LDGC-5', '绿地广场', '裙楼幕墙', '坚美铝材', '王经理', '2026-10-28', '2', '0', '', '2026-11-08 15:02:41:215', '王经理', '重复录入，已合并到 SD-LDGC-6'),
   ('SD-XHY-2', '星河苑', '五金配件', '国强五金', '李文员', '2026-10-15', '0', '1', '门锁改型', '2026-11-09 09:45:10:003', '王经理', '客户改用其他品牌门锁\n原订单作废');
 
+-- Two modifications of the order lines, as the order page records them, and one note kept from the
+-- shop's old records (not in the recorded form).
+INSERT INTO House_TblEditOrderHistory (cOrderId, cDateEdit, cEditRole, cEditText) VALUES
+  ('SD-BJYH-2', '2026-11-25 10:12:05:120', '王经理', '型材名称  |  型材编号  |  型材规格  |  订货数量  |  加订数量  |  已到数量\r\n50系列平开窗框 | GR50-01 | 6 | 12 | 0 | 12 | \r\n50系列平开扇 | GR50-02 | 6 | 60 | 0 | 0 | \r\n50系列中梃 | GR50-03 | 6 | 30 | 2 | 18 | \r\n90推拉上滑 | TL90-01 | 5.8 | 36 | 0 | 36 | \r\n修改为：\r\n型材名称  |  型材编号  |  型材规格  |  订货数量  |  加订数量  |  已到数量\r\n50系列平开窗框 | GR50-01 | 6 | 12 | 0 | 12 | \r\n50系列平开扇 | GR50-02 | 6 | 60 | 0 | 30 | \r\n50系列中梃 | GR50-03 | 6 | 36 | 2 | 18 | \r\n90推拉上滑 | TL90-01 | 5.8 | 36 | 0 | 36 | \r\n90推拉下滑 | TL90-02 | 5.8 | 12 | 1 | 6 | \r\n'),
+  ('SD-YGHY-1', '2026-11-12 15:40:33:007', '李文员', '型材名称  |  型材编号  |  型材规格  |  订货数量  |  加订数量  |  已到数量\r\n50系列平开窗框 | GR50-01 | 6 | 12 | 0 | 0 | \r\n50系列平开扇 | GR50-02 | 6 | 60 | 0 | 0 | \r\n修改为：\r\n型材名称  |  型材编号  |  型材规格  |  订货数量  |  加订数量  |  已到数量\r\n50系列平开窗框 | GR50-01 | 6 | 12 | 0 | 0 | \r\n50系列平开扇 | GR50-02 | 6 | 60 | 0 | 0 | \r\n'),
+  ('SD-CHSZ-3', '2026-11-13 09:05:00:000', '李文员', '规格改为6米，数量见纸质单据');
+
 -- A requisition is numbered after the greatest cNo before it, so SD-CKLLD-n has cNo n + 1 and the
 -- next one made in the demo is SD-CKLLD-4.
 INSERT INTO House_TblGetItemOrderId (cNo, cOrderId, cProjectName, cClassName, cClass, cPersonRole, cMakeRole, cDateReg, cMakeDate, cStatus, cText) VALUES

@@ -66,7 +66,8 @@ CREATE TABLE IF NOT EXISTS House_TblEditOrderHistory (
   cDateEdit  VARCHAR(32) NOT NULL DEFAULT '',
   cEditRole  VARCHAR(64) NOT NULL DEFAULT '',
   cEditText  MEDIUMTEXT NOT NULL DEFAULT '',
-  KEY ix_edit_order (cOrderId)
+  KEY ix_edit_order (cOrderId),
+  KEY ix_edit_date (cDateEdit)  -- the reports' change list, newest first and by date range
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 CREATE TABLE IF NOT EXISTS House_TblDeleteHistory (

@@ -38,6 +38,7 @@
 #include "requisitions/requisitionpage.h"
 #include "search/deletedsearchpage.h"
 #include "search/ordersearchpage.h"
+#include "reports/reportspage.h"
 #include "search/stockpage.h"
 #include "ui/messagebox.h"
 
@@ -46,7 +47,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 
-enum Page { OrderEntryPage, OrderSearchTab, DeletedSearchTab, StockTab, MessageBoardTab, RequisitionTab };
+enum Page { OrderEntryPage, OrderSearchTab, DeletedSearchTab, StockTab, MessageBoardTab, RequisitionTab, ReportsTab };
 
 } // namespace
 
@@ -122,6 +123,7 @@ void MainWindow::buildPages()
     m_stockPage = new StockPage(m_context, m_tabs);
     m_messageBoardPage = new MessageBoardPage(m_context, m_tabs);
     m_requisitionPage = new RequisitionPage(m_context, m_tabs);
+    m_reportsPage = new ReportsPage(m_context, m_tabs);
     m_background = new BackgroundDuties(m_context, *m_orderOperations, this);
     connect(this, &MainWindow::loggedIn, m_background, &BackgroundDuties::afterLogin);
     m_tabs->addTab(m_orderPage, u"加工订单录入/修改"_s);
@@ -130,6 +132,7 @@ void MainWindow::buildPages()
     m_tabs->addTab(m_stockPage, u"库存查询"_s);
     m_tabs->addTab(m_messageBoardPage, u"留言板"_s);
     m_tabs->addTab(m_requisitionPage, u"新建领料单"_s);
+    m_tabs->addTab(m_reportsPage, u"统计报表"_s);
 }
 
 void MainWindow::buildMenus()
@@ -177,6 +180,7 @@ void MainWindow::buildMenus()
 
     QMenu *extras = addMenu(u"&F.附加功能"_s, u"menuExtras"_s);
     add(extras, u"&M.留言板"_s, u"actionMessageBoard"_s);
+    add(extras, u"&T.统计报表"_s, u"actionReports"_s);
 
     QMenu *skins = addMenu(u"&W.窗口主题"_s, u"menuSkins"_s);
     add(skins, u"关闭皮肤"_s, u"actionSkinOff"_s);
@@ -306,6 +310,7 @@ void MainWindow::connectCommands()
     on(u"actionStockQuery"_s, [this] { showPage(StockTab); });
     connect(m_orderPage, &OrderPage::printWanted, this, [this] { OpenOrderPrintDesigner(m_context, *m_orderPage, this); });
     on(u"actionMessageBoard"_s, [this] { showPage(MessageBoardTab); });
+    on(u"actionReports"_s, [this] { showPage(ReportsTab); });
     on(u"actionSkinOff"_s, [this] {
         SkinH_Detach();
         if (QAction *checked = m_skinGroup->checkedAction())
@@ -490,7 +495,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     activateWindow();
     // A worker holds the session until its run ends: the program cannot end under it.
-    if (m_orderPage && m_orderPage->lineRunner().isRunning()) {
+    if ((m_orderPage && m_orderPage->lineRunner().isRunning()) || (m_reportsPage && m_reportsPage->isRunning())) {
         ShowMessageBox(this, u"正在处理数据，请等待处理完成后再退出系统。"_s, MsgStyle::ExclamationOk);
         event->ignore();
         return;

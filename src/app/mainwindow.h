@@ -21,6 +21,7 @@ class QActionGroup;
 class QKeySequence;
 class QLabel;
 class QTabWidget;
+class ReportsPage;
 class RequisitionPage;
 class StockPage;
 
@@ -80,6 +81,7 @@ public:
     StockPage *stockPage() const { return m_stockPage; }
     MessageBoardPage *messageBoardPage() const { return m_messageBoardPage; }
     RequisitionPage *requisitionPage() const { return m_requisitionPage; }
+    ReportsPage *reportsPage() const { return m_reportsPage; }
     BackgroundDuties *backgroundDuties() const { return m_background; }
     QAction *action(const QString &objectName) const;
 
@@ -130,6 +132,7 @@ private:
     StockPage *m_stockPage = nullptr;
     MessageBoardPage *m_messageBoardPage = nullptr;
     RequisitionPage *m_requisitionPage = nullptr;
+    ReportsPage *m_reportsPage = nullptr;
     BackgroundDuties *m_background = nullptr; ///< reminder, keep-alive, update check, help menu
     std::array<QLabel *, 3> m_statusParts{};
     QActionGroup *m_skinGroup = nullptr;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class ResultSet;
 
@@ -15,3 +19,15 @@ QString EditHistoryLines(ResultSet &lines);
 
 /// The whole cEditText of a modification: the lines before, "修改为：", the lines after.
 QString MakeEditHistoryText(const QString &linesBefore, const QString &linesAfter);
+
+/// The two halves of a history text, each line split into its six values (name, code, size,
+/// ordered, additional, arrived).
+struct EditHistoryHalves
+{
+    QList<QStringList> before;
+    QList<QStringList> after;
+};
+
+/// Reads a text written by MakeEditHistoryText back into its lines; nothing when the text is not
+/// in that form (a text stored by another program, cut short, or a name holding " | ").
+std::optional<EditHistoryHalves> ParseEditHistoryText(const QString &text);

@@ -357,7 +357,7 @@ void TestMainWindow::menus()
     QCOMPARE(menu(u"menuRequisitions"_s),
              (QStringList{u"&N.领料单录入和修改"_s, u"&S.领料单查询"_s, u"-"_s, u"&D.删除领料单"_s}));
     QCOMPARE(menu(u"menuStock"_s), QStringList{u"&S.查询库存物料"_s});
-    QCOMPARE(menu(u"menuExtras"_s), QStringList{u"&M.留言板"_s});
+    QCOMPARE(menu(u"menuExtras"_s), (QStringList{u"&M.留言板"_s, u"&T.统计报表"_s}));
     QCOMPARE(menu(u"menuHelp"_s),
              (QStringList{u"&C.赞助作者"_s, u"-"_s, u"&U.检查更新"_s, u"-"_s, u"&H.帮助"_s, u"&A.关于..."_s}));
     const QStringList skins = menu(u"menuSkins"_s);
@@ -382,11 +382,11 @@ void TestMainWindow::pageSwitching()
     for (int i = 0; i < tabs->count(); ++i)
         headers << tabs->tabText(i);
     QCOMPARE(headers, (QStringList{u"加工订单录入/修改"_s, u"订单查询"_s, u"查询被删除的订单"_s, u"库存查询"_s,
-                                   u"留言板"_s, u"新建领料单"_s}));
+                                   u"留言板"_s, u"新建领料单"_s, u"统计报表"_s}));
     const struct { const char16_t *action; int page; } commands[] = {
         {u"actionOrderSearch", 1},  {u"actionDeletedSearch", 2}, {u"actionStockQuery", 3},
         {u"actionMessageBoard", 4}, {u"actionRequisitionEntry", 5}, {u"actionRequisitionSearch", 5},
-        {u"actionOrderEntry", 0},
+        {u"actionReports", 6},      {u"actionOrderEntry", 0},
     };
     for (const auto &c : commands) {
         w.action(QString::fromUtf16(c.action))->trigger();

@@ -29,6 +29,10 @@
 #include "ui/appcontext.h"
 #include "printing/printdesigner.h"
 #include "printing/printtemplate.h"
+#include "reports/historypage.h"
+#include "reports/openlinespage.h"
+#include "reports/overviewpage.h"
+#include "reports/reportspage.h"
 #include "ui/modal.h"
 #include "orders/neworderwindow.h"
 #include "orders/orderpagefixture.h"
@@ -81,6 +85,7 @@ private slots:
     void orderSubmitSummary();
     void requisitionPage();
     void searchPages();
+    void reportsPages();
     void printDesigner();
     void settingsParameters();
     void firstOrderOnEmptyDatabase();
@@ -337,6 +342,61 @@ void TestScreenshots::firstOrderOnEmptyDatabase()
     QVERIFY(save(f.page->grab().toImage(), u"first-order-empty-database.png"_s));
     f.page->hide();
     QVERIFY(rec.boxes().isEmpty());
+}
+
+/// reports-open-lines.png, reports-history.png and reports-overview.png over the demo data, with
+/// a year of earlier orders for the charts.
+void TestScreenshots::reportsPages()
+{
+    SearchFixture f;
+    REQUIRE_TEST_DB(f.db);
+    QVERIFY(f.db.execFile(SourcePath(u"sql/demo-data.sql"_s)));
+    const QDateTime now(QDate(2026, 12, 14), QTime(10, 0));
+    f.ctx.clock = [now] { return now; };
+    f.ctx.config.LtdName = u"鑫盛门窗厂"_s;
+    const QStringList suppliers = {u"坚美铝材"_s, u"凤铝"_s, u"兴发铝业"_s, u"国强五金"_s, u"海螺型材"_s};
+    for (int i = 0; i < 40; ++i) {
+        Seed::Order o;
+        o.number = u"SD-LS-%1"_s.arg(i + 1);
+        o.kind = (i * 7) % 4;
+        o.manufactor = suppliers[i % suppliers.size()];
+        o.dateReg = QDate(2026, 1 + (i * 5) % 11, 1 + i % 27).toString(u"yyyy-MM-dd"_s);
+        o.review = i % 3;
+        o.status = i % 5 == 0 ? 1 : 0;
+        QVERIFY(f.addOrder(o) > 0);
+        QVERIFY(f.addLine({.number = o.number, .name = u"料%1"_s.arg(i), .code = u"LS-%1"_s.arg(i), .size = 6,
+                           .itemNum = 20 + i, .weight = 1.2, .toNum = i % 4 == 0 ? 20 + i : i}) > 0);
+    }
+    MessageRecorder recorder;
+
+    ReportsPage page(f.ctx);
+    page.resize(1280, 760);
+    page.show();
+    auto wait = [](auto *p) {
+        QDeadlineTimer deadline(20000);
+        QTest::qWait(20);
+        while (p->isRunning() && !deadline.hasExpired())
+            QTest::qWait(5);
+        return !p->isRunning();
+    };
+    QVERIFY(wait(page.openLinesPage()));
+    QTest::qWait(50);
+    QVERIFY(save(page.grab().toImage(), u"reports-open-lines.png"_s));
+
+    page.tabs()->setCurrentIndex(ReportsPage::HistoryTab);
+    QVERIFY(wait(page.historyPage()));
+    ReportList *edits = page.historyPage()->editList();
+    edits->setCurrentIndex(edits->listModel()->index(0, 0));
+    QTest::qWait(50);
+    QVERIFY(save(page.grab().toImage(), u"reports-history.png"_s));
+
+    page.tabs()->setCurrentIndex(ReportsPage::OverviewTab);
+    QVERIFY(wait(page.overviewPage()));
+    page.overviewPage()->listBar(OverviewPage::SupplierChart, 0, 0);
+    QTest::qWait(50);
+    QVERIFY(save(page.grab().toImage(), u"reports-overview.png"_s));
+    page.hide();
+    QVERIFY(recorder.boxes().isEmpty());
 }
 
 QTEST_MAIN(TestScreenshots)

@@ -1,0 +1,631 @@
+// The reports page against a small shop whose answers are known by hand: what is still to
+// arrive (grouped by supplier, an over-arrived line apart, deleted, 已作废 and 已终止 orders left
+// out), who changed and deleted what, and the three charts; CSV and PDF read back.
+#include <QApplication>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "db/sql.h"
+#include "orders/edithistory.h"
+#include "orders/orderpage.h"
+#include "reports/historypage.h"
+#include "reports/openlinespage.h"
+#include "reports/overviewpage.h"
+#include "reports/reportspage.h"
+#include "reports/reportstore.h"
+#include "support/messagerecorder.h"
+#include "support/seed.h"
+#include "support/testdatabase.h"
+#include "support/windows.h"
+#include "ui/filedialog.h"
+#include "ui/reportlist.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The day the fixture is looked at (the clerk's clock): 2026-05-06.
+const QDate Today(2026, 5, 6);
+
+/// The shop:
+///   SD-A 坚美 阳光花园 铝合金 2026-04-01 未完成: 窗框 10+2, 4 arrived (8 open, 8×6×1.5 = 72 kg);
+///        扇料 5, 5 arrived (nothing open); 压线 3, 7 arrived (4 over)
+///   SD-B 凤铝 滨江一号 五金 "2026-5-3 8:5:2" 未完成: 执手 20, 5 arrived (15 open, a price, no weight)
+///   SD-C 坚美 作废 (已作废) with 50 open; SD-D 坚美 deleted with 30 open; SD-F 凤铝 已终止 with 9 open
+///   SD-E 坚美 阳光花园 塑钢 2025-06-15 加急: 中梃 7+1, none arrived (8 open, 8×5.5×2 = 88 kg)
+void seedShop(TestDatabase &db)
+{
+    auto order = [&](const QString &number, const QString &supplier, const QString &project, int kind,
+                     const QString &date, int status, int review = 0, int deleted = 0) {
+        Seed::Order o;
+        o.number = number;
+        o.manufactor = supplier;
+        o.project = project;
+        o.kind = kind;
+        o.dateReg = date;
+        o.status = status;
+        o.review = review;
+        o.deleted = deleted;
+        QVERIFY(Seed::AddOrder(db, o) > 0);
+    };
+    auto line = [&](const QString &number, const QString &name, const QString &code, double size, qint64 num,
+                    qint64 attach, double weight, qint64 to) {
+        QVERIFY(Seed::AddLine(db, {.number = number, .name = name, .code = code, .size = size, .itemNum = num,
+                                   .attachNum = attach, .weight = weight, .toNum = to})
+                > 0);
+    };
+    order(u"SD-A"_s, u"坚美"_s, u"阳光花园"_s, 0, u"2026-04-01"_s, 0);
+    line(u"SD-A"_s, u"窗框"_s, u"JM-01"_s, 6, 10, 2, 1.5, 4);
+    line(u"SD-A"_s, u"扇料"_s, u"JM-02"_s, 6, 5, 0, 1.0, 5);
+    line(u"SD-A"_s, u"压线"_s, u"JM-03"_s, 6, 3, 0, 0.5, 7);
+    order(u"SD-B"_s, u"凤铝"_s, u"滨江一号"_s, 1, u"2026-5-3 8:5:2"_s, 0);
+    line(u"SD-B"_s, u"执手"_s, u"FL-01"_s, 0, 20, 0, 12.5, 5);
+    order(u"SD-C"_s, u"坚美"_s, u"滨江一号"_s, 0, u"2026-05-05"_s, 3);
+    line(u"SD-C"_s, u"作废料"_s, u"JM-09"_s, 6, 50, 0, 1, 0);
+    order(u"SD-D"_s, u"坚美"_s, u"阳光花园"_s, 0, u"2026-05-02"_s, 0, 0, 1);
+    line(u"SD-D"_s, u"删除料"_s, u"JM-08"_s, 6, 30, 0, 1, 0);
+    order(u"SD-E"_s, u"坚美"_s, u"阳光花园"_s, 2, u"2025-06-15"_s, 0, 2);
+    line(u"SD-E"_s, u"中梃"_s, u"SG-01"_s, 5.5, 7, 1, 2, 0);
+    order(u"SD-F"_s, u"凤铝"_s, u"滨江一号"_s, 0, u"2026-03-10"_s, 2);
+    line(u"SD-F"_s, u"终止料"_s, u"FL-09"_s, 0, 9, 0, 1, 0);
+}
+
+void addEditHistory(TestDatabase &db, const QString &number, const QString &at, const QString &by,
+                    const QString &text)
+{
+    QVERIFY(db.exec(Sql(db.session(),
+                        u"INSERT INTO House_TblEditOrderHistory (cOrderId,cDateEdit,cEditRole,cEditText) "
+                        u"VALUES (%1,%2,%3,%4);"_s,
+                        {number, at, by, text})));
+}
+
+/// SD-A's 窗框 got 4 arrived and 压线 was added; SD-B's text is not in the stored form; an older
+/// SD-A change changed nothing.
+const QString ChangedText = MakeEditHistoryText(u"窗框 | JM-01 | 6 | 10 | 2 | 0 | \r\n"_s,
+                                                u"窗框 | JM-01 | 6 | 10 | 2 | 4 | \r\n压线 | JM-03 | 6 | 3 | 0 | 7 | \r\n"_s);
+const QString UnparseableText = u"手工补录：执手数量改为20\r\n(旧系统导入)"_s;
+
+void seedHistory(TestDatabase &db)
+{
+    addEditHistory(db, u"SD-A"_s, u"2026-05-02 10:00:00:000"_s, u"王芳"_s, ChangedText);
+    addEditHistory(db, u"SD-B"_s, u"2026-05-04 09:00:00:000"_s, u"李工"_s, UnparseableText);
+    addEditHistory(db, u"SD-A"_s, u"2026-04-20 16:30:00:000"_s, u"王芳"_s,
+                   MakeEditHistoryText(u"窗框 | JM-01 | 6 | 10 | 2 | 0 | \r\n"_s, u"窗框 | JM-01 | 6 | 10 | 2 | 0 | \r\n"_s));
+    QVERIFY(db.exec(Sql(db.session(),
+                        u"INSERT INTO House_TblDeleteHistory (cOrderId,cProjectName,cProductName,cManufactor,"
+                        u"cMakePeople,cDateMake,cOrderStatus,cClass,cOrderText,cDeleteDate,cDelRole,cDelText) "
+                        u"VALUES ('SD-X','翠湖山庄','别墅外窗','兴发','李工','2026-04-11','3','0','',"
+                        u"'2026-05-03 11:00:00:000','王经理',%1);"_s,
+                        {u"客户取消，重下单"_s})));
+}
+
+QStringList column(const ReportList *list, int c)
+{
+    QStringList out;
+    for (int r = 0; r < list->rowCount(); ++r)
+        out << list->text(r, c);
+    return out;
+}
+
+QStringList rowTexts(const ReportList *list, int r)
+{
+    QStringList out;
+    for (int c = 0; c < list->listModel()->columnCount(); ++c)
+        out << list->text(r, c);
+    return out;
+}
+
+template <typename Page> bool waitShown(Page &page)
+{
+    QDeadlineTimer deadline(30000);
+    while (page.isRunning() && !deadline.hasExpired())
+        QTest::qWait(5);
+    return !page.isRunning();
+}
+
+void doubleClickRow(ReportList *list, int row)
+{
+    const QModelIndex index = list->listModel()->index(row, 1);
+    list->scrollTo(index);
+    const QPoint at = list->visualRect(index).center();
+    // A double click is a press, a release, a second press reported as a double click, a release.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList openNumbers(const OpenLinesReport &report)
+{
+    QStringList out;
+    for (const SupplierGroup &g : report.groups)
+        for (const OpenLine &l : g.lines)
+            out << l.orderNumber + u"/"_s + l.itemName;
+    return out;
+}
+
+} // namespace
+
+class TestReports final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void readsOrderDates_data();
+    void readsOrderDates();
+    void historyTextsReadBack_data();
+    void historyTextsReadBack();
+
+    void openLinesByHand();
+    void openLineFilters_data();
+    void openLineFilters();
+    void openLinesPageGroupsExportsAndOpens();
+    void historyPageShowsChangesSideBySide();
+    void glanceCountsByHand();
+    void overviewChartsAndBars();
+    void emptyDatabaseSaysSoOnThePage();
+};
+
+void TestReports::cleanup()
+{
+    SetSaveFileResponder({});
+    VERIFY_NO_WINDOW_LEFT_OPEN();
+}
+
+void TestReports::readsOrderDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("padded") << u"2026-05-01"_s << QDate(2026, 5, 1);
+    QTest::newRow("as the calendar writes it") << u"2026-5-3 8:5:2"_s << QDate(2026, 5, 3);
+    QTest::newRow("slashes") << u"2026/12/31"_s << QDate(2026, 12, 31);
+    QTest::newRow("Chinese") << u"2026年5月1日"_s << QDate(2026, 5, 1);
+    QTest::newRow("no such day") << u"2026-02-30"_s << QDate();
+    QTest::newRow("words") << u"下周一"_s << QDate();
+    QTest::newRow("empty") << QString() << QDate();
+    QTest::newRow("year only") << u"2026"_s << QDate();
+}
+
+void TestReports::readsOrderDates()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    QCOMPARE(ReadOrderDate(text), date);
+}
+
+void TestReports::historyTextsReadBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("parsed");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("one value changed, one line added") << ChangedText << true << 1 << 2 << u"改动 1 处，新增 1 行"_s;
+    QTest::newRow("nothing changed") << MakeEditHistoryText(u"a | b | 1 | 2 | 3 | 4 | \r\n"_s, u"a | b | 1 | 2 | 3 | 4 | \r\n"_s)
+                                     << true << 1 << 1 << u"没有改动"_s;
+    QTest::newRow("order without lines before") << MakeEditHistoryText(QString(), u"a | b | 1 | 2 | 3 | 4 | \r\n"_s)
+                                                << true << 0 << 1 << u"新增 1 行"_s;
+    QTest::newRow("free text") << UnparseableText << false << 0 << 0 << u"无法解析，按原文显示"_s;
+    QTest::newRow("cut short") << ChangedText.left(ChangedText.size() - 3) << false << 0 << 0 << u"无法解析，按原文显示"_s;
+    QTest::newRow("a name holding the separator")
+        << MakeEditHistoryText(u"a | x | b | 1 | 2 | 3 | 4 | \r\n"_s, u"a | b | 1 | 2 | 3 | 4 | \r\n"_s) << false << 0 << 0
+        << u"无法解析，按原文显示"_s;
+    QTest::newRow("empty") << QString() << false << 0 << 0 << u"无法解析，按原文显示"_s;
+}
+
+void TestReports::historyTextsReadBack()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, parsed);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QFETCH(QString, summary);
+    const EditHistoryComparison c = CompareEditHistory(text);
+    QCOMPARE(c.parsed, parsed);
+    QCOMPARE(c.before.size(), before);
+    QCOMPARE(c.after.size(), after);
+    QCOMPARE(c.summary(), summary);
+    if (parsed && after > 0)
+        QCOMPARE(c.after[0].size(), 6);
+}
+
+void TestReports::openLinesByHand()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    seedShop(db);
+    const OpenLinesReport r = RunOpenLinesReport(db.session(), {}, Today);
+    QVERIFY2(r.status.ok, qPrintable(r.status.error));
+    QVERIFY(!r.status.databaseEmpty);
+    // 凤铝 (feng) before 坚美 (jian), the oldest order first within a supplier; SD-C (已作废),
+    // SD-D (deleted), SD-F (已终止) and the lines with nothing open are left out.
+    QCOMPARE(r.groups.size(), size_t(2));
+    QCOMPARE(openNumbers(r), (QStringList{u"SD-B/执手"_s, u"SD-E/中梃"_s, u"SD-A/窗框"_s}));
+    const SupplierGroup &jm = r.groups[1];
+    QCOMPARE(jm.supplier, u"坚美"_s);
+    QCOMPARE(jm.totals.lines, 2);
+    QCOMPARE(jm.totals.ordered, 17);
+    QCOMPARE(jm.totals.extra, 3);
+    QCOMPARE(jm.totals.arrived, 4);
+    QCOMPARE(jm.totals.toArrive, 16);
+    QCOMPARE(jm.totals.weight, 160.0);
+    QCOMPARE(jm.lines[0].days, 325);
+    QCOMPARE(jm.lines[1].days, 35);
+    QCOMPARE(r.groups[0].lines[0].days, 3);
+    QVERIFY(!r.groups[0].lines[0].hasWeight()); // hardware: its 12.5 is a unit price
+    QCOMPARE(r.grandTotal.toArrive, 31);
+    QCOMPARE(r.grandTotal.lines, 3);
+    QCOMPARE(r.grandTotal.weight, 160.0);
+    QCOMPARE(r.overArrived.size(), size_t(1));
+    QCOMPARE(r.overArrived[0].orderNumber, u"SD-A"_s);
+    QCOMPARE(r.overArrived[0].itemName, u"压线"_s);
+    QCOMPARE(r.overArrived[0].toArrive(), -4);
+}
+
+void TestReports::openLineFilters_data()
+{
+    QTest::addColumn<QString>("supplier");
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("older");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("described");
+    QTest::newRow("supplier") << u"坚美"_s << QString() << -1 << QDate() << QDate() << 0
+                              << QStringList{u"SD-E/中梃"_s, u"SD-A/窗框"_s} << u"型材厂家含“坚美”"_s;
+    QTest::newRow("part of a project") << QString() << u"滨江"_s << -1 << QDate() << QDate() << 0
+                                       << QStringList{u"SD-B/执手"_s} << u"工程名称含“滨江”"_s;
+    QTest::newRow("kind") << QString() << QString() << 2 << QDate() << QDate() << 0 << QStringList{u"SD-E/中梃"_s}
+                          << u"订单种类：塑钢型材订单"_s;
+    QTest::newRow("date range, the calendar's text included")
+        << QString() << QString() << -1 << QDate(2026, 4, 1) << QDate(2026, 5, 3) << 0
+        << QStringList{u"SD-B/执手"_s, u"SD-A/窗框"_s} << u"订货日期：2026-04-01 至 2026-05-03"_s;
+    QTest::newRow("older than 30 days") << QString() << QString() << -1 << QDate() << QDate() << 30
+                                        << QStringList{u"SD-E/中梃"_s, u"SD-A/窗框"_s} << u"订货已满 30 天"_s;
+    QTest::newRow("a quote cannot widen the filter")
+        << u"坚美' OR '1'='1"_s << QString() << -1 << QDate() << QDate() << 0 << QStringList()
+        << u"型材厂家含“坚美' OR '1'='1”"_s;
+    QTest::newRow("percent stays a wildcard") << u"%"_s << u"阳光"_s << -1 << QDate() << QDate() << 0
+                                              << QStringList{u"SD-E/中梃"_s, u"SD-A/窗框"_s}
+                                              << u"型材厂家含“%”；工程名称含“阳光”"_s;
+}
+
+void TestReports::openLineFilters()
+{
+    QFETCH(QString, supplier);
+    QFETCH(QString, project);
+    QFETCH(int, kind);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, older);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, described);
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    seedShop(db);
+    const OpenLinesFilter filter{supplier, project, kind, from, to, older};
+    const OpenLinesReport r = RunOpenLinesReport(db.session(), filter, Today);
+    QVERIFY2(r.status.ok, qPrintable(r.status.error));
+    QCOMPARE(openNumbers(r), lines);
+    QCOMPARE(filter.describe(), described);
+}
+
+void TestReports::openLinesPageGroupsExportsAndOpens()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    seedShop(db);
+    AppContext ctx = Seed::LoggedIn(db, 1);
+    ctx.config.LtdName = u"鑫盛门窗厂"_s;
+    OrderPage orderPage(ctx);
+    QStringList opened;
+    ctx.openOrder = [&](const QString &number) {
+        opened << number;
+        orderPage.openOrder(number);
+    };
+    OpenLinesPage page(ctx);
+    page.resize(1300, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    MessageRecorder recorder;
+    // The first look counts by itself (a viewer of level 1 may look).
+    QTRY_VERIFY_WITH_TIMEOUT(page.openList()->rowCount() > 0, 30000);
+    QVERIFY(waitShown(page));
+
+    ReportList *list = page.openList();
+    QCOMPARE(list->rowCount(), 6);
+    QCOMPARE(rowTexts(list, 0), (QStringList{u"凤铝"_s, u"SD-B"_s, u"滨江一号"_s, u"执手"_s, u"FL-01"_s, u"20"_s,
+                                            u"0"_s, u"5"_s, u"15"_s, QString(), u"2026-5-3 8:5:2"_s, u"3"_s}));
+    QCOMPARE(rowTexts(list, 1), (QStringList{u"凤铝"_s, u"小计"_s, QString(), u"共 1 行"_s, QString(), u"20"_s, u"0"_s,
+                                            u"5"_s, u"15"_s, u"0"_s, QString(), QString()}));
+    QCOMPARE(column(list, 1), (QStringList{u"SD-B"_s, u"小计"_s, u"SD-E"_s, u"SD-A"_s, u"小计"_s, QString()}));
+    QCOMPARE(list->text(2, 11), u"325"_s);
+    QCOMPARE(list->text(3, 9), u"72"_s);
+    QCOMPARE(rowTexts(list, 5), (QStringList{u"合计"_s, QString(), QString(), u"共 3 行"_s, QString(), u"37"_s, u"3"_s,
+                                            u"9"_s, u"31"_s, u"160"_s, QString(), QString()}));
+    QCOMPARE(page.totalRows(), (QSet<int>{1, 4, 5}));
+    QCOMPARE(column(page.overList(), 1), QStringList{u"SD-A"_s});
+    QCOMPARE(page.overList()->text(0, 8), u"4"_s);
+    QVERIFY(page.stateLine()->text().startsWith(u"2 家厂家，3 行未到货，未到数量合计 31"_s));
+
+    // A double click on a line opens its order on the order page; on a subtotal it does nothing.
+    doubleClickRow(list, 4);
+    QVERIFY(opened.isEmpty());
+    doubleClickRow(list, 2);
+    QCOMPARE(opened, QStringList{u"SD-E"_s});
+    QCOMPARE(orderPage.header().orderNumber(), u"SD-E"_s);
+    QCOMPARE(orderPage.field(OrderPage::Field::Manufactor)->currentText(), u"坚美"_s);
+    doubleClickRow(page.overList(), 0);
+    QCOMPARE(opened.last(), u"SD-A"_s);
+    QCOMPARE(orderPage.header().orderNumber(), u"SD-A"_s);
+
+    // Filters from the page's controls; the wheel over a picker changes nothing.
+    QWheelEvent wheel(QPointF(5, 5), page.kindPicker()->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120),
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(page.kindPicker(), &wheel);
+    QCOMPARE(page.kindPicker()->currentIndex(), 0);
+    page.supplierField()->setText(u"坚美"_s);
+    page.olderThanCheck()->setChecked(true);
+    page.olderThanDays()->setValue(100);
+    QTest::keyClick(page.supplierField(), Qt::Key_Return);
+    QVERIFY(waitShown(page));
+    QCOMPARE(column(list, 1), (QStringList{u"SD-E"_s, u"小计"_s, QString()}));
+    QCOMPARE(column(page.overList(), 1), QStringList());
+
+    // CSV: the list as shown, subtotals included (the result lists' own export).
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(u"open.csv"_s);
+    SetSaveFileResponder([&](const QString &, const QString &) { return csv; });
+    recorder.answer({MsgAnswer::Ok});
+    QTest::mouseClick(page.findChild<QPushButton *>(u"按钮_未到货_导出CSV"_s), Qt::LeftButton);
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList csvLines = QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split(u"\r\n"_s);
+    QCOMPARE(csvLines.value(0), u"型材厂家,订单号,工程名称,型材名称,型材编号,订货数量,加订数量,已到数量,未到数量,未到重量,订货日期,已过天数"_s);
+    QCOMPARE(csvLines.value(1), u"坚美,SD-E,阳光花园,中梃,SG-01,7,1,0,8,88,2025-06-15,325"_s);
+    QCOMPARE(csvLines.value(2), u"坚美,小计,,共 1 行,,7,1,0,8,88,,"_s);
+
+    // PDF: the company name and the filters in the title, the rows readable as text.
+    const QString pdf = dir.filePath(u"open.pdf"_s);
+    SetSaveFileResponder([&](const QString &, const QString &) { return pdf; });
+    recorder.answer({MsgAnswer::Ok});
+    QTest::mouseClick(page.findChild<QPushButton *>(u"按钮_未到货_导出PDF"_s), Qt::LeftButton);
+    QCOMPARE(recorder.lastText(), u"导出成功！共 3 条记录。"_s);
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(u"鑫盛门窗厂"_s) && text.contains(u"未到货明细"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"型材厂家含“坚美”；订货已满 100 天"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"SD-E"_s) && text.contains(u"SG-01"_s) && text.contains(u"中梃"_s), qPrintable(text));
+
+    // A file that cannot be written is said so.
+    SetSaveFileResponder([&](const QString &, const QString &) { return dir.filePath(u"no/such/dir/x.pdf"_s); });
+    recorder.answer({MsgAnswer::Ok});
+    QTest::mouseClick(page.findChild<QPushButton *>(u"按钮_未到货_导出PDF"_s), Qt::LeftButton);
+    QVERIFY(recorder.lastText().startsWith(u"导出失败"_s));
+}
+
+void TestReports::historyPageShowsChangesSideBySide()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    seedShop(db);
+    seedHistory(db);
+    AppContext ctx = Seed::LoggedIn(db, 1);
+    ctx.config.LtdName = u"鑫盛门窗厂"_s;
+    QStringList opened;
+    ctx.openOrder = [&](const QString &number) { opened << number; };
+    HistoryPage page(ctx);
+    page.resize(1200, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    MessageRecorder recorder;
+    QTRY_VERIFY_WITH_TIMEOUT(page.editList()->rowCount() > 0, 30000);
+    QVERIFY(waitShown(page));
+
+    // Newest first; the text that cannot be read is listed, not dropped.
+    ReportList *edits = page.editList();
+    QCOMPARE(column(edits, 0), (QStringList{u"SD-B"_s, u"SD-A"_s, u"SD-A"_s}));
+    QCOMPARE(column(edits, 3), (QStringList{u"无法解析，按原文显示"_s, u"改动 1 处，新增 1 行"_s, u"没有改动"_s}));
+    QCOMPARE(column(page.deleteList(), 0), QStringList{u"SD-X"_s});
+    QCOMPARE(page.deleteList()->text(0, 7), u"已作废"_s);
+    QCOMPARE(page.deleteList()->text(0, 10), u"客户取消，重下单"_s);
+
+    // The change of SD-A side by side: 已到数量 0 → 4 marked, 压线 new.
+    edits->setCurrentIndex(edits->listModel()->index(1, 0));
+    QTableWidget *before = page.beforeTable(), *after = page.afterTable();
+    QCOMPARE(before->rowCount(), 1);
+    QCOMPARE(after->rowCount(), 2);
+    QCOMPARE(before->item(0, 5)->text(), u"0"_s);
+    QCOMPARE(after->item(0, 5)->text(), u"4"_s);
+    const QColor changed(255, 166, 166);
+    QCOMPARE(after->item(0, 5)->background().color(), changed);
+    QCOMPARE(before->item(0, 5)->background().color(), changed);
+    QVERIFY(after->item(0, 4)->background().style() == Qt::NoBrush);
+    QCOMPARE(after->item(1, 0)->text(), u"压线"_s);
+    QCOMPARE(after->item(1, 0)->background().color(), QColor(128, 224, 0));
+    QVERIFY(page.afterTable()->isVisibleTo(&page));
+
+    // The unreadable text is shown exactly as stored.
+    edits->setCurrentIndex(edits->listModel()->index(0, 0));
+    QVERIFY(page.storedText()->isVisibleTo(&page));
+    QCOMPARE(page.storedText()->toPlainText().remove(u'\r'), QString(UnparseableText).remove(u'\r'));
+    QVERIFY(page.changeLine()->text().contains(u"按原文显示"_s));
+
+    // Filters: account, date range (the end day included), order number; a double click opens.
+    page.accountField()->setText(u"王芳"_s);
+    page.startReport();
+    QVERIFY(waitShown(page));
+    QCOMPARE(column(edits, 1), (QStringList{u"2026-05-02 10:00:00:000"_s, u"2026-04-20 16:30:00:000"_s}));
+    page.accountField()->clear();
+    page.dateRangeCheck()->setChecked(true);
+    page.fromDate()->setDate(QDate(2026, 5, 1));
+    page.toDate()->setDate(QDate(2026, 5, 3));
+    page.startReport();
+    QVERIFY(waitShown(page));
+    QCOMPARE(column(edits, 1), QStringList{u"2026-05-02 10:00:00:000"_s});
+    QCOMPARE(column(page.deleteList(), 0), QStringList{u"SD-X"_s});
+    page.dateRangeCheck()->setChecked(false);
+    page.orderField()->setText(u"SD-B"_s);
+    page.startReport();
+    QVERIFY(waitShown(page));
+    QCOMPARE(column(edits, 0), QStringList{u"SD-B"_s});
+    QCOMPARE(page.deleteList()->rowCount(), 0);
+    doubleClickRow(edits, 0);
+    QCOMPARE(opened, QStringList{u"SD-B"_s});
+
+    // The deleted orders' tab exports its own list as PDF.
+    page.orderField()->clear();
+    page.startReport();
+    QVERIFY(waitShown(page));
+    page.lists()->setCurrentIndex(1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"deleted.pdf"_s);
+    QVERIFY(page.savePdf(pdf));
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(u"鑫盛门窗厂"_s) && text.contains(u"删除记录"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"SD-X"_s) && text.contains(u"客户取消，重下单"_s), qPrintable(text));
+}
+
+void TestReports::glanceCountsByHand()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    seedShop(db);
+    const GlanceReport r = RunGlanceReport(db.session(), Today);
+    QVERIFY2(r.status.ok, qPrintable(r.status.error));
+    QCOMPARE(r.months.front(), QDate(2025, 6, 1));
+    QCOMPARE(r.months.back(), QDate(2026, 5, 1));
+    // Every order not deleted counts in its month: SD-E 2025-06 (塑钢), SD-F 2026-03, SD-A 2026-04,
+    // SD-B (五金) and SD-C 2026-05.
+    std::array<std::array<int, 4>, GlanceMonths> months{};
+    months[0][2] = 1;
+    months[9][0] = 1;
+    months[10][0] = 1;
+    months[11][0] = 1;
+    months[11][1] = 1;
+    QCOMPARE(r.ordersPerMonth, months);
+    QCOMPARE(r.openByReview, (std::array<int, 6>{2, 0, 1, 0, 0, 0}));
+    QCOMPARE(r.topSuppliers.size(), size_t(2));
+    QCOMPARE(r.topSuppliers[0], (std::pair<QString, qint64>(u"坚美"_s, 16)));
+    QCOMPARE(r.topSuppliers[1], (std::pair<QString, qint64>(u"凤铝"_s, 15)));
+    QCOMPARE(r.orders.size(), size_t(5));
+}
+
+void TestReports::overviewChartsAndBars()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    seedShop(db);
+    AppContext ctx = Seed::LoggedIn(db, 1);
+    QStringList opened;
+    ctx.openOrder = [&](const QString &number) { opened << number; };
+    OverviewPage page(ctx);
+    page.resize(1200, 900);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    MessageRecorder recorder;
+    QTRY_VERIFY_WITH_TIMEOUT(page.barSet(OverviewPage::MonthChart) != nullptr, 30000);
+    QVERIFY(waitShown(page));
+
+    // The bars hold the counts of the fixture.
+    QBarSet *aluminium = page.barSet(OverviewPage::MonthChart, 0);
+    QCOMPARE(aluminium->label(), u"铝合金型材订单"_s);
+    QCOMPARE(aluminium->count(), GlanceMonths);
+    QCOMPARE(aluminium->at(9), 1.0);
+    QCOMPARE(aluminium->at(11), 1.0);
+    QCOMPARE(page.barSet(OverviewPage::MonthChart, 1)->at(11), 1.0);
+    QCOMPARE(page.barSet(OverviewPage::MonthChart, 2)->at(0), 1.0);
+    QBarSet *states = page.barSet(OverviewPage::StateChart);
+    QCOMPARE(states->at(0), 2.0);
+    QCOMPARE(states->at(2), 1.0);
+    QBarSet *suppliers = page.barSet(OverviewPage::SupplierChart);
+    QCOMPARE(suppliers->count(), 2);
+    QCOMPARE(suppliers->at(1), 16.0); // the most stands on top, the last of the set
+
+    // A click on a bar lists its orders; a double click there opens one.
+    QChartView *view = page.chartView(OverviewPage::MonthChart);
+    QChart *chart = view->chart();
+    auto *series = chart->series().first();
+    const QPointF onBar = chart->mapToPosition(QPointF(11, 0.5), series);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(chart->mapToScene(onBar)));
+    QCOMPARE(column(page.orderList(), 0), QStringList{u"SD-C"_s});
+    QVERIFY(page.listTitle()->text().startsWith(u"2026-05 铝合金型材订单：1 张订单"_s));
+    page.listBar(OverviewPage::SupplierChart, 0, 0);
+    QCOMPARE(column(page.orderList(), 0), (QStringList{u"SD-A"_s, u"SD-E"_s}));
+    QCOMPARE(column(page.orderList(), 7), (QStringList{u"8"_s, u"8"_s}));
+    page.listBar(OverviewPage::StateChart, 0, 0);
+    QCOMPARE(column(page.orderList(), 0), (QStringList{u"SD-A"_s, u"SD-B"_s}));
+    doubleClickRow(page.orderList(), 1);
+    QCOMPARE(opened, QStringList{u"SD-B"_s});
+
+    // Each chart is saved as a picture.
+    QTemporaryDir dir;
+    const QString png = dir.filePath(u"chart.png"_s);
+    QVERIFY(page.savePng(OverviewPage::SupplierChart, png));
+    const QImage image(png);
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() > 100 && image.height() > 100);
+}
+
+void TestReports::emptyDatabaseSaysSoOnThePage()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    AppContext ctx = Seed::LoggedIn(db, 1);
+    ReportsPage page(ctx);
+    page.resize(1200, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    MessageRecorder recorder; // no box may open
+    QTRY_VERIFY_WITH_TIMEOUT(!page.openLinesPage()->stateLine()->text().isEmpty(), 30000);
+    QVERIFY(waitShown(*page.openLinesPage()));
+    QCOMPARE(page.openLinesPage()->stateLine()->text(), u"数据库中还没有任何订单明细，暂时没有可统计的内容。"_s);
+    QCOMPARE(page.openLinesPage()->openList()->rowCount(), 0);
+
+    page.tabs()->setCurrentIndex(ReportsPage::HistoryTab);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.historyPage()->stateLine()->text().isEmpty(), 30000);
+    QVERIFY(waitShown(*page.historyPage()));
+    QVERIFY(page.historyPage()->stateLine()->text().startsWith(u"还没有任何修改记录，还没有任何删除记录。"_s));
+
+    page.tabs()->setCurrentIndex(ReportsPage::OverviewTab);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.overviewPage()->stateLine()->text().isEmpty(), 30000);
+    QVERIFY(waitShown(*page.overviewPage()));
+    QCOMPARE(page.overviewPage()->stateLine()->text(), u"数据库中还没有任何订单，暂时没有可统计的内容。"_s);
+    QCOMPARE(page.overviewPage()->barSet(OverviewPage::MonthChart)->sum(), 0.0);
+    QVERIFY(recorder.boxes().isEmpty());
+}
+
+QTEST_MAIN(TestReports)
+#include "tst_reports.moc"
