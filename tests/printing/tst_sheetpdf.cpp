@@ -106,8 +106,9 @@ void TestSheetPdf::textReadsBack_data()
     same("mixed in one cell", u"型材编号 壁厚要求(mm) 6063-T5 窗框KC60"_s);
     same("Latin ligature pairs", u"office fluff ffi"_s);
     same("an emoji from a fallback font", u"执手😀到货"_s);
-    // Drawn as the missing-character box; read as the replacement character, never as nothing.
-    QTest::newRow("a character no font has") << u"A\U0010FFFDB"_s << u"A\uFFFDB"_s;
+    // The nazar amulet is in none of the fonts scripts/deps.sh installs: drawn as the
+    // missing-character box, read as the replacement character, never as nothing.
+    QTest::newRow("a character no font has") << u"A\U0001F9FFB"_s << u"A\uFFFDB"_s;
 }
 
 void TestSheetPdf::textReadsBack()
