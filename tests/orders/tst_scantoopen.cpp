@@ -130,12 +130,12 @@ void TestScanToOpen::orderScannedTwiceOpensOnce()
     // Scanned again later, with a line changed meanwhile: asked first, and "否" keeps it.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     f.page->lines().paintRow(1, OrderRowColor::Changed);
-    f.grid()->setText(1, OrderColumn::Text, u"现场改"_s);
+    f.grid()->setText(1, OrderColumn::Note, u"现场改"_s);
     rec.answer({MsgAnswer::No});
     Scan(number, u"SD-YGHY-1"_s);
     QCOMPARE(rec.texts(), QStringList{u"当前表单数据已经修改，是否不保存继续打开订单？"_s});
     QCOMPARE(loaded.count(), 1);
-    QCOMPARE(f.grid()->text(1, OrderColumn::Text), u"现场改"_s);
+    QCOMPARE(f.grid()->text(1, OrderColumn::Note), u"现场改"_s);
     rec.clear();
     QVERIFY(rec.texts().isEmpty());
     f.page->hide();
@@ -146,8 +146,8 @@ void TestScanToOpen::orderScanAsksBeforeDroppingEdits()
     OrderPageFixture f;
     REQUIRE_TEST_DB(f.db);
     f.addSampleOrders();
-    ShowActive(f.page.get());
     QVERIFY(f.load(u"SD-YGHY-1"_s));
+    ShowActive(f.page.get());
     f.page->lines().paintRow(2, OrderRowColor::Changed);
     f.grid()->setText(2, OrderColumn::ItemName, u"未保存"_s);
     QComboBox *number = f.field(Field::OrderId);
