@@ -6,9 +6,9 @@ PACKAGES=(
   build-essential cmake pkg-config ccache
   qt6-base-dev qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libgl-dev
   libmariadb-dev mariadb-server mariadb-client
-  libicu-dev nettle-dev libsodium-dev libcpp-httplib-dev chromium
+  libicu-dev nettle-dev libsodium-dev libcpp-httplib-dev libqrencode-dev chromium
   fonts-noto-cjk fonts-arphic-ukai
-  xvfb xauth imagemagick poppler-utils
+  xvfb xauth imagemagick poppler-utils zbar-tools
   desktop-file-utils dpkg-dev
 )
 

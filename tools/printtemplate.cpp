@@ -1,6 +1,7 @@
 // Writes the default print template shipped beside the program: a styled sheet of 60 rows and
 // 14 columns whose look suits the order sheets and the requisition sheet alike (a Kai title,
-// 12-point cells, thin dark grey lines, column widths that serve all three layouts).
+// 12-point cells, thin dark grey lines, column widths that serve all three layouts), with the
+// sheet's number as a QR code at the right end of the title row.
 //   fenestrix-printtemplate OUT.prnttp
 #include <cstdio>
 
@@ -43,6 +44,9 @@ int main(int argc, char **argv)
     sheet.setTextColor(CellRange(0, 0, Rows - 1, Columns - 1), RgbNumber(0, 0, 0));
     sheet.setLineWidth(1);
     sheet.setLineColor(RgbNumber(64, 64, 64));
+    // Version 2 (25 modules) holds 38 capitals and digits, or 26 other bytes: every number the
+    // program makes, at a module size scanners read from paper.
+    sheet.setCodeCell(0, 0, 2);
 
     if (!SaveTemplateFile(args[1], sheet, DefaultTemplateKey)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(args[1]));

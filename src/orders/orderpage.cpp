@@ -1,6 +1,8 @@
 #include "orderpage.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -71,7 +73,7 @@ OrderPage::OrderPage(AppContext &context, QWidget *parent)
 
     connect(m_header, &OrderHeaderFields::storeHeaderClicked, this, &OrderPage::storeNewHeader);
     connect(m_header, &OrderHeaderFields::numberChosen, this, [this] { loadOrder(); });
-    connect(m_header, &OrderHeaderFields::numberEntered, this, [this](const QString &text) { findOrders(text); });
+    connect(m_header, &OrderHeaderFields::numberEntered, this, &OrderPage::openEnteredNumber);
     connect(m_header, &OrderHeaderFields::projectLeft, this, &OrderPage::suggestOrderNumber);
     connect(m_lines, &OrderLineGrid::submitClicked, m_runner, &OrderLineRunner::submit);
     connect(m_lines, &OrderLineGrid::detailClicked, m_runner, &OrderLineRunner::detailButtonClicked);
@@ -241,6 +243,58 @@ bool OrderPage::findOrders(const QString &text, ProgressBoxUse progress)
         return false;
     }
     return loadOrderNow(progress);
+}
+
+bool OrderPage::openEnteredNumber(const QString &text)
+{
+    // A second Enter while the first still searches (the ProgressBox pause lets keys through)
+    // starts nothing.
+    if (m_busy || m_runner->isRunning() || !m_context.db)
+        return false;
+    const BusyScope busy(m_busy);
+    const QString wanted = RemoveDeletedMark(text).trimmed();
+    QComboBox *numbers = field(Field::OrderId);
+    if (m_enteredOpened.isValid() && m_enteredOpened.elapsed() < QApplication::doubleClickInterval()
+        && wanted.compare(m_enteredNumber, Qt::CaseInsensitive) == 0) {
+        numbers->lineEdit()->selectAll();
+        return false;
+    }
+    OrderStore::Finding found;
+    {
+        ProgressBoxScope progressBox(m_context.mainWindow, true);
+        found = OrderStore::FindOrders(*m_context.db, wanted);
+    }
+    if (!found.ok) {
+        ShowMessageBox(this, u"查询失败！"_s, MsgStyle::ExclamationOk);
+        return false;
+    }
+    // An unknown number leaves the lists, the fields and the grid as they were.
+    if (found.lists.numbers.isEmpty()) {
+        ShowMessageBox(this, u"找不到相关订单数据！"_s, MsgStyle::ExclamationOk);
+        return false;
+    }
+    if (m_lines->hasChangedRows()
+        && ShowMessageBox(this, u"当前表单数据已经修改，是否不保存继续打开订单？"_s, MsgStyle::ExclamationYesNo)
+               != MsgAnswer::Yes)
+        return false;
+    m_header->showLists(found.lists);
+    // A scanned "SD-1" is that order, not the newest of SD-1, SD-10, SD-11...
+    for (int i = 0; i < numbers->count(); ++i) {
+        if (RemoveDeletedMark(numbers->itemText(i)).compare(wanted, Qt::CaseInsensitive) == 0) {
+            const QSignalBlocker blocker(numbers);
+            numbers->setCurrentIndex(i);
+            numbers->setEditText(numbers->itemText(i));
+            break;
+        }
+    }
+    const bool loaded = loadOrderNow(ProgressBoxUse::Show);
+    if (loaded) {
+        m_enteredNumber = wanted;
+        m_enteredOpened.start();
+    }
+    // The next scan replaces the number instead of being appended to it.
+    numbers->lineEdit()->selectAll();
+    return loaded;
 }
 
 void OrderPage::refresh()

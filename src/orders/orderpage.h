@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -58,6 +59,13 @@ public:
     /// FindOrders: refills the drop-down lists from the orders whose number contains the
     /// text and loads the newest. False when nothing was found or the search failed.
     bool findOrders(const QString &text, ProgressBoxUse progress = ProgressBoxUse::Show);
+    /// Enter in the number field (a number typed, or read by a workshop scanner that types it
+    /// and Enter): FindOrders with the text, then shows the order whose number is the text
+    /// itself when there is one (else the newest found), asking first before changed rows are
+    /// dropped. The number just opened this way is not opened again within a double-click
+    /// interval (Enter twice, a sheet scanned twice); a number found nowhere says
+    /// "找不到相关订单数据！" and changes nothing. False when nothing was loaded.
+    bool openEnteredNumber(const QString &text);
     /// "&V.刷新": asks before dropping changed rows, then FindOrders with the number field.
     void refresh();
     /// Opens an order chosen elsewhere (a search result, the reminder): asks before dropping
@@ -93,4 +101,6 @@ private:
     /// The buttons a line run disabled; exactly these are enabled again at its end.
     QList<QPointer<QPushButton>> m_heldButtons;
     bool m_busy = false; ///< a load or search runs
+    QString m_enteredNumber;       ///< the number openEnteredNumber last opened
+    QElapsedTimer m_enteredOpened; ///< since that opening ended
 };

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QScreen>
 #include <QStyle>
@@ -24,6 +23,7 @@
 #include "ui/messagebox.h"
 #include "ui/modal.h"
 #include "ui/pickers.h"
+#include "ui/sheetpdf.h"
 
 using namespace Qt::StringLiterals;
 
@@ -173,6 +173,13 @@ void PrintDesignerWindow::finishOpening()
     for (int kind = 1; kind <= 4; ++kind)
         m_sheet->setPageSetting(kind, 10);
     m_grid->syncFromModel();
+    tellWhetherCodeFits();
+}
+
+void PrintDesignerWindow::tellWhetherCodeFits()
+{
+    if (m_sheet->codeTooLong())
+        m_context.statusText(0, u"单号【"_s + m_sheet->codeText() + u"】太长，二维码容纳不下：本单打印时不带二维码。"_s);
 }
 
 void PrintDesignerWindow::applyDefaultTemplate()
@@ -236,7 +243,7 @@ bool PrintDesignerWindow::printOn(QPrinter &printer)
 {
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    return PaintSheet(printer, m_sheet->cells(), m_sheet->pageSettings()) > 0;
+    return PaintSheet(printer, m_sheet->cells(), m_sheet->pageSettings(), m_sheet->pictures()) > 0;
 }
 
 void PrintDesignerWindow::printDirect()
@@ -278,13 +285,7 @@ void PrintDesignerWindow::openPreview()
 
 bool PrintDesignerWindow::writePdf(const QString &path)
 {
-    QPdfWriter writer(path);
-    writer.setCreator(u"Fenestrix"_s);
-    writer.setResolution(600);
-    writer.setPageLayout(m_pageLayout);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    const int pages = PaintSheet(writer, m_sheet->cells(), m_sheet->pageSettings());
-    return pages > 0 && QFileInfo(path).size() > 0;
+    return WriteSheetPdf(path, m_sheet->cells(), m_sheet->pageSettings(), m_pageLayout, m_sheet->pictures());
 }
 
 void PrintDesignerWindow::exportPdf()
@@ -326,6 +327,7 @@ void PrintDesignerWindow::loadStyle()
     if (!LoadTemplateFile(path, *m_sheet, templateKey()))
         ShowMessageBox(this, u"打印模版文件错误！"_s, MsgStyle::StopOk);
     m_grid->syncFromModel();
+    tellWhetherCodeFits();
 }
 
 void PrintDesignerWindow::setDefaultStyle()

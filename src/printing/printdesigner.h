@@ -54,7 +54,8 @@ public:
     QPageLayout pageLayout() const { return m_pageLayout; }
     void setPageLayout(const QPageLayout &layout) { m_pageLayout = layout; }
 
-    /// After the sheet is built: the default template, then margins of 1 mm.
+    /// After the sheet is built: the default template, then margins of 1 mm. A number too long
+    /// for the template's QR code is told in the status bar (the sheet prints without the code).
     void finishOpening();
     /// Applies the default template; "默认打印模版文件错误！" when it cannot be used.
     void applyDefaultTemplate();
@@ -75,7 +76,7 @@ public:
     void saveStyle();
     void loadStyle();
     void setDefaultStyle();
-    /// "导出PDF": the sheet as the printer prints it.
+    /// "导出PDF": the sheet as the printer prints it, its text readable and searchable.
     void exportPdf();
     /// Writes the PDF; false when the file cannot be written.
     bool writePdf(const QString &path);
@@ -95,6 +96,7 @@ private:
     void deleteRows();
     void deleteColumns();
     QString templateKey() const;
+    void tellWhetherCodeFits();
 
     AppContext &m_context;
     SheetKind m_kind;

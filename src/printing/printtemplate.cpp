@@ -11,6 +11,7 @@
 
 #include "base/regularfile.h"
 #include "base/texthelpers.h"
+#include "printing/sheetcode.h"
 #include "printing/sheetgrid.h"
 
 using namespace Qt::StringLiterals;
@@ -19,6 +20,17 @@ namespace {
 
 const QString LineEnd = u"\r\n"_s;
 constexpr int RecordFields = 7;
+const QString CodeField = u"QR"_s;
+
+/// The version of a code field ("QR3" is 3); 0 when the field is no code field.
+int CodeVersion(const QString &field)
+{
+    if (!field.startsWith(CodeField))
+        return 0;
+    bool ok = false;
+    const int version = field.mid(CodeField.size()).toInt(&ok);
+    return ok && version >= MinCodeVersion && version <= MaxCodeVersion ? version : 0;
+}
 
 unsigned char ReverseBits(unsigned char byte)
 {
@@ -106,7 +118,11 @@ QString TemplateText(const SheetGrid &sheet)
             text += QString::number(sheet.fontSize(row, column)) + u',' + QString::number(sheet.fontStyle(row, column))
                     + u',' + sheet.fontFace(row, column) + u',' + QString::number(sheet.columnWidth(column)) + u','
                     + QString::number(sheet.rowHeight(row)) + u',' + QString::number(sheet.backColor(row, column))
-                    + u',' + QString::number(sheet.textColor(row, column)) + u'|';
+                    + u',' + QString::number(sheet.textColor(row, column));
+            const SheetGrid::CodeCell &code = sheet.codeCell();
+            if (code.row == row && code.column == column)
+                text += u',' + CodeField + QString::number(code.version);
+            text += u'|';
         }
         text += LineEnd;
     }
@@ -126,11 +142,14 @@ bool ApplyTemplateText(SheetGrid &sheet, const QString &text)
 
     CellGridModel &cells = sheet.cells();
     cells.beginBulkUpdate();
+    sheet.setCodeCell(-1, -1, 0);
     for (int i = 0; i < lines.size() && i < sheet.rowCount(); ++i) {
         const QStringList records = SplitTextList(lines[i], u"|"_s);
         for (int j = 0; j < records.size() && j < sheet.columnCount(); ++j) {
             const QStringList fields = SplitTextList(records[j], u","_s);
-            if (fields.size() != RecordFields)
+            if (fields.size() == RecordFields + 1 && CodeVersion(fields[RecordFields]) > 0)
+                sheet.setCodeCell(i, j, CodeVersion(fields[RecordFields]));
+            else if (fields.size() != RecordFields)
                 continue;
             const CellRange cell(i, j);
             sheet.setFontSize(cell, ReadSize(fields[0], TemplateLimits::MinFontSize, TemplateLimits::MaxFontSize));

@@ -16,6 +16,9 @@ class SheetGrid;
 // Plain text: one line per row, each the concatenation of one record per column followed by "|";
 // a record is "size,style,face,column width,row height,background,text colour"; after the rows
 // an empty line and the trailer "line width,line colour"; every line ends with "\r\n".
+// The record of the cell that prints the sheet's number as a QR code has an eighth field, "QR"
+// and the code's version ("QR3"); readers that know only seven fields skip that one record, so a
+// file without a code reads everywhere as before.
 //
 // Encrypted form: the plain bytes prefixed with their length (32-bit little-endian) and padded
 // with zero bytes to a multiple of 8, then DES in ECB mode. The key is derived from a password
@@ -47,9 +50,10 @@ QByteArray DecryptTemplateBytes(const QByteArray &encrypted, const QString &pass
 /// The plain text of a sheet's styling.
 QString TemplateText(const SheetGrid &sheet);
 /// Applies a template text by position: cells, rows and columns the sheet does not have are
-/// ignored; records that do not have exactly seven fields are skipped; texts, merges and the
-/// sheet's shape are never touched. False (and nothing changed) when the text is empty or its
-/// last line is not a trailer of two fields.
+/// ignored; records that do not have seven fields, or eight with a code as the eighth, are
+/// skipped; texts, merges and the sheet's shape are never touched. The sheet's code goes where
+/// the text puts it (nowhere when it has no code record). False (and nothing changed) when the
+/// text is empty or its last line is not a trailer of two fields.
 bool ApplyTemplateText(SheetGrid &sheet, const QString &text);
 
 /// Writes a sheet's styling as an encrypted file (replacing it). False when it cannot be written.

@@ -1,6 +1,7 @@
 #include "sheetbuilders.h"
 
 #include "base/texthelpers.h"
+#include "orders/ordertypes.h"
 #include "printing/sheetgrid.h"
 
 using namespace Qt::StringLiterals;
@@ -129,6 +130,7 @@ void BuildOrderSheet(SheetGrid &sheet, const OrderSheetInput &in)
     }
     sheet.setText(4, 0, in.address);
     sheet.setAlignment(CellRange(4, 0), CellAlign::Left);
+    sheet.setCodeText(RemoveDeletedMark(in.orderNumber).trimmed());
 
     // Detail rows: the number column keeps the order grid's row number, so a skipped row
     // leaves a gap in the numbering.
@@ -229,6 +231,7 @@ void BuildRequisitionSheet(SheetGrid &sheet, const RequisitionSheetInput &in)
     for (int c = 0; c < columns.size(); ++c)
         sheet.setText(2, c, columns[c].title);
     sheet.setAlignment(row(2), CellAlign::Center);
+    sheet.setCodeText(in.number.trimmed());
 
     // Serial numbers run without gaps here, unlike the order sheet.
     const QList<QStringList> &grid = in.gridRows;

@@ -32,6 +32,7 @@ struct OrderSheetInput
 struct RequisitionSheetInput
 {
     QString companyName;
+    QString number;             ///< the entry chosen in "领料单编号：" (printed as the QR code)
     QString project;            ///< "工程名称："
     QString team;               ///< "班组："
     QString teamLeader;         ///< "班组负责人："
@@ -46,7 +47,8 @@ extern const QString HardwareSheetColumns;
 extern const QString RequisitionSheetColumns;
 
 /// Lays out the profile order sheet (aluminium, PVC and other orders) or the hardware order sheet
-/// (kind 1) from the order page's texts; nothing when no kind is selected.
+/// (kind 1) from the order page's texts; nothing when no kind is selected. Each sheet keeps its
+/// number for the QR code the template may place.
 void BuildOrderSheet(SheetGrid &sheet, const OrderSheetInput &input);
 /// Lays out the requisition sheet.
 void BuildRequisitionSheet(SheetGrid &sheet, const RequisitionSheetInput &input);

@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
+#include "printing/sheetcode.h"
+
 using namespace Qt::StringLiterals;
 
 void RegisterSheetFontSubstitutes()
@@ -68,12 +70,16 @@ void SheetGrid::setRowCount(int count)
 {
     m_cells->setRowCount(count);
     m_headingRows = std::min(m_headingRows, rowCount());
+    if (m_codeCell.row >= rowCount())
+        m_codeCell = {};
 }
 
 void SheetGrid::setColumnCount(int count)
 {
     m_cells->setColumnCount(count);
     m_headingColumns = std::min(m_headingColumns, columnCount());
+    if (m_codeCell.column >= columnCount())
+        m_codeCell = {};
 }
 
 int SheetGrid::insertRow(const QString &heading, int position)
@@ -83,6 +89,8 @@ int SheetGrid::insertRow(const QString &heading, int position)
     const int height = rowCount() > 0 ? rowHeight(0) : 24;
     m_cells->insertRows(position, 1, heading);
     m_cells->setRowHeight(position, height);
+    if (m_codeCell.isSet() && m_codeCell.row >= position)
+        ++m_codeCell.row;
     if (position > 0) {
         for (int column = 0; column < columnCount(); ++column) {
             const CellFormat above = m_cells->format(position - 1, column);
@@ -100,6 +108,8 @@ int SheetGrid::insertColumn(int position)
     if (position < m_headingColumns || position >= columnCount())
         position = columnCount();
     m_cells->insertColumns(position, 1);
+    if (m_codeCell.isSet() && m_codeCell.column >= position)
+        ++m_codeCell.column;
     return position;
 }
 
@@ -110,6 +120,10 @@ void SheetGrid::deleteRow(int row)
     if (row < m_headingRows)
         --m_headingRows;
     m_cells->removeRows(row, 1);
+    if (m_codeCell.row == row)
+        m_codeCell = {};
+    else if (m_codeCell.row > row)
+        --m_codeCell.row;
 }
 
 void SheetGrid::deleteColumn(int column)
@@ -119,6 +133,10 @@ void SheetGrid::deleteColumn(int column)
     if (column < m_headingColumns)
         --m_headingColumns;
     m_cells->removeColumns(column, 1);
+    if (m_codeCell.column == column)
+        m_codeCell = {};
+    else if (m_codeCell.column > column)
+        --m_codeCell.column;
 }
 
 void SheetGrid::setHeadingRows(int count)
@@ -154,4 +172,29 @@ void SheetGrid::setPageSetting(int kind, int value)
     case 7: m_page.gap = value; break;
     default: break;
     }
+}
+
+void SheetGrid::setCodeCell(int row, int column, int version)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount() || version < MinCodeVersion
+        || version > MaxCodeVersion) {
+        m_codeCell = {};
+        return;
+    }
+    m_codeCell = {row, column, version};
+}
+
+QList<CellPicture> SheetGrid::pictures() const
+{
+    if (!m_codeCell.isSet())
+        return {};
+    const std::optional<QImage> code = MakeQrCode(m_codeText, m_codeCell.version);
+    if (!code)
+        return {};
+    return {CellPicture{m_codeCell.row, m_codeCell.column, *code}};
+}
+
+bool SheetGrid::codeTooLong() const
+{
+    return m_codeCell.isSet() && !m_codeText.isEmpty() && !MakeQrCode(m_codeText, m_codeCell.version);
 }

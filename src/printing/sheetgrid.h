@@ -92,6 +92,29 @@ public:
     void setLineWidth(int width) { m_cells->setLineWidth(width); }
     void setLineColor(int color) { m_cells->setLineColor(color); }
 
+    // --- the sheet's QR code -----------------------------------------------------------------
+    /// The number the sheet stands for (an order or requisition number), printed as a QR code.
+    QString codeText() const { return m_codeText; }
+    void setCodeText(const QString &text) { m_codeText = text; }
+    /// Where the template puts the code: a cell (row -1 for none) and the code's version (its
+    /// size). The cell moves with rows and columns inserted or deleted before it.
+    struct CodeCell
+    {
+        int row = -1;
+        int column = -1;
+        int version = 0;
+        bool isSet() const { return row >= 0 && column >= 0; }
+        friend bool operator==(const CodeCell &, const CodeCell &) = default;
+    };
+    const CodeCell &codeCell() const { return m_codeCell; }
+    /// A version outside 1-40 or a cell outside the sheet removes the code.
+    void setCodeCell(int row, int column, int version);
+    /// What prints over the cells: the code of the number in its cell, when the sheet has a
+    /// code cell and a number that fits the code's version.
+    QList<CellPicture> pictures() const;
+    /// True when the sheet has a code cell and a number too long for the code's version.
+    bool codeTooLong() const;
+
     /// Page settings in 0.1 mm. kind: 1 left, 2 right, 3 top, 4 bottom, 5 page header,
     /// 6 page footer, 7 gap between page header and table; other kinds are ignored.
     void setPageSetting(int kind, int value);
@@ -106,6 +129,8 @@ private:
     int m_headingRows = 0;
     int m_headingColumns = 0;
     SheetPageSettings m_page;
+    QString m_codeText;
+    CodeCell m_codeCell;
 };
 
 /// The face printed for "楷体" and the sheet's other Windows face names; called by SheetGrid.

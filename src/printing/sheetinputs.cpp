@@ -65,6 +65,9 @@ RequisitionSheetInput ReadRequisitionSheetInput(const QWidget &page, const AppCo
 {
     RequisitionSheetInput in;
     in.companyName = context.config.LtdName;
+    // The number of the requisition shown is the entry chosen, not text typed over it.
+    if (const auto *number = page.findChild<QComboBox *>(u"组合框_领料单_单据编号"_s); number && number->currentIndex() >= 0)
+        in.number = number->itemText(number->currentIndex());
     in.project = BoxText(page, u"组合框_领料单_工程名"_s);
     in.team = BoxText(page, u"组合框_领料单_班组名"_s);
     in.teamLeader = BoxText(page, u"组合框_领料单_班组负责人"_s);

@@ -14,7 +14,8 @@ struct AppContext;
 OrderSheetInput ReadOrderSheetInput(const OrderPage &page, const AppContext &context);
 /// The rows of the order grid "高级表格1" (0 when the page has none).
 int OrderGridRowCount(const OrderPage &page);
-/// The requisition page's boxes "组合框_领料单_工程名", "组合框_领料单_班组名",
+/// The requisition page's number "组合框_领料单_单据编号" (its chosen entry), its boxes
+/// "组合框_领料单_工程名", "组合框_领料单_班组名",
 /// "组合框_领料单_班组负责人" and grid "高级表格2"; the time of printing from the context's clock.
 RequisitionSheetInput ReadRequisitionSheetInput(const QWidget &page, const AppContext &context);
 

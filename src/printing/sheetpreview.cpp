@@ -96,7 +96,9 @@ SheetPreviewWindow::SheetPreviewWindow(SheetGrid &sheet, QPrinter &printer, std:
     m_view = new QPrintPreviewWidget(&m_printer, this);
     m_view->setObjectName(u"previewView"_s);
     connect(m_view, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter *target) { PaintSheet(*target, m_sheet.cells(), m_sheet.pageSettings()); });
+            [this](QPrinter *target) {
+        PaintSheet(*target, m_sheet.cells(), m_sheet.pageSettings(), m_sheet.pictures());
+    });
 
     auto *bar = new QHBoxLayout;
     const auto add = [&](const QString &text, auto action) {

@@ -256,6 +256,11 @@ bool RequisitionPage::eventFilter(QObject *watched, QEvent *event)
                 listBy(RequisitionListColumn::ClassName, combo->currentText().trimmed());
                 return true;
             }
+            if (watched == combo && which == Field::OrderId && IsEnterKey(event)
+                && !static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
+                openEnteredNumber(combo->currentText());
+                return true;
+            }
             break;
         case QEvent::MouseButtonDblClick:
             if (watched != combo->lineEdit())
@@ -324,6 +329,35 @@ void RequisitionPage::openForSearch()
 
 bool RequisitionPage::listBy(RequisitionListColumn column, const QString &value, bool exact)
 {
+    return listInto(column, value, exact, u"找不到对应记录！"_s, true);
+}
+
+bool RequisitionPage::openEnteredNumber(const QString &text)
+{
+    const QString number = text.trimmed();
+    // A second Enter while the first still loads (its ProgressBox pause lets keys through)
+    // starts nothing.
+    if (m_running || m_openingEntered || number.isEmpty())
+        return false;
+    const QScopedValueRollback opening(m_openingEntered, true);
+    QComboBox *numbers = field(Field::OrderId);
+    // The requisition on screen (a number of the list is chosen, and shown, as soon as Enter
+    // confirms it): loading it again would drop the lines typed into it.
+    if (selectedNumber().compare(number, Qt::CaseInsensitive) == 0) {
+        numbers->lineEdit()->selectAll();
+        return false;
+    }
+    OpenProgressBoxAtStart(m_context.mainWindow, DefaultProgressText);
+    const bool loaded =
+        listInto(RequisitionListColumn::OrderId, number, true, u"找不到相关订单数据！"_s, false);
+    // The next scan replaces the number instead of being appended to it.
+    numbers->lineEdit()->selectAll();
+    return loaded;
+}
+
+bool RequisitionPage::listInto(RequisitionListColumn column, const QString &value, bool exact,
+                               const QString &notFound, bool dropDown)
+{
     if (!m_context.db || !m_context.db->isOpen()) {
         HideProgressBox(m_context.mainWindow);
         return false;
@@ -339,7 +373,7 @@ bool RequisitionPage::listBy(RequisitionListColumn column, const QString &value,
     if (listing.headers.isEmpty()) {
         HideProgressBox(m_context.mainWindow);
         if (!value.isEmpty())
-            ShowMessageBox(this, u"找不到对应记录！"_s, MsgStyle::ExclamationOk);
+            ShowMessageBox(this, notFound, MsgStyle::ExclamationOk);
         return false;
     }
     // Each choice lists the distinct values of its column, in the order of the listing.
@@ -367,7 +401,7 @@ bool RequisitionPage::listBy(RequisitionListColumn column, const QString &value,
     HideProgressBox(m_context.mainWindow);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const bool loaded = loadSelected();
-    if (isVisible() && field(Field::OrderId)->isVisible())
+    if (dropDown && isVisible() && field(Field::OrderId)->isVisible())
         field(Field::OrderId)->showPopup();
     return loaded;
 }

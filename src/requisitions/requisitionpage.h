@@ -64,6 +64,12 @@ public:
     void deleteRequisition();
     /// Shows the requisition selected in "领料单编号：". False when nothing was loaded.
     bool loadSelected();
+    /// Enter in "领料单编号：" (a number typed, or read by a workshop scanner that types it and
+    /// Enter): lists the requisition of exactly that number into the header choices and shows
+    /// it, as choosing it from the list does. The requisition already chosen is not loaded again;
+    /// an unknown number says "找不到相关订单数据！" and changes nothing. False when nothing was
+    /// loaded.
+    bool openEnteredNumber(const QString &text);
 
     // --- lines --------------------------------------------------------------------------------
     /// "&I.插入行...".
@@ -107,6 +113,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// listBy's work; notFound is shown for a value that lists nothing, and dropDown opens the
+    /// number list after loading.
+    bool listInto(RequisitionListColumn column, const QString &value, bool exact, const QString &notFound,
+                  bool dropDown);
     void buildHeaderGroup(QGroupBox *group);
     void buildDetailGroup(QGroupBox *group);
     RequisitionHeader headerFromFields() const;
@@ -141,4 +151,5 @@ private:
     int m_statusColumn = -1;
     bool m_running = false;
     bool m_opening = false;
+    bool m_openingEntered = false;
 };

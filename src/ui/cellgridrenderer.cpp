@@ -21,6 +21,10 @@ QFont CellPixelFont(const CellGridModel &model, int row, int column)
     QFont font = model.font(row, column);
     const qreal points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
     font.setPixelSize(std::max(1, int(std::lround(points * GridDpi / 72.0))));
+    // Latin letters, digits and Han need no shaping. Shaped, the CJK face draws digits with
+    // glyphs of no character of their own, which a PDF cannot map back to text ("GC60" read
+    // "GC"); unshaped they are the same pictures, only without kerning.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     return font;
 }
 
@@ -70,7 +74,7 @@ QSizeF CellRangeSize(const CellGridModel &model, const CellRange &range)
 }
 
 void PaintCells(QPainter &painter, const CellGridModel &model, const CellRange &requested, const QPointF &origin,
-                qreal scale)
+                qreal scale, const QList<CellPicture> &pictures)
 {
     if (!requested.isValid() || requested.top >= model.rows() || requested.left >= model.columns())
         return;
@@ -116,6 +120,21 @@ void PaintCells(QPainter &painter, const CellGridModel &model, const CellRange &
                 continue;
             PaintCellContent(painter, rect, model, merge.top, merge.left);
         }
+    }
+
+    for (const CellPicture &picture : pictures) {
+        if (picture.picture.isNull() || picture.row < range.top || picture.row > range.bottom
+            || picture.column < range.left || picture.column > range.right)
+            continue;
+        const QRectF rect = cellRect(model.mergedRange(picture.row, picture.column));
+        const qreal side = std::min(rect.width(), rect.height()) - 2 * TextPadding;
+        if (side <= 0)
+            continue;
+        const QRectF square(rect.right() - TextPadding - side, rect.top() + (rect.height() - side) / 2, side, side);
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(square, picture.picture);
+        painter.restore();
     }
 
     // Grid lines: every cell border except those inside a merge.
@@ -230,7 +249,8 @@ SheetPageLayout LayoutSheetPages(const CellGridModel &model, const SheetPageSett
     return layout;
 }
 
-void PaintSheetPage(QPainter &painter, const CellGridModel &model, const SheetPageLayout &layout, int page)
+void PaintSheetPage(QPainter &painter, const CellGridModel &model, const SheetPageLayout &layout, int page,
+                    const QList<CellPicture> &pictures)
 {
     if (page < 0 || page >= layout.pages.size())
         return;
@@ -238,11 +258,12 @@ void PaintSheetPage(QPainter &painter, const CellGridModel &model, const SheetPa
     // The lines on the table's outer edge are half outside it: leave them room.
     const qreal pen = std::max(0, model.lineWidth()) * layout.scale;
     painter.setClipRect(layout.content.adjusted(-pen, -pen, pen, pen), Qt::IntersectClip);
-    PaintCells(painter, model, layout.pages[page], layout.origin, layout.scale);
+    PaintCells(painter, model, layout.pages[page], layout.origin, layout.scale, pictures);
     painter.restore();
 }
 
-int PaintSheet(QPagedPaintDevice &device, const CellGridModel &model, const SheetPageSettings &settings)
+int PaintSheet(QPagedPaintDevice &device, const CellGridModel &model, const SheetPageSettings &settings,
+               const QList<CellPicture> &pictures)
 {
     const SheetPageLayout layout = LayoutSheetPages(model, settings, QSizeF(device.width(), device.height()),
                                                     device.logicalDpiX());
@@ -254,7 +275,7 @@ int PaintSheet(QPagedPaintDevice &device, const CellGridModel &model, const Shee
     for (int page = 0; page < layout.pages.size(); ++page) {
         if (page > 0 && !device.newPage())
             return page;
-        PaintSheetPage(painter, model, layout, page);
+        PaintSheetPage(painter, model, layout, page, pictures);
     }
     painter.end();
     return int(layout.pages.size());

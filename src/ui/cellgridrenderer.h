@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -24,11 +25,22 @@ void PaintCellContent(QPainter &painter, const QRectF &rect, const CellGridModel
 /// Size in grid pixels of a range of cells (hidden rows and columns count 0).
 QSizeF CellRangeSize(const CellGridModel &model, const CellRange &range);
 
+/// A picture printed in a cell over its text (a sheet's QR code): a square at the right end of
+/// the cell, or of the merge the cell heads, as high as the cell less a small margin. Its pixels
+/// are scaled without smoothing, so that a code of one pixel per module keeps sharp edges.
+struct CellPicture
+{
+    int row = 0;
+    int column = 0;
+    QImage picture;
+};
+
 /// Paints the range (clipped to the grid) with its fonts, colours, alignment, wrap, merges and
 /// grid lines, its top-left corner at origin, every length multiplied by scale. Merges that
-/// reach outside the range are cut at its border.
+/// reach outside the range are cut at its border. Pictures of cells inside the range are
+/// painted over their cells.
 void PaintCells(QPainter &painter, const CellGridModel &model, const CellRange &range, const QPointF &origin,
-                qreal scale = 1.0);
+                qreal scale = 1.0, const QList<CellPicture> &pictures = {});
 
 /// Paints the range scaled to fit target (aspect kept), anchored at target's top left.
 void PaintCells(QPainter &painter, const CellGridModel &model, const CellRange &range, const QRectF &target);
@@ -67,9 +79,11 @@ SheetPageLayout LayoutSheetPages(const CellGridModel &model, const SheetPageSett
                                  const QSizeF &pageSize, qreal dpi);
 
 /// Paints one page of a layout (clipped to its content rectangle).
-void PaintSheetPage(QPainter &painter, const CellGridModel &model, const SheetPageLayout &layout, int page);
+void PaintSheetPage(QPainter &painter, const CellGridModel &model, const SheetPageLayout &layout, int page,
+                    const QList<CellPicture> &pictures = {});
 
 /// Paints the whole grid onto a printer or PDF writer whose page margins are 0 (QPrinter with
 /// full-page mode, QPdfWriter with zero margins), starting a new page for each page of the
 /// layout. Returns the number of pages, 0 when the device could not be painted on.
-int PaintSheet(QPagedPaintDevice &device, const CellGridModel &model, const SheetPageSettings &settings);
+int PaintSheet(QPagedPaintDevice &device, const CellGridModel &model, const SheetPageSettings &settings,
+               const QList<CellPicture> &pictures = {});

@@ -121,6 +121,19 @@ QImage RenderFirstPage(const QString &pdf, const QString &name)
     return QImage(png);
 }
 
+/// The QR codes zbarimg reads on page 1 of a PDF rendered at 300 dpi, one text per code.
+QStringList DecodeFirstPage(const QString &pdf)
+{
+    const QString stem = pdf + u"-codes"_s;
+    QProcess render;
+    render.start(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"300"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s, pdf, stem});
+    render.waitForFinished(60000);
+    QProcess zbar;
+    zbar.start(u"zbarimg"_s, {u"--raw"_s, u"-q"_s, stem + u".png"_s});
+    zbar.waitForFinished(60000);
+    return QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 /// Answers RowCountDialog with a typed number, or cancels it (number 0), or closes it (-1).
 ModalDialogResponder AnswerRowCount(int number)
 {
@@ -148,6 +161,11 @@ struct RequisitionPageStandIn
 
     RequisitionPageStandIn()
     {
+        auto *number = new QComboBox(&page);
+        number->setEditable(true);
+        number->setObjectName(u"组合框_领料单_单据编号"_s);
+        number->addItem(u"SD-CKLLD-41"_s);
+        number->setCurrentIndex(0);
         const QStringList names = {u"组合框_领料单_工程名"_s, u"组合框_领料单_班组名"_s, u"组合框_领料单_班组负责人"_s};
         const QStringList values = {u"阳光花园"_s, u"安装一组"_s, u"王五"_s};
         for (int i = 0; i < 3; ++i) {
@@ -189,6 +207,7 @@ private slots:
     void adjustmentModeTwiceRestoresSheet();
     void directPrintLeavesAdjustmentMode();
     void requisitionPdfIsLandscape();
+    void numberTooLongForTheCode();
     void longSheetKeepsRowsWhole();
     void oddSheetsPrint();
     void popupMenuRowsAndColumns();
@@ -208,6 +227,8 @@ void TestPrintDesigner::initTestCase()
     QVERIFY2(!QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty()
                  && !QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty(),
              "the PDF checks need poppler-utils (scripts/deps.sh installs it)");
+    QVERIFY2(!QStandardPaths::findExecutable(u"zbarimg"_s).isEmpty(),
+             "the QR checks need zbar-tools (scripts/deps.sh installs it)");
 }
 
 void TestPrintDesigner::init()
@@ -326,6 +347,8 @@ void TestPrintDesigner::orderPageOpensDesigner()
     const QImage page = RenderFirstPage(pdf, name);
     QVERIFY(!page.isNull());
     QVERIFY(page.height() > page.width());
+    // The order number as a QR code in the title row, read as a scanner reads it.
+    QCOMPARE(DecodeFirstPage(pdf), QStringList{u"SD-YGHY-0001"_s});
     // Something dark (lines and text) near the top, paper white at the bottom.
     int dark = 0;
     for (int x = 0; x < page.width(); ++x)
@@ -529,6 +552,34 @@ void TestPrintDesigner::requisitionPdfIsLandscape()
     QVERIFY2(facts.pageSize.startsWith(u"842"_s) && facts.pageSize.endsWith(u"(A4)"_s), qPrintable(facts.pageSize));
     const QImage image = RenderFirstPage(pdf, u"print-requisition"_s);
     QVERIFY(image.width() > image.height());
+    QCOMPARE(DecodeFirstPage(pdf), QStringList{u"SD-CKLLD-41"_s});
+}
+
+void TestPrintDesigner::numberTooLongForTheCode()
+{
+    QStringList status;
+    m_context.statusText = [&status](int part, const QString &text) {
+        if (part == 0)
+            status << text;
+    };
+    OrderSheetInput in = SampleOrder();
+    in.orderNumber = u"sd-"_s + QString(40, u'x');
+    PrintDesignerWindow designer(m_context, SheetKind::Order);
+    BuildOrderSheet(designer.sheet(), in);
+    designer.finishOpening();
+    QCOMPARE(status, QStringList{u"单号【"_s + in.orderNumber + u"】太长，二维码容纳不下：本单打印时不带二维码。"_s});
+    // The sheet itself prints, without the code.
+    const QString pdf = m_dir->filePath(u"long.pdf"_s);
+    QVERIFY(designer.writePdf(pdf));
+    QCOMPARE(ReadPdf(pdf).pages, 1);
+    QVERIFY(DecodeFirstPage(pdf).isEmpty());
+
+    // A number that fits says nothing.
+    status.clear();
+    PrintDesignerWindow fitting(m_context, SheetKind::Order);
+    BuildOrderSheet(fitting.sheet(), SampleOrder());
+    fitting.finishOpening();
+    QVERIFY(status.isEmpty());
 }
 
 void TestPrintDesigner::longSheetKeepsRowsWhole()
@@ -980,6 +1031,14 @@ void TestPrintDesigner::previewWindow()
             // The heading row of adjustment mode is gone before the preview.
             QVERIFY(!designer.button(PrintDesignerWindow::Adjust)->isChecked());
         }();
+        // What the preview paints is what prints: the code included.
+        QPrinter pdfPrinter(QPrinter::HighResolution);
+        pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
+        pdfPrinter.setOutputFileName(m_dir->filePath(u"preview.pdf"_s));
+        pdfPrinter.setFullPage(true);
+        pdfPrinter.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        emit preview->view()->paintRequested(&pdfPrinter);
+        [&] { QCOMPARE(DecodeFirstPage(m_dir->filePath(u"preview.pdf"_s)), QStringList{u"SD-YGHY-0001"_s}); }();
         preview->button(u"下页"_s)->click();
         [&] { QCOMPARE(preview->currentPage(), 2); }();
         preview->button(u"上页"_s)->click();
