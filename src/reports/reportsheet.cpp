@@ -3,10 +3,10 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPdfWriter>
 
 #include "ui/cellgridmodel.h"
 #include "ui/cellgridrenderer.h"
+#include "ui/sheetpdf.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,12 +52,8 @@ bool WriteReportPdf(const QString &path, const ReportSheetInput &input)
 {
     CellGridModel cells;
     BuildReportSheet(cells, input);
-    QPdfWriter writer(path);
-    writer.setCreator(u"Fenestrix"_s);
-    writer.setTitle(input.title);
-    writer.setResolution(600);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    const int pages = PaintSheet(writer, cells, SheetPageSettings{100, 100, 100, 100, 0, 0, 0});
-    return pages > 0 && QFileInfo(path).size() > 0;
+    // The sheet writer the printed sheets use: the PDF's text reads back as shown.
+    return WriteSheetPdf(path, cells, SheetPageSettings{100, 100, 100, 100, 0, 0, 0},
+                         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()))
+           && QFileInfo(path).size() > 0;
 }
