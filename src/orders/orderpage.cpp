@@ -190,8 +190,10 @@ bool OrderPage::loadOrder(ProgressBoxUse progress)
 
 bool OrderPage::loadOrderNow(ProgressBoxUse progress)
 {
-    ProgressBoxScope progressBox(m_context.mainWindow, progress == ProgressBoxUse::Show);
+    // The number is read before the box opens: the box takes the focus, and leaving "工程名称:"
+    // may propose a new number in the field meanwhile.
     const QString number = m_header->orderNumber();
+    ProgressBoxScope progressBox(m_context.mainWindow, progress == ProgressBoxUse::Show);
 
     const OrderStore::Loading loaded = OrderStore::LoadOrder(*m_context.db, number);
     switch (loaded.outcome) {
