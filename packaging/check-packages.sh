@@ -34,7 +34,7 @@ check "board: the server"                        has "$board" '-rwxr-xr-x' usr/b
 check "board: systemd unit"                      has "$board" '-rw-r--r--' usr/lib/systemd/system/fenestrix-board.service
 check "board: unit runs as its own user"         bash -c "dpkg-deb --fsys-tarfile '$board' | tar -xO ./usr/lib/systemd/system/fenestrix-board.service | grep -qx 'User=fenestrix-board'"
 check "board: unit reads /etc/fenestrix-board.ini" bash -c "dpkg-deb --fsys-tarfile '$board' | tar -xO ./usr/lib/systemd/system/fenestrix-board.service | grep -q -- '--config /etc/fenestrix-board.ini'"
-check "board: unit not enabled by the package"   bash -c "! dpkg-deb -c '$board' | grep -q 'etc/systemd' && ! dpkg-deb -I '$board' postinst | grep -q 'enable'"
+check "board: unit not enabled by the package"   bash -c "! dpkg-deb -c '$board' | grep -q 'etc/systemd' && ! dpkg-deb -I '$board' postinst | grep -qE 'systemctl (--[a-z-]+ )*enable|deb-systemd-helper enable'"
 check "board: settings template"                 has "$board" '-rw-r--r--' usr/share/fenestrix-board/fenestrix-board.ini
 check "board: no password file in /etc of the package" bash -c "! dpkg-deb -c '$board' | grep -q '\./etc/'"
 check "board: postinst makes the settings 0600 for the service user" bash -c "dpkg-deb -I '$board' postinst | grep -q 'install -m 0600 -o fenestrix-board -g fenestrix-board'"

@@ -60,7 +60,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME fenestrix)
 set(CPACK_PACKAGE_VENDOR "Fenestrix")
 set(CPACK_PACKAGE_CONTACT "Fenestrix developers <fenestrix@example.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Processing orders for a door-and-window fabrication shop")
+# Each package's summary is the first line of its component's description (with a summary of
+# its own CPack would put that one first in both).
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -556,6 +556,7 @@ void TestMainWindow::skins()
         store->setEnabled(true);
         const double enabledContrast = drawnTextContrast(store->grab().toImage());
         store->setEnabled(false);
+        qInfo("button text contrast in skin 5: enabled %.2f, disabled %.2f", enabledContrast, disabledContrast);
         QVERIFY2(disabledContrast * 2 <= enabledContrast && disabledContrast >= 1.5,
                  qPrintable(u"disabled %1, enabled %2"_s.arg(disabledContrast).arg(enabledContrast)));
         // No header of the order, search and stock pages shows a white block (its ground beyond
