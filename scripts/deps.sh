@@ -8,7 +8,7 @@ PACKAGES=(
   libmariadb-dev mariadb-server mariadb-client
   libicu-dev nettle-dev libsodium-dev libcpp-httplib-dev chromium
   fonts-noto-cjk fonts-arphic-ukai
-  xvfb xauth imagemagick poppler-utils
+  xvfb xauth imagemagick poppler-utils openssl
   desktop-file-utils dpkg-dev
 )
 
