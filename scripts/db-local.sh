@@ -56,7 +56,8 @@ case "$cmd" in
       --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci "${userarg[@]}" \
       "${extraargs[@]}" >/dev/null 2>&1 &
     echo $! >"$dir/launcher.pid"
-    for _ in $(seq 1 120); do
+    # A busy machine (a test suite beside a build) may take a while.
+    for _ in $(seq 1 360); do
       if client -e "SELECT 1" >/dev/null 2>&1; then
         echo "MariaDB running in $dir on port $port"
         exit 0

@@ -352,6 +352,13 @@ st_mysql *DbSession::open(const Server &server)
         mysql_close(mysql);
         return nullptr;
     }
+    // Without verification the library falls back to a plain connection when the server offers
+    // no TLS; a connection that must be encrypted is refused here instead.
+    if (m_tlsMode > 0 && !mysql_get_ssl_cipher(mysql)) {
+        m_lastError = QStringLiteral("数据库服务器不支持加密连接（MySQLSSL）。");
+        mysql_close(mysql);
+        return nullptr;
+    }
     return mysql;
 }
 

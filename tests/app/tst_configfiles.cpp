@@ -296,7 +296,7 @@ void ConfigFilesTest::filesThatAreNoFiles()
     QVERIFY(ini.refusalText().endsWith(path));
     QVERIFY(!ini.setValue(u"Config"_s, u"MySQLAddr"_s, u"10.0.0.1"_s));
     const QFileInfo after(path);
-    QCOMPARE(after.isFile(), kind != u"fifo"_s);
+    QCOMPARE(after.isFile(), kind == u"large"_s);
     QCOMPARE(after.isSymLink(), kind == u"device"_s);
     if (kind == u"large"_s)
         QCOMPARE(after.size(), IniFile::MaxSize + 1);

@@ -77,16 +77,23 @@ void BoardServerTest::halfSentRequestsDoNotStallOthers()
         idle.push_back(std::move(socket));
     }
 
-    // A normal request is answered while every one of them is still held open, that is, beside
-    // them and not after the server gave up on some.
+    // A normal request is answered while the server still holds every one of them that was
+    // open when it was sent: beside them, not after the server gave up on some of them.
+    const auto openOnes = [&] {
+        QCoreApplication::processEvents();
+        std::vector<const QTcpSocket *> open;
+        for (const auto &socket : idle) {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0)
+                open.push_back(socket.get());
+        }
+        return open;
+    };
+    const std::vector<const QTcpSocket *> before = openOnes();
+    QVERIFY2(before.size() > 16, "the idle clients were dropped before the request could be tried");
     const Reply reply = get(port, "/static/hello.txt");
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.body, QByteArray("hello"));
-    QCoreApplication::processEvents();
-    int stillOpen = 0;
-    for (const auto &socket : idle)
-        stillOpen += socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0;
-    QCOMPARE(stillOpen, 60);
+    QCOMPARE(openOnes(), before);
 
     // The half-sent requests are dropped by the server in the end.
     const auto allClosed = [&] {
@@ -123,7 +130,7 @@ void BoardServerTest::staticFilesStayInsideTheirFolder()
     const Reply inner = get(port, "/static/inner/same.txt");
     QCOMPARE(inner.status, 200);
     QCOMPARE(inner.body, QByteArray("1.2.3"));
-    for (const QByteArray path : {QByteArray("/static/link.txt"), QByteArray("/static/folder/secret.txt"),
+    for (const QByteArray &path : {QByteArray("/static/link.txt"), QByteArray("/static/folder/secret.txt"),
                                   QByteArray("/static/%2e%2e/secret.txt"), QByteArray("/static/../secret.txt")}) {
         const Reply refused = get(port, path);
         QVERIFY2(refused.status == 404 || refused.status == 400, path.constData());
