@@ -53,9 +53,9 @@ QString lineFilterSql(const DbSession &db, const OpenLinesFilter &filter)
 {
     QString where;
     if (!filter.supplier.isEmpty())
-        where += Sql(db, u" AND o.cManufactor LIKE %1"_s, {LikeContains(filter.supplier)});
+        where += Sql(db, u" AND o.cManufactor LIKE %1"_s + LikeEscape(db), {LikeContains(filter.supplier)});
     if (!filter.project.isEmpty())
-        where += Sql(db, u" AND o.cProjectName LIKE %1"_s, {LikeContains(filter.project)});
+        where += Sql(db, u" AND o.cProjectName LIKE %1"_s + LikeEscape(db), {LikeContains(filter.project)});
     if (filter.kind >= 0)
         where += Sql(db, u" AND o.cClass=%1"_s, {filter.kind});
     return where;
@@ -75,9 +75,9 @@ QString historyFilterSql(const DbSession &db, const HistoryFilter &filter, const
 {
     QString where = u" WHERE 1=1"_s;
     if (!filter.orderNumber.isEmpty())
-        where += Sql(db, u" AND cOrderId LIKE %1"_s, {LikeContains(filter.orderNumber)});
+        where += Sql(db, u" AND cOrderId LIKE %1"_s + LikeEscape(db), {LikeContains(filter.orderNumber)});
     if (!filter.account.isEmpty())
-        where += Sql(db, u" AND "_s + accountColumn + u" LIKE %1"_s, {LikeContains(filter.account)});
+        where += Sql(db, u" AND "_s + accountColumn + u" LIKE %1"_s + LikeEscape(db), {LikeContains(filter.account)});
     // Both history tables store their times as "YYYY-MM-DD hh:mm:ss:mmm", which compares as text.
     if (filter.from.isValid())
         where += Sql(db, u" AND "_s + dateColumn + u">=%1"_s, {filter.from.toString(u"yyyy-MM-dd"_s)});
