@@ -82,6 +82,8 @@ QList<OrderRowData> rowsOf(int station, int lines)
 /// The node list as station `station` names it: its own node first.
 QString addressOf(const QStringList &nodes, int station)
 {
+    if (nodes.size() == 1)
+        return nodes.first().section(u':', 0, -2); // one server: a plain address, the port apart
     QStringList list;
     for (int i = 0; i < nodes.size(); ++i)
         list << nodes[(station + i) % nodes.size()];
@@ -366,6 +368,10 @@ int main(int argc, char **argv)
                   << QString::number(rejoin.elapsed() / 1000.0, 'f', 1) << " s\n";
             out().flush();
         } else {
+            // Into empty tables again, as the program's run started: the duplicate lookup reads
+            // the order's lines, so a fuller order costs more.
+            if (!prepare(base, nodes, o))
+                return 1;
             const double bare = bareRun(base, nodes, o, shared);
             const Stored bareStored = storedLines(survivor, u"B"_s);
             out() << "  bare C API: " << bareStored.rows << " stored in " << QString::number(bare, 'f', 2) << " s = "

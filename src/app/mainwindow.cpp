@@ -387,8 +387,11 @@ bool MainWindow::startUp()
     HideProgressBox(this);
     activateWindow();
     if (!connected) {
+        // The reason (server away, account refused, …) in the program's words, the library's below.
         const int answer = ShowMessageBox(
-            this, u"无法连接数据库服务器,是否对参数进行设置？\r\n*提示：设置完成后需要重启程序生效。"_s,
+            this,
+            u"无法连接数据库服务器,是否对参数进行设置？\r\n*提示：设置完成后需要重启程序生效。"_s
+                + (m_db.LastDbError().isEmpty() ? QString() : u"\r\n\r\n"_s + m_db.LastDbError()),
             MsgStyle::StopYesNo);
         if (answer == MsgAnswer::Yes) {
             SettingsWindow settings(m_context, SettingsWindow::Opening::FromStartPrompt, this);

@@ -161,8 +161,12 @@ void TestMainWindow::connectionFailure()
     w.setProgramEnder([&] { ended = true; });
     QVERIFY(!w.startUp());
     QVERIFY(ended);
-    QCOMPARE(boxes.texts(),
-             QStringList{u"无法连接数据库服务器,是否对参数进行设置？\r\n*提示：设置完成后需要重启程序生效。"_s});
+    // The reason follows: the refused account in Chinese, the library's text on the line below.
+    QCOMPARE(boxes.texts().size(), 1);
+    const QStringList lines = boxes.texts().first().split(u"\r\n"_s);
+    QCOMPARE(lines.mid(0, 4), (QStringList{u"无法连接数据库服务器,是否对参数进行设置？"_s, u"*提示：设置完成后需要重启程序生效。"_s,
+                                           QString(), u"数据库服务器拒绝登录：帐号或密码错误，或此帐号不允许从本机连接。"_s}));
+    QVERIFY2(lines.value(4).startsWith(u"Access denied"_s), qPrintable(boxes.texts().first()));
     QCOMPARE(boxes.lastStyle(), 20);
     QCOMPARE(boxes.boxes().first().owner, &w);
     QVERIFY(w.isEnabled());

@@ -313,8 +313,10 @@ void DbSessionTest::lostConnectionIsReported()
     QVERIFY(victim.Query(QStringLiteral("SELECT CONNECTION_ID() AS id"), &rs));
     const QString id = rs.text(QStringLiteral("id"));
     QVERIFY(db.exec(QStringLiteral("KILL ") + id));
+    // A change that meets the loss fails with it (a reading would be sent again on a new connection).
     QString error;
-    QVERIFY(!victim.Query(QStringLiteral("SELECT 1"), nullptr, &error));
+    QVERIFY(!victim.Query(QStringLiteral("INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('x')"), nullptr,
+                          &error));
     QVERIFY2(!error.isEmpty(), "a lost connection must come with the server's text");
     QCOMPARE(victim.LastDbError(), error);
 }

@@ -548,14 +548,16 @@ void TestRequisitionPage::failuresKeepTheMarksOfRowsHandled()
     QCOMPARE(rec.boxes().size(), 2);
     QVERIFY2(rec.lastText().startsWith(u"录入领料单明细查询失败，错误位于：2行。\r\n"_s), qPrintable(rec.lastText()));
     QCOMPARE(rec.lastStyle(), int(MsgStyle::StopOk));
-    // Row 1 is stored and says so; rows 2 and 3 carry no mark; the status column stays.
+    // Row 1 is stored and says so; rows 2 and 3 are marked not submitted (counted in the box),
+    // so that storing again stores exactly those; the status column stays.
+    QVERIFY2(rec.lastText().contains(u"未提交：2"_s), qPrintable(rec.lastText()));
     QCOMPARE(f.grid()->columnCount(), 15);
     QCOMPARE(f.grid()->text(0, 14), u"状态"_s);
     QCOMPARE(f.grid()->text(1, 14), u"<成功>"_s);
     QCOMPARE(cells.backColor(1, 1), 255 * 256);
-    QCOMPARE(f.grid()->text(2, 14), QString());
-    QCOMPARE(f.grid()->text(3, 14), QString());
-    QCOMPARE(cells.backColor(2, 1), White);
+    QCOMPARE(f.grid()->text(2, 14), u"<未提交>"_s);
+    QCOMPARE(f.grid()->text(3, 14), u"<未提交>"_s);
+    QCOMPARE(cells.backColor(2, 1), 255);
     QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM House_TblGetItemOrderInfo_gone WHERE cOrderId='SD-CKLLD-2';"_s),
              u"1"_s);
 
