@@ -55,13 +55,16 @@ case "$cmd" in
       --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 --skip-name-resolve \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci "${userarg[@]}" \
       "${extraargs[@]}" >/dev/null 2>&1 &
-    echo $! >"$dir/launcher.pid"
-    # A busy machine (a test suite beside a build) may take a while.
+    launcher=$!
+    echo "$launcher" >"$dir/launcher.pid"
+    # A busy machine (a test suite beside a build) may take a while; a server that has ended
+    # (its port taken meanwhile, say) is not waited for.
     for _ in $(seq 1 360); do
       if client -e "SELECT 1" >/dev/null 2>&1; then
         echo "MariaDB running in $dir on port $port"
         exit 0
       fi
+      kill -0 "$launcher" 2>/dev/null || break
       sleep 0.5
     done
     echo "MariaDB did not answer; see $log" >&2
