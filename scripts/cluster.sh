@@ -53,12 +53,13 @@ write_config() {
   nd=$(node_dir "$n")
   read -r base client_base <"$dir/ports"
   local g=$((base + n - 1)) ist=$((base + 3 + n - 1)) sst=$((base + 6 + n - 1)) port=$((client_base + n - 1))
-  mkdir -p "$nd/data"
+  mkdir -p "$nd/data" "$nd/tmp"
   echo "$port" >"$nd/port"
   # The cluster's name must stay within Galera's 32 characters: named by a checksum of DIR.
   cat >"$nd/my.cnf" <<CNF
 [mysqld]
 datadir=$nd/data
+tmpdir=$nd/tmp
 socket=$nd/mysqld.sock
 pid-file=$nd/mysqld.pid
 log-error=$nd/mysqld.log

@@ -49,8 +49,10 @@ case "$cmd" in
     [ -n "$port" ] || { [ -f "$portfile" ] && port=$(cat "$portfile"); } || true
     if [ -z "$port" ] || (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then port=$(free_port); fi
     echo "$port" >"$portfile"
+    # Temporary tables in a folder of their own: servers sharing /tmp can remove each other's files.
+    mkdir -p "$dir/tmp"
     read -r -a extraargs <<<"${FENESTRIX_DB_SERVER_ARGS:-}"
-    "$(find_bin mariadbd mysqld)" --no-defaults --datadir="$data" --socket="$sock" --port="$port" \
+    "$(find_bin mariadbd mysqld)" --no-defaults --datadir="$data" --tmpdir="$dir/tmp" --socket="$sock" --port="$port" \
       --bind-address=127.0.0.1 --pid-file="$pidfile" --log-error="$log" \
       --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 --skip-name-resolve \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci "${userarg[@]}" \
