@@ -1,6 +1,7 @@
 // Reports benchmark: the lines still to arrive (and the over-arrived ones) over 1 000 000 order
 // lines, the edit history list over 50 000 records, and the three charts' counts, each beside the
-// bare C-API fetch of the same statements in the same run.
+// bare C-API fetch of the same statements in the same run. The per-order sums the charts and the
+// lists start from are brought up to date on data seeded before they existed.
 //
 // Connection: FENESTRIX_BENCH_DB_HOST/_PORT/_USER/_PASSWORD, else the FENESTRIX_TEST_DB_* of the
 // development server. The data lives in the database fx_bench_reports, made and seeded (with
@@ -64,10 +65,17 @@ bool ensureData(DbSession &admin, const BenchServer &server, DbSession &db, bool
     if (!OpenBenchDatabase(admin, server, BenchDatabase, reseed, db))
         return false;
     ResultSet count;
-    if (db.Query(u"SELECT COUNT(*) FROM House_TblEditOrderHistory;"_s, &count) && count.integerAt(0) == 50000)
-        return true;
+    if (db.Query(u"SELECT COUNT(*) FROM House_TblEditOrderHistory;"_s, &count) && count.integerAt(0) == 50000) {
+        // Data seeded by an older schema: what the schema added since (tables, triggers, the
+        // sums of the lines already stored) is added to it.
+        ResultSet sums;
+        if (db.Query(u"SHOW TABLES LIKE 'House_TblOrderOpen';"_s, &sums) && sums.RowCount() == 1)
+            return true;
+        std::fprintf(stderr, "bringing the schema up to date...\n");
+        return LoadSchema(db);
+    }
     RunStatement(db, u"DROP TABLE IF EXISTS House_TblAccount, House_TblOrderId, House_TblOrderInfo, "
-                     "House_TblOrderInfoSearch, House_TblEditOrderHistory, House_TblDeleteHistory, "
+                     "House_TblOrderInfoSearch, House_TblOrderOpen, House_TblEditOrderHistory, House_TblDeleteHistory, "
                      "House_TblGetItemOrderId, House_TblGetItemOrderInfo, House_TblMessageBoard;"_s);
     return seed(db);
 }
@@ -137,6 +145,13 @@ int main(int argc, char **argv)
                                              [&] { bare.fetch(ReportSql::EditHistory(db, all)); }});
         std::printf("%zu edit history records\n", shown.rows.size());
         report("edit history, newest first", m[0], m[1]);
+        // The page's change column compares every record's lines before and after, on its worker.
+        const double compared = MedianMs(runs, [&] {
+            for (const EditHistoryRow &row : shown.rows)
+                CompareEditHistory(row.text()).summary();
+        });
+        std::printf("%-44s %9.1f ms more (the page's worker, after the list is read)\n",
+                    "  its change column for every record", compared);
         HistoryFilter month;
         month.from = QDate(2026, 3, 1);
         month.to = QDate(2026, 3, 31);
@@ -150,7 +165,6 @@ int main(int argc, char **argv)
         const auto m = MediansInTurns(runs, {[&] { shown = RunGlanceReport(db, today); },
                                              [&] {
                                                  bare.fetch(ReportSql::OrdersAtAGlance());
-                                                 bare.fetch(ReportSql::OpenPerOrder());
                                              }});
         std::printf("%zu orders counted; top supplier %s with %lld still to arrive\n", shown.orders.size(),
                     shown.topSuppliers.empty() ? "-" : shown.topSuppliers[0].first.toUtf8().constData(),

@@ -155,3 +155,47 @@ CREATE TRIGGER IF NOT EXISTS trg_line_search_delete AFTER DELETE ON House_TblOrd
 INSERT IGNORE INTO House_TblOrderInfoSearch (cNo, cSearchText)
   SELECT cNo, CONCAT(cOrderId, cItemId, cItemName, cThickness, cSize, cItemNum, cText, cAttachNum)
   FROM House_TblOrderInfo;
+
+-- What each order's lines still wait for, kept by the server on every insert, change and delete of
+-- a line (whichever workstation or program runs it), so that the reports count per order instead
+-- of reading every line: the sum of 合计数量 − 已到数量 over the lines where it is above 0, how many
+-- lines those are, and how many lines arrived above 合计数量. Keyed like the lines' cOrderId (its
+-- collation matches the join with House_TblOrderId). The order's own state and deletion stay on
+-- House_TblOrderId; the reports join them.
+CREATE TABLE IF NOT EXISTS House_TblOrderOpen (
+  cOrderId    VARCHAR(191) NOT NULL PRIMARY KEY,
+  cOpenNum    BIGINT NOT NULL DEFAULT 0,
+  cOpenLines  INT NOT NULL DEFAULT 0,
+  cOverLines  INT NOT NULL DEFAULT 0,
+  KEY ix_over_lines (cOverLines)  -- the over-arrived list starts from the few orders with such lines
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TRIGGER IF NOT EXISTS trg_line_open_insert AFTER INSERT ON House_TblOrderInfo FOR EACH ROW
+  INSERT INTO House_TblOrderOpen (cOrderId, cOpenNum, cOpenLines, cOverLines) VALUES (NEW.cOrderId,
+    GREATEST(NEW.cItemNum + NEW.cAttachNum - NEW.cToNum, 0), NEW.cItemNum + NEW.cAttachNum > NEW.cToNum,
+    NEW.cToNum > NEW.cItemNum + NEW.cAttachNum)
+  ON DUPLICATE KEY UPDATE cOpenNum = cOpenNum + VALUES(cOpenNum), cOpenLines = cOpenLines + VALUES(cOpenLines),
+    cOverLines = cOverLines + VALUES(cOverLines);
+
+-- A changed line leaves its old order's sums and joins its new one's (the same row when the order
+-- number stays, which the two rows below then change one after the other).
+CREATE TRIGGER IF NOT EXISTS trg_line_open_update AFTER UPDATE ON House_TblOrderInfo FOR EACH ROW
+  INSERT INTO House_TblOrderOpen (cOrderId, cOpenNum, cOpenLines, cOverLines) VALUES
+    (OLD.cOrderId, -GREATEST(OLD.cItemNum + OLD.cAttachNum - OLD.cToNum, 0),
+     -(OLD.cItemNum + OLD.cAttachNum > OLD.cToNum), -(OLD.cToNum > OLD.cItemNum + OLD.cAttachNum)),
+    (NEW.cOrderId, GREATEST(NEW.cItemNum + NEW.cAttachNum - NEW.cToNum, 0),
+     NEW.cItemNum + NEW.cAttachNum > NEW.cToNum, NEW.cToNum > NEW.cItemNum + NEW.cAttachNum)
+  ON DUPLICATE KEY UPDATE cOpenNum = cOpenNum + VALUES(cOpenNum), cOpenLines = cOpenLines + VALUES(cOpenLines),
+    cOverLines = cOverLines + VALUES(cOverLines);
+
+CREATE TRIGGER IF NOT EXISTS trg_line_open_delete AFTER DELETE ON House_TblOrderInfo FOR EACH ROW
+  UPDATE House_TblOrderOpen SET cOpenNum = cOpenNum - GREATEST(OLD.cItemNum + OLD.cAttachNum - OLD.cToNum, 0),
+    cOpenLines = cOpenLines - (OLD.cItemNum + OLD.cAttachNum > OLD.cToNum),
+    cOverLines = cOverLines - (OLD.cToNum > OLD.cItemNum + OLD.cAttachNum)
+  WHERE cOrderId = OLD.cOrderId;
+
+-- Orders whose lines were stored before the sums existed.
+INSERT IGNORE INTO House_TblOrderOpen (cOrderId, cOpenNum, cOpenLines, cOverLines)
+  SELECT cOrderId, SUM(GREATEST(cItemNum + cAttachNum - cToNum, 0)), SUM(cItemNum + cAttachNum > cToNum),
+    SUM(cToNum > cItemNum + cAttachNum)
+  FROM House_TblOrderInfo GROUP BY cOrderId;

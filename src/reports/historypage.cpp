@@ -247,6 +247,7 @@ void HistoryPage::startReport()
     const HistoryFilter f = filter();
     auto edits = std::make_shared<EditHistoryReport>();
     auto deletes = std::make_shared<DeleteHistoryReport>();
+    auto summaries = std::make_shared<QStringList>();
     DbSession *db = m_context.db;
     m_run->setEnabled(false);
     ShowProgressBox(m_context.mainWindow, u"正在查询修改记录..."_s);
@@ -256,11 +257,18 @@ void HistoryPage::startReport()
             progress(u"已读取 %1 条修改记录，正在查询删除记录..."_s.arg(edits->rows.size()));
             if (edits->status.ok)
                 *deletes = RunDeleteHistoryReport(*db, f);
+            // Every record's text is compared here, off the window's thread.
+            summaries->reserve(qsizetype(edits->rows.size()));
+            for (const EditHistoryRow &r : edits->rows)
+                summaries->append(CompareEditHistory(r.text()).summary());
         },
-        [this, edits, deletes, f] { showReport(std::move(*edits), std::move(*deletes), f); });
+        [this, edits, deletes, summaries, f] {
+            showReport(std::move(*edits), std::move(*deletes), *summaries, f);
+        });
 }
 
-void HistoryPage::showReport(EditHistoryReport &&edits, DeleteHistoryReport &&deletes, const HistoryFilter &f)
+void HistoryPage::showReport(EditHistoryReport &&edits, DeleteHistoryReport &&deletes, const QStringList &summaries,
+                             const HistoryFilter &f)
 {
     m_run->setEnabled(true);
     HideProgressBox(m_context.mainWindow);
@@ -274,8 +282,10 @@ void HistoryPage::showReport(EditHistoryReport &&edits, DeleteHistoryReport &&de
     m_rows = std::move(edits.rows);
     std::vector<ReportRow> rows;
     rows.reserve(m_rows.size());
-    for (const EditHistoryRow &r : m_rows)
-        rows.push_back({{r.orderNumber, r.editedAt, r.editedBy, CompareEditHistory(r.text).summary()}, -1});
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const EditHistoryRow &r = m_rows[i];
+        rows.push_back({{r.orderNumber, r.editedAt, r.editedBy, summaries.value(qsizetype(i))}, -1});
+    }
     // The list keeps the rows' order until a header is clicked: the row index is the record's.
     m_edits->setRows(std::move(rows));
     std::vector<ReportRow> deleted;
@@ -320,9 +330,10 @@ void HistoryPage::showChange(int row)
         m_detail->setCurrentIndex(0);
         return;
     }
-    const EditHistoryComparison comparison = CompareEditHistory(record->text);
+    const QString text = record->text();
+    const EditHistoryComparison comparison = CompareEditHistory(text);
     if (!comparison.parsed) {
-        m_raw->setPlainText(record->text);
+        m_raw->setPlainText(text);
         m_detail->setCurrentIndex(1);
         m_changeLine->setText(u"订单 %1 于 %2 由 %3 修改：这条记录不是按行记下的，下面按原文显示。"_s.arg(
             record->orderNumber, record->editedAt, record->editedBy));

@@ -58,7 +58,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void showReport(EditHistoryReport &&edits, DeleteHistoryReport &&deletes, const HistoryFilter &filter);
+    void showReport(EditHistoryReport &&edits, DeleteHistoryReport &&deletes, const QStringList &summaries,
+                    const HistoryFilter &filter);
     ReportList *currentList() const;
     QString currentTitle() const;
 

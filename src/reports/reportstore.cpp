@@ -1,6 +1,9 @@
 #include "reportstore.h"
 
 #include <algorithm>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
 
 #include <QCollator>
 #include <QHash>
@@ -18,6 +21,62 @@ QString utf8(const ResultSet &r, int index)
 {
     return QString::fromUtf8(r.bytesAt(index));
 }
+
+std::string_view view(QByteArrayView bytes)
+{
+    return {bytes.data(), size_t(bytes.size())};
+}
+
+/// One shared text per distinct cell while a result is read: report columns repeat a few
+/// suppliers, projects, item names, dates and order numbers over many rows, so each distinct
+/// text is decoded and allocated once and the rows share it. The keys point into the result,
+/// so a pool lives no longer than the result it reads.
+class TextPool
+{
+public:
+    struct Entry
+    {
+        QString text;
+        int id = 0;        ///< distinct texts count from 0 in the order first met
+        QDate date;        ///< the text read as an order date, once asked for
+        bool dateRead = false;
+    };
+
+    Entry &entry(QByteArrayView bytes)
+    {
+        // Rows come order by order, so a cell often repeats the one above it.
+        if (m_last && m_lastKey == view(bytes))
+            return *m_last;
+        const auto [it, added] = m_entries.try_emplace(view(bytes));
+        if (added) {
+            it->second.text = QString::fromUtf8(bytes);
+            it->second.id = int(m_texts.size());
+            m_texts.push_back(&it->second.text);
+        }
+        m_lastKey = it->first;
+        m_last = &it->second;
+        return it->second;
+    }
+    /// The distinct texts by id.
+    const std::vector<const QString *> &texts() const { return m_texts; }
+    const QString &text(QByteArrayView bytes) { return entry(bytes).text; }
+    /// The entry with its text read as an order date.
+    Entry &dated(QByteArrayView bytes)
+    {
+        Entry &e = entry(bytes);
+        if (!e.dateRead) {
+            e.date = ReadOrderDate(e.text);
+            e.dateRead = true;
+        }
+        return e;
+    }
+
+private:
+    std::unordered_map<std::string_view, Entry> m_entries;
+    std::vector<const QString *> m_texts;
+    std::string_view m_lastKey;
+    Entry *m_last = nullptr;
+};
 
 void fail(DbSession &db, ReportStatus &status)
 {
@@ -108,67 +167,166 @@ struct LineColumns
     }
 };
 
+/// Lines with what sorts them: per line the ids of its supplier and order number among the
+/// distinct ones, with those texts by id.
+struct SortableLines
+{
+    std::vector<OpenLine> lines;
+    std::vector<std::pair<int, int>> ids; ///< supplier, order number
+    std::vector<QString> suppliers, orderNumbers;
+};
+
 /// Reads the lines of a result that pass the date filters.
-std::vector<OpenLine> readLines(ResultSet &r, const OpenLinesFilter &filter, const QDate &today)
+SortableLines readLines(ResultSet &r, const OpenLinesFilter &filter, const QDate &today)
 {
     const LineColumns c(r);
-    std::vector<OpenLine> lines;
-    lines.reserve(size_t(r.RowCount()));
+    TextPool dates, orders, names, codes, suppliers, projects;
+    SortableLines out;
+    out.lines.reserve(size_t(r.RowCount()));
+    out.ids.reserve(size_t(r.RowCount()));
     for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow()) {
-        const QString dateText = utf8(r, c.date);
-        const QDate date = ReadOrderDate(dateText);
+        const TextPool::Entry &dateEntry = dates.dated(r.bytesAt(c.date));
+        const QDate &date = dateEntry.date;
         if (!dateInRange(date, filter.from, filter.to))
             continue;
         const int days = date.isValid() ? int(date.daysTo(today)) : -1;
         if (filter.olderThanDays > 0 && days < filter.olderThanDays)
             continue;
-        OpenLine line;
+        const TextPool::Entry &order = orders.entry(r.bytesAt(c.order));
+        const TextPool::Entry &supplier = suppliers.entry(r.bytesAt(c.supplier));
+        OpenLine &line = out.lines.emplace_back();
         line.lineNo = r.integerAt(c.no);
-        line.orderNumber = utf8(r, c.order);
-        line.itemName = utf8(r, c.name);
-        line.itemCode = utf8(r, c.code);
+        line.orderNumber = order.text;
+        line.itemName = names.text(r.bytesAt(c.name));
+        line.itemCode = codes.text(r.bytesAt(c.code));
         line.size = r.numberAt(c.size);
         line.ordered = r.integerAt(c.num);
         line.extra = r.integerAt(c.attach);
         line.arrived = r.integerAt(c.to);
         line.weightPerMetre = r.numberAt(c.weight);
-        line.supplier = utf8(r, c.supplier);
-        line.project = utf8(r, c.project);
+        line.supplier = supplier.text;
+        line.project = projects.text(r.bytesAt(c.project));
         line.kind = int(r.integerAt(c.kind));
         line.status = int(r.integerAt(c.status));
-        line.orderDate = dateText;
+        line.orderDate = dateEntry.text;
         line.days = days;
-        lines.push_back(std::move(line));
+        out.ids.emplace_back(supplier.id, order.id);
     }
-    return lines;
+    for (const QString *t : suppliers.texts())
+        out.suppliers.push_back(*t);
+    for (const QString *t : orders.texts())
+        out.orderNumbers.push_back(*t);
+    return out;
+}
+
+/// Ids of lines that came without them: equal texts share an id.
+SortableLines withIds(std::vector<OpenLine> lines)
+{
+    SortableLines out;
+    QHash<QString, int> supplierIds, orderIds;
+    const auto idOf = [](QHash<QString, int> &ids, std::vector<QString> &texts, const QString &text) {
+        auto it = ids.constFind(text);
+        if (it == ids.cend()) {
+            it = ids.insert(text, int(texts.size()));
+            texts.push_back(text);
+        }
+        return *it;
+    };
+    out.ids.reserve(lines.size());
+    for (const OpenLine &l : lines)
+        out.ids.emplace_back(idOf(supplierIds, out.suppliers, l.supplier), idOf(orderIds, out.orderNumbers, l.orderNumber));
+    out.lines = std::move(lines);
+    return out;
+}
+
+/// The rank of each text (by id) in the order `less` gives; equal texts share a rank.
+template <typename Less> std::vector<int> rankTexts(const std::vector<QString> &texts, Less less)
+{
+    std::vector<int> byRank(texts.size());
+    for (size_t i = 0; i < byRank.size(); ++i)
+        byRank[i] = int(i);
+    std::sort(byRank.begin(), byRank.end(), [&](int a, int b) { return less(texts[size_t(a)], texts[size_t(b)]); });
+    std::vector<int> rank(texts.size());
+    for (size_t i = 0, r = 0; i < byRank.size(); ++i) {
+        if (i > 0 && less(texts[size_t(byRank[i - 1])], texts[size_t(byRank[i])]))
+            ++r;
+        rank[size_t(byRank[i])] = int(r);
+    }
+    return rank;
 }
 
 /// Sorts lines by supplier in the order a Chinese reader expects (pinyin), then the oldest order
-/// first (dates that cannot be read last), then order number and line. The collator sorts the few
-/// distinct suppliers only, not every line.
-void sortLines(std::vector<OpenLine> &lines)
+/// first (dates that cannot be read last), then order number and line. The collator and the
+/// text comparison see each distinct supplier and order number once; the lines are sorted by
+/// integer keys, then put in place.
+void sortLines(SortableLines &in)
 {
-    QHash<QString, int> rank;
-    for (const OpenLine &l : lines)
-        rank.insert(l.supplier, 0);
-    QStringList suppliers = rank.keys();
+    std::vector<OpenLine> &lines = in.lines;
+    if (lines.size() < 2)
+        return;
     QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    std::sort(suppliers.begin(), suppliers.end(), [&collator](const QString &a, const QString &b) {
+    const std::vector<int> supplierRank = rankTexts(in.suppliers, [&collator](const QString &a, const QString &b) {
         const int c = collator.compare(a, b);
         return c != 0 ? c < 0 : a < b;
     });
-    for (int i = 0; i < suppliers.size(); ++i)
-        rank[suppliers[i]] = i;
-    std::sort(lines.begin(), lines.end(), [&rank](const OpenLine &a, const OpenLine &b) {
-        const int ra = rank.value(a.supplier), rb = rank.value(b.supplier);
-        if (ra != rb)
-            return ra < rb;
+    const std::vector<int> orderRank = rankTexts(in.orderNumbers, [](const QString &a, const QString &b) { return a < b; });
+
+    struct Key
+    {
+        int supplier, days, order;
+        qint64 lineNo;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        keys.push_back({supplierRank[size_t(in.ids[i].first)], lines[i].days, orderRank[size_t(in.ids[i].second)],
+                        lines[i].lineNo, i});
+    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (a.supplier != b.supplier)
+            return a.supplier < b.supplier;
         if (a.days != b.days)
             return a.days > b.days;
-        if (a.orderNumber != b.orderNumber)
-            return a.orderNumber < b.orderNumber;
+        if (a.order != b.order)
+            return a.order < b.order;
         return a.lineNo < b.lineNo;
     });
+    // Puts the lines in place by following the permutation's cycles: swaps only, no second
+    // vector of lines (they are many and large).
+    std::vector<size_t> target(lines.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        target[keys[i].index] = i;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        while (target[i] != i) {
+            const size_t j = target[i];
+            std::swap(lines[i], lines[j]);
+            std::swap(target[i], target[j]);
+        }
+    }
+}
+
+/// Groups sorted lines: a run of lines of one supplier each.
+std::vector<SupplierGroup> groupSorted(const std::vector<OpenLine> &lines, OpenLinesTotals *grandTotal)
+{
+    std::vector<SupplierGroup> groups;
+    OpenLinesTotals all;
+    size_t first = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const OpenLine &line = lines[i];
+        if (groups.empty() || groups.back().supplier != line.supplier) {
+            if (!groups.empty())
+                groups.back().lines = std::span<const OpenLine>(lines.data() + first, i - first);
+            groups.push_back(SupplierGroup{line.supplier, {}, {}});
+            first = i;
+        }
+        groups.back().totals.add(line);
+        all.add(line);
+    }
+    if (!groups.empty())
+        groups.back().lines = std::span<const OpenLine>(lines.data() + first, lines.size() - first);
+    if (grandTotal)
+        *grandTotal = all;
+    return groups;
 }
 
 } // namespace
@@ -246,21 +404,12 @@ void OpenLinesTotals::add(const OpenLine &line)
     weight += line.weightToArrive();
 }
 
-std::vector<SupplierGroup> GroupBySupplier(std::vector<OpenLine> lines, OpenLinesTotals *grandTotal)
+std::vector<SupplierGroup> GroupBySupplier(std::vector<OpenLine> &lines, OpenLinesTotals *grandTotal)
 {
-    sortLines(lines);
-    std::vector<SupplierGroup> groups;
-    OpenLinesTotals all;
-    for (OpenLine &line : lines) {
-        if (groups.empty() || groups.back().supplier != line.supplier)
-            groups.push_back(SupplierGroup{line.supplier, {}, {}});
-        groups.back().totals.add(line);
-        all.add(line);
-        groups.back().lines.push_back(std::move(line));
-    }
-    if (grandTotal)
-        *grandTotal = all;
-    return groups;
+    SortableLines sortable = withIds(std::move(lines));
+    sortLines(sortable);
+    lines = std::move(sortable.lines);
+    return groupSorted(lines, grandTotal);
 }
 
 namespace ReportSql {
@@ -269,12 +418,15 @@ QString OrderLines(const DbSession &db, const OpenLinesFilter &filter, bool open
 {
     // An order counts as deleted from cDeleteStatus 1 on; 已终止 (2) and 已作废 (3) expect nothing
     // more, so their open lines are not waited for (an over-arrived line is a mistake whatever the
-    // order's state).
-    const QString condition = open ? u" AND o.cOrderStatus NOT IN (2,3) AND i.cItemNum+i.cAttachNum-i.cToNum>0"_s
-                                   : u" AND i.cToNum>i.cItemNum+i.cAttachNum"_s;
+    // order's state). The per-order sums pass on only the orders with such a line, so the lines
+    // of orders that arrived in full are never read.
+    const QString condition = open ? u" AND s.cOpenLines>0 AND o.cOrderStatus NOT IN (2,3)"
+                                     u" AND i.cItemNum+i.cAttachNum-i.cToNum>0"_s
+                                   : u" AND s.cOverLines>0 AND i.cToNum>i.cItemNum+i.cAttachNum"_s;
     return u"SELECT i.cNo,i.cOrderId,i.cItemName,i.cItemId,i.cSize,i.cItemNum,i.cAttachNum,i.cToNum,i.cWeight,"
            u"o.cManufactor,o.cProjectName,o.cClass,o.cOrderStatus,o.cDateReg "
-           u"FROM House_TblOrderId o JOIN House_TblOrderInfo i ON i.cOrderId=o.cOrderId "
+           u"FROM House_TblOrderOpen s JOIN House_TblOrderId o ON o.cOrderId=s.cOrderId "
+           u"JOIN House_TblOrderInfo i ON i.cOrderId=o.cOrderId "
            u"WHERE o.cDeleteStatus<=0"_s
         + condition + lineFilterSql(db, filter) + u";"_s;
 }
@@ -293,16 +445,10 @@ QString DeleteHistory(const DbSession &db, const HistoryFilter &filter)
 
 QString OrdersAtAGlance()
 {
-    return u"SELECT cOrderId,cProjectName,cManufactor,cDateReg,cClass,cOrderStatus,cNew FROM House_TblOrderId "
-           u"WHERE cDeleteStatus<=0 ORDER BY cNo;"_s;
-}
-
-QString OpenPerOrder()
-{
-    return u"SELECT o.cOrderId,SUM(i.cItemNum+i.cAttachNum-i.cToNum) AS cOpen "
-           u"FROM House_TblOrderId o JOIN House_TblOrderInfo i ON i.cOrderId=o.cOrderId "
-           u"WHERE o.cDeleteStatus<=0 AND o.cOrderStatus NOT IN (2,3) AND i.cItemNum+i.cAttachNum-i.cToNum>0 "
-           u"GROUP BY o.cOrderId;"_s;
+    return u"SELECT o.cOrderId,o.cProjectName,o.cManufactor,o.cDateReg,o.cClass,o.cOrderStatus,o.cNew,"
+           u"IF(o.cOrderStatus IN (2,3),0,IFNULL(s.cOpenNum,0)) AS cOpen "
+           u"FROM House_TblOrderId o LEFT JOIN House_TblOrderOpen s ON s.cOrderId=o.cOrderId "
+           u"WHERE o.cDeleteStatus<=0 ORDER BY o.cNo;"_s;
 }
 
 } // namespace ReportSql
@@ -311,27 +457,36 @@ OpenLinesReport RunOpenLinesReport(DbSession &db, const OpenLinesFilter &filter,
                                    const ReportProgress &progress)
 {
     OpenLinesReport out;
-    ResultSet r;
+    ResultSet open;
     if (progress)
         progress(u"正在读取未到货明细..."_s);
-    if (!db.Query(ReportSql::OrderLines(db, filter, true), &r)) {
+    if (!db.Query(ReportSql::OrderLines(db, filter, true), &open)) {
         fail(db, out.status);
         return out;
     }
     if (progress)
-        progress(u"已读取 %1 行未到货明细，正在分组..."_s.arg(r.RowCount()));
-    std::vector<OpenLine> open = readLines(r, filter, today);
-    r.Free();
-    out.groups = GroupBySupplier(std::move(open), &out.grandTotal);
-
-    if (progress)
-        progress(u"正在读取多到货明细..."_s);
-    if (!db.Query(ReportSql::OrderLines(db, filter, false), &r)) {
+        progress(u"已读取 %1 行未到货明细，正在分组并读取多到货明细..."_s.arg(open.RowCount()));
+    // The open lines are read, sorted and grouped on a second thread while the server looks for
+    // the over-arrived ones: a stored result is client memory, read without the connection.
+    std::thread grouping([&out, &open, &filter, &today] {
+        SortableLines lines = readLines(open, filter, today);
+        open.Free();
+        sortLines(lines);
+        out.lines = std::move(lines.lines);
+        out.groups = groupSorted(out.lines, &out.grandTotal);
+    });
+    ResultSet over;
+    const bool overRead = db.Query(ReportSql::OrderLines(db, filter, false), &over);
+    if (overRead) {
+        SortableLines lines = readLines(over, filter, today);
+        sortLines(lines);
+        out.overArrived = std::move(lines.lines);
+    }
+    grouping.join();
+    if (!overRead) {
         fail(db, out.status);
         return out;
     }
-    out.overArrived = readLines(r, filter, today);
-    sortLines(out.overArrived);
     out.status.ok = true;
     if (out.groups.empty() && out.overArrived.empty())
         out.status.databaseEmpty = tableIsEmpty(db, u"House_TblOrderInfo"_s);
@@ -350,8 +505,10 @@ EditHistoryReport RunEditHistoryReport(DbSession &db, const HistoryFilter &filte
               at = r.columnIndexOf(u"cDateEdit"_s), by = r.columnIndexOf(u"cEditRole"_s),
               text = r.columnIndexOf(u"cEditText"_s);
     out.rows.reserve(size_t(r.RowCount()));
+    TextPool orders, accounts;
     for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow())
-        out.rows.push_back({r.integerAt(no), utf8(r, order), utf8(r, at), utf8(r, by), utf8(r, text)});
+        out.rows.push_back({r.integerAt(no), orders.text(r.bytesAt(order)), utf8(r, at), accounts.text(r.bytesAt(by)),
+                            r.bytesAt(text).toByteArray()});
     out.status.ok = true;
     if (out.rows.empty())
         out.status.databaseEmpty = tableIsEmpty(db, u"House_TblEditOrderHistory"_s);
@@ -450,45 +607,32 @@ GlanceReport RunGlanceReport(DbSession &db, const QDate &today, const ReportProg
     const int order = r.columnIndexOf(u"cOrderId"_s), project = r.columnIndexOf(u"cProjectName"_s),
               supplier = r.columnIndexOf(u"cManufactor"_s), date = r.columnIndexOf(u"cDateReg"_s),
               kind = r.columnIndexOf(u"cClass"_s), status = r.columnIndexOf(u"cOrderStatus"_s),
-              review = r.columnIndexOf(u"cNew"_s);
+              review = r.columnIndexOf(u"cNew"_s), open = r.columnIndexOf(u"cOpen"_s);
     out.orders.reserve(size_t(r.RowCount()));
-    QHash<QString, size_t> byNumber;
-    byNumber.reserve(qsizetype(r.RowCount()));
+    TextPool pool;
+    QHash<QString, qint64> perSupplier;
     for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow()) {
         GlanceOrder o;
+        const TextPool::Entry &dateEntry = pool.dated(r.bytesAt(date));
         o.orderNumber = utf8(r, order);
-        o.project = utf8(r, project);
-        o.supplier = utf8(r, supplier);
-        o.orderDate = utf8(r, date);
+        o.project = pool.text(r.bytesAt(project));
+        o.supplier = pool.text(r.bytesAt(supplier));
+        o.orderDate = dateEntry.text;
         o.kind = int(r.integerAt(kind));
         o.status = int(r.integerAt(status));
         o.review = int(r.integerAt(review));
-        const int month = out.monthIndex(ReadOrderDate(o.orderDate));
+        o.toArrive = r.integerAt(open);
+        const int month = out.monthIndex(dateEntry.date);
         if (month >= 0)
             ++out.ordersPerMonth[size_t(month)][size_t(o.kind >= 0 && o.kind < 4 ? o.kind : 3)];
         if (o.status == 0 && o.review >= 0 && o.review < 6)
             ++out.openByReview[size_t(o.review)];
-        byNumber.insert(o.orderNumber, out.orders.size());
+        if (o.toArrive > 0)
+            perSupplier[o.supplier] += o.toArrive;
         out.orders.push_back(std::move(o));
     }
     r.Free();
 
-    if (progress)
-        progress(u"已统计 %1 张订单，正在汇总未到货..."_s.arg(out.orders.size()));
-    if (!db.Query(ReportSql::OpenPerOrder(), &r)) {
-        fail(db, out.status);
-        return out;
-    }
-    const int openOrder = r.columnIndexOf(u"cOrderId"_s), open = r.columnIndexOf(u"cOpen"_s);
-    QHash<QString, qint64> perSupplier;
-    for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow()) {
-        const auto it = byNumber.constFind(utf8(r, openOrder));
-        if (it == byNumber.constEnd())
-            continue;
-        GlanceOrder &o = out.orders[*it];
-        o.toArrive = r.integerAt(open);
-        perSupplier[o.supplier] += o.toArrive;
-    }
     for (auto it = perSupplier.cbegin(); it != perSupplier.cend(); ++it)
         out.topSuppliers.emplace_back(it.key(), it.value());
     std::sort(out.topSuppliers.begin(), out.topSuppliers.end(), [](const auto &a, const auto &b) {

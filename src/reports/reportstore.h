@@ -2,8 +2,10 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <vector>
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -69,11 +71,12 @@ struct OpenLinesTotals
     void add(const OpenLine &line);
 };
 
-/// Lines of one supplier, the oldest order first, with their subtotal.
+/// Lines of one supplier, the oldest order first, with their subtotal. The lines are a run of
+/// the vector that GroupBySupplier sorted (OpenLinesReport::lines), which owns them.
 struct SupplierGroup
 {
     QString supplier;
-    std::vector<OpenLine> lines;
+    std::span<const OpenLine> lines;
     OpenLinesTotals totals;
 };
 
@@ -85,10 +88,18 @@ struct ReportStatus
     bool databaseEmpty = false; ///< the tables read hold no row at all (said on the page)
 };
 
+/// Moved, never copied: the groups point into `lines`, whose storage moves with it.
 struct OpenLinesReport
 {
+    OpenLinesReport() = default;
+    OpenLinesReport(OpenLinesReport &&) = default;
+    OpenLinesReport &operator=(OpenLinesReport &&) = default;
+    OpenLinesReport(const OpenLinesReport &) = delete;
+    OpenLinesReport &operator=(const OpenLinesReport &) = delete;
+
     ReportStatus status;
-    std::vector<SupplierGroup> groups; ///< suppliers in pinyin order
+    std::vector<OpenLine> lines;       ///< every line still to arrive, in the groups' order
+    std::vector<SupplierGroup> groups; ///< suppliers in pinyin order, each a run of `lines`
     OpenLinesTotals grandTotal;
     std::vector<OpenLine> overArrived; ///< arrived above ordered + extra, in the same order
 };
@@ -96,9 +107,10 @@ struct OpenLinesReport
 /// Reports progress from the worker ("已读取 1200 行…"); may be empty.
 using ReportProgress = std::function<void(const QString &text)>;
 
-/// Groups lines by supplier (in pinyin order), each group with the oldest order first (then
-/// order number and line), and sums them. Lines are expected to be the ones still to arrive.
-std::vector<SupplierGroup> GroupBySupplier(std::vector<OpenLine> lines, OpenLinesTotals *grandTotal);
+/// Sorts lines by supplier (in pinyin order), each supplier's with the oldest order first (then
+/// order number and line), and gives the groups of one supplier each with their sums; the groups
+/// point into `lines`. Lines are expected to be the ones still to arrive.
+std::vector<SupplierGroup> GroupBySupplier(std::vector<OpenLine> &lines, OpenLinesTotals *grandTotal);
 
 /// Every line of an order that is not deleted and neither 已终止 nor 已作废 with something still to
 /// arrive, grouped by supplier; and every line of a not-deleted order whose arrived quantity
@@ -124,18 +136,20 @@ namespace ReportSql {
 QString OrderLines(const DbSession &db, const OpenLinesFilter &filter, bool open);
 QString EditHistory(const DbSession &db, const HistoryFilter &filter);
 QString DeleteHistory(const DbSession &db, const HistoryFilter &filter);
-/// Every order not deleted: number, date, kind, state, review state, project and supplier.
+/// Every order not deleted: number, date, kind, state, review state, project, supplier and the
+/// sum of its lines still to arrive (lines with nothing open do not count; 0 when the order is
+/// 已终止 or 已作废), read from the per-order sums the server keeps.
 QString OrdersAtAGlance();
-/// Per order not deleted, neither 已终止 nor 已作废: its supplier and the sum of its lines still
-/// to arrive (lines with nothing open do not count).
-QString OpenPerOrder();
 } // namespace ReportSql
 
 /// One row of House_TblEditOrderHistory.
 struct EditHistoryRow
 {
     qint64 id = 0;
-    QString orderNumber, editedAt, editedBy, text;
+    QString orderNumber, editedAt, editedBy;
+    QByteArray textUtf8; ///< the record's text as the server sent it; read when one is looked at
+
+    QString text() const { return QString::fromUtf8(textUtf8); }
 };
 
 /// One row of House_TblDeleteHistory.

@@ -173,16 +173,28 @@ void BackupRestoreTest::dumpTakenDuringASubmissionRestoresItsMoment()
     const int linesAtPoint = db.scalar(u"SELECT COUNT(*) FROM "_s + restored + u".House_TblOrderInfo"_s).toInt();
     QVERIFY2(linesAtPoint >= 300 && linesAtPoint <= 600, qPrintable(QString::number(linesAtPoint)));
     const QStringList tables = tablesOf(db);
-    QCOMPARE(tables.size(), 9);
+    QCOMPARE(tables.size(), 10);
+    // The lines, and the search rows and per-order sums their triggers write, grew during the run.
+    const auto grew = [](const QString &table) {
+        return table == u"House_TblOrderInfo"_s || table == u"House_TblOrderInfoSearch"_s
+            || table == u"House_TblOrderOpen"_s;
+    };
+    // The sums the dump holds are those of the lines it holds.
+    const QString sumsDisagreeing =
+        u"SELECT COUNT(*) FROM (SELECT cOrderId, SUM(GREATEST(cItemNum+cAttachNum-cToNum,0)) n, "
+        u"SUM(cItemNum+cAttachNum>cToNum) a, SUM(cToNum>cItemNum+cAttachNum) b FROM %1.House_TblOrderInfo "
+        u"GROUP BY cOrderId) c LEFT JOIN %1.House_TblOrderOpen s ON s.cOrderId=c.cOrderId "
+        u"WHERE NOT (s.cOpenNum<=>c.n AND s.cOpenLines<=>c.a AND s.cOverLines<=>c.b)"_s.arg(restored);
+    QCOMPARE(db.scalar(sumsDisagreeing), u"0"_s);
     for (const QString &table : tables) {
-        // The lines, and the search rows their trigger writes, grew during the run.
-        const bool grew = table == u"House_TblOrderInfo"_s || table == u"House_TblOrderInfoSearch"_s;
-        const QString where = grew ? u"cNo <= "_s + point : u"1"_s;
+        if (table == u"House_TblOrderOpen"_s)
+            continue;
+        const QString where = grew(table) ? u"cNo <= "_s + point : u"1"_s;
         QCOMPARE(fingerprint(db, restored, table, where), fingerprint(db, db.name(), table, where));
     }
     // The server's own checksum agrees for the tables the run did not add to.
     for (const QString &table : tables) {
-        if (table == u"House_TblOrderInfo"_s || table == u"House_TblOrderInfoSearch"_s)
+        if (grew(table))
             continue;
         ResultSet a, b;
         QVERIFY(db.session().Query(u"CHECKSUM TABLE "_s + restored + u"."_s + table, &a));
@@ -194,6 +206,12 @@ void BackupRestoreTest::dumpTakenDuringASubmissionRestoresItsMoment()
                          + u".House_TblOrderInfo (cOrderId,cItemId,cItemName) VALUES ('SD-BK-2','TR-1','后来')"_s));
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM "_s + restored + u".House_TblOrderInfoSearch WHERE cSearchText LIKE '%TR-1后来%'"_s),
              u"1"_s);
+    // ... and its per-order sums.
+    QVERIFY(db.adminExec(u"INSERT INTO "_s + restored
+                         + u".House_TblOrderInfo (cOrderId,cItemName,cItemNum) VALUES ('SD-BK-9','后来',5)"_s));
+    QCOMPARE(db.scalar(u"SELECT cOpenNum FROM "_s + restored + u".House_TblOrderOpen WHERE cOrderId='SD-BK-9'"_s),
+             u"5"_s);
+    QCOMPARE(db.scalar(sumsDisagreeing), u"0"_s);
     QCOMPARE(db.scalar(u"SELECT cText FROM "_s + restored + u".House_TblOrderId WHERE cOrderId='SD-BK-2'"_s),
              u"它's \\ 😀"_s);
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo"_s), QString::number(Lines));

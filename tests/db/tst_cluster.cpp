@@ -1,6 +1,7 @@
 // Two workstations on two nodes of a Galera cluster (scripts/test.sh --cluster): the unique order
 // number still refuses a second equal number, whether the second station writes after the first
-// or at the same moment, and what one node stores every node reads.
+// or at the same moment, and what one node stores every node reads, the per-order sums that the
+// lines' triggers keep included.
 #include <QTest>
 
 #include "support/windows.h"
@@ -24,6 +25,7 @@ private slots:
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void equalOrderNumbersFromTwoNodes_data();
     void equalOrderNumbersFromTwoNodes();
+    void lineSumsAgreeOnEveryNode();
 };
 
 namespace {
@@ -98,6 +100,46 @@ void ClusterTest::equalOrderNumbersFromTwoNodes()
                              &rs));
         QCOMPARE(rs.integer(u"n"_s), 1);
         QCOMPARE(rs.text(u"p"_s), u"甲站"_s);
+    }
+}
+
+void ClusterTest::lineSumsAgreeOnEveryNode()
+{
+    const QStringList nodes = qEnvironmentVariable("FENESTRIX_TEST_CLUSTER_NODES").split(u',', Qt::SkipEmptyParts);
+    if (nodes.size() != 3)
+        QSKIP("not run against a cluster");
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    const TestServer &server = db.server();
+    DbSession a, b;
+    QVERIFY(connectTo(a, nodes[0], server, db.name()));
+    QVERIFY(connectTo(b, nodes[1], server, db.name()));
+    QVERIFY(b.Query(u"SET SESSION wsrep_sync_wait=1"_s));
+
+    // Station A submits lines on node 1; station B, on node 2, books arrivals on them (one line
+    // over), adds one and deletes one: the triggers run on the node of each statement.
+    QVERIFY(a.Query(insertOrder(a, u"SD-GAL-2"_s, u"甲站"_s)));
+    QVERIFY(a.Query(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemNum,cAttachNum) VALUES "
+                    u"('SD-GAL-2','窗框',10,2),('SD-GAL-2','中梃',5,0),('SD-GAL-2','压线',3,0);"_s));
+    QVERIFY(b.Query(u"UPDATE House_TblOrderInfo SET cToNum=4 WHERE cOrderId='SD-GAL-2' AND cItemName='窗框';"_s));
+    QVERIFY(b.Query(u"UPDATE House_TblOrderInfo SET cToNum=9 WHERE cOrderId='SD-GAL-2' AND cItemName='压线';"_s));
+    QVERIFY(b.Query(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemNum) VALUES ('SD-GAL-2','执手',7);"_s));
+    QVERIFY(b.Query(u"DELETE FROM House_TblOrderInfo WHERE cOrderId='SD-GAL-2' AND cItemName='中梃';"_s));
+
+    // Both stations' nodes hold the sums of what the lines now are: 8 + 7 still to arrive on two
+    // lines, one line over (node 3 is left to the node-kill test of tst_dbfailover).
+    for (const QString &node : nodes.mid(0, 2)) {
+        DbSession reader;
+        QVERIFY2(connectTo(reader, node, server, db.name()), qPrintable(reader.LastDbError()));
+        QVERIFY(reader.Query(u"SET SESSION wsrep_sync_wait=1"_s));
+        ResultSet rs;
+        QVERIFY(reader.Query(u"SELECT cOpenNum, cOpenLines, cOverLines FROM House_TblOrderOpen "
+                             u"WHERE cOrderId='SD-GAL-2'"_s,
+                             &rs));
+        QCOMPARE(rs.RowCount(), quint64(1));
+        QCOMPARE(rs.integer(u"cOpenNum"_s), 15);
+        QCOMPARE(rs.integer(u"cOpenLines"_s), 2);
+        QCOMPARE(rs.integer(u"cOverLines"_s), 1);
     }
 }
 

@@ -24,8 +24,11 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "db/dbsession.h"
 #include "db/sql.h"
+#include "deletion/deletionstore.h"
 #include "orders/edithistory.h"
+#include "orders/orderlinerun.h"
 #include "orders/orderpage.h"
 #include "reports/historypage.h"
 #include "reports/openlinespage.h"
@@ -170,6 +173,44 @@ QStringList openNumbers(const OpenLinesReport &report)
     return out;
 }
 
+/// The per-order sums the server keeps, beside the same sums counted from the lines now: every
+/// order with lines as "number open/open lines/over lines"; empty when they agree.
+QStringList sumsDisagreeing(TestDatabase &db)
+{
+    auto read = [&](const QString &sql) {
+        QMap<QString, QString> rows;
+        ResultSet r;
+        if (!db.session().Query(sql, &r))
+            return QMap<QString, QString>{{u"error"_s, db.session().LastDbError()}};
+        for (quint64 i = 0; i < r.RowCount(); ++i, r.NextRow())
+            rows.insert(r.textAt(0), r.textAt(1));
+        return rows;
+    };
+    // Orders without lines left keep a row of zeros, as if they had none.
+    const auto kept = read(u"SELECT cOrderId, CONCAT(cOpenNum,'/',cOpenLines,'/',cOverLines) FROM House_TblOrderOpen "
+                           u"WHERE cOpenNum<>0 OR cOpenLines<>0 OR cOverLines<>0;"_s);
+    const auto counted = read(u"SELECT cOrderId, CONCAT(SUM(GREATEST(cItemNum+cAttachNum-cToNum,0)),'/',"
+                              u"SUM(cItemNum+cAttachNum>cToNum),'/',SUM(cToNum>cItemNum+cAttachNum)) "
+                              u"FROM House_TblOrderInfo GROUP BY cOrderId "
+                              u"HAVING SUM(cItemNum+cAttachNum<>cToNum)>0;"_s);
+    QStringList out;
+    for (auto it = counted.cbegin(); it != counted.cend(); ++it)
+        if (kept.value(it.key()) != it.value())
+            out << it.key() + u" kept "_s + kept.value(it.key(), u"-"_s) + u", counted "_s + it.value();
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        if (!counted.contains(it.key()))
+            out << it.key() + u" kept "_s + it.value() + u", counted nothing"_s;
+    return out;
+}
+
+qint64 toArriveOf(const GlanceReport &r, const QString &number)
+{
+    for (const GlanceOrder &o : r.orders)
+        if (o.orderNumber == number)
+            return o.toArrive;
+    return -1; // not counted (deleted or missing)
+}
+
 } // namespace
 
 class TestReports final : public QObject
@@ -190,6 +231,7 @@ private slots:
     void openLinesPageGroupsExportsAndOpens();
     void historyPageShowsChangesSideBySide();
     void glanceCountsByHand();
+    void sumsFollowEveryChangeOfLines();
     void overviewChartsAndBars();
     void emptyDatabaseSaysSoOnThePage();
 };
@@ -541,6 +583,92 @@ void TestReports::glanceCountsByHand()
     QCOMPARE(r.topSuppliers[0], (std::pair<QString, qint64>(u"坚美"_s, 16)));
     QCOMPARE(r.topSuppliers[1], (std::pair<QString, qint64>(u"凤铝"_s, 15)));
     QCOMPARE(r.orders.size(), size_t(5));
+}
+
+void TestReports::sumsFollowEveryChangeOfLines()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    seedShop(db);
+    DbSession &mine = db.session();
+    QCOMPARE(sumsDisagreeing(db), QStringList());
+
+    // Another workstation: a connection of its own, plain statements.
+    DbSession other;
+    const TestServer &server = db.server();
+    QVERIFY2(other.Connect(server.host, server.user, server.password, db.name(), server.port),
+             qPrintable(other.LastDbError()));
+    const auto both = [&](const char *step) {
+        const QStringList disagreeing = sumsDisagreeing(db);
+        QVERIFY2(disagreeing.isEmpty(), qPrintable(QString::fromLatin1(step) + u": "_s + disagreeing.join(u"; "_s)));
+    };
+
+    // This workstation's stores: a line submitted to SD-B, then changed (more ordered, some
+    // arrived) as a modification stores it.
+    LineValues v;
+    v.name = u"合页"_s;
+    v.code = u"FL-02"_s;
+    v.quantity = 6;
+    v.additional = 1;
+    v.weight = 3.5;
+    qint64 no = 0;
+    QVERIFY(InsertLine(mine, u"SD-B"_s, v, no));
+    QVERIFY(no > 0);
+    both("submitted");
+    QCOMPARE(toArriveOf(RunGlanceReport(mine, Today), u"SD-B"_s), 15 + 7);
+    v.quantity = 10;
+    v.arrived = 12; // 1 over
+    QVERIFY(mine.Query(LineUpdateSql(mine, u"SD-B"_s, no, v, true)));
+    both("modified");
+    QCOMPARE(toArriveOf(RunGlanceReport(mine, Today), u"SD-B"_s), 15);
+    QCOMPARE(RunOpenLinesReport(mine, {}, Today).overArrived.size(), size_t(2));
+
+    // The other workstation books arrivals, moves a line to another order and adds one to an
+    // order without lines; several rows in one statement.
+    QVERIFY(other.Query(u"UPDATE House_TblOrderInfo SET cToNum=cToNum+1 WHERE cOrderId IN ('SD-A','SD-E');"_s));
+    both("arrivals booked");
+    QVERIFY(other.Query(u"UPDATE House_TblOrderInfo SET cOrderId='SD-E' WHERE cOrderId='SD-B' AND cItemName='执手';"_s));
+    both("line moved");
+    QVERIFY(other.Query(u"INSERT INTO House_TblOrderId (cOrderId,cManufactor,cDateReg) VALUES ('SD-G','兴发','2026-05-01');"_s));
+    QVERIFY(other.Query(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemNum) VALUES ('SD-G','窗纱',4),('SD-G','角码',2);"_s));
+    both("lines added elsewhere");
+    QCOMPARE(toArriveOf(RunGlanceReport(mine, Today), u"SD-G"_s), 6);
+    QVERIFY(other.Query(u"DELETE FROM House_TblOrderInfo WHERE cOrderId='SD-G' AND cItemName='角码';"_s));
+    both("line deleted elsewhere");
+
+    // Marking an order deleted leaves its sums alone but takes it out of the reports;
+    // restoring it brings it back with what it still waits for.
+    const qint64 waitingE = toArriveOf(RunGlanceReport(mine, Today), u"SD-E"_s);
+    QVERIFY(waitingE > 0);
+    QCOMPARE(SoftDeleteOrder(mine, u"SD-E"_s, u"clerk"_s, QDateTime(Today, QTime(9, 0))).status,
+             SoftDeleteStatus::Marked);
+    QCOMPARE(toArriveOf(RunGlanceReport(mine, Today), u"SD-E"_s), -1);
+    QVERIFY(!openNumbers(RunOpenLinesReport(mine, {}, Today)).join(u","_s).contains(u"SD-E"_s));
+    QString error;
+    QVERIFY2(RestoreOrder(mine, u"SD-E"_s, &error), qPrintable(error));
+    QCOMPARE(toArriveOf(RunGlanceReport(mine, Today), u"SD-E"_s), waitingE);
+    both("marked and restored");
+
+    // Deleting for good removes the lines in the deletion's transaction; the sums follow.
+    const OrderForDeletion order = ReadOrderForDeletion(mine, u"SD-A"_s);
+    QVERIFY(order.found);
+    QCOMPARE(DeleteOrderForGood(mine, u"SD-A"_s, order, u"2026-05-06 09:00:00:000"_s, u"clerk"_s, u"重复录入"_s).status,
+             PermanentDeleteStatus::Deleted);
+    both("deleted for good");
+    QCOMPARE(db.scalar(u"SELECT cOpenNum FROM House_TblOrderOpen WHERE cOrderId='SD-A';"_s), u"0"_s);
+
+    // A transaction rolled back leaves the sums as they were.
+    QVERIFY(other.Query(u"START TRANSACTION;"_s));
+    QVERIFY(other.Query(u"DELETE FROM House_TblOrderInfo WHERE cOrderId='SD-E';"_s));
+    QVERIFY(other.Query(u"ROLLBACK;"_s));
+    both("rolled back");
+    QCOMPARE(toArriveOf(RunGlanceReport(mine, Today), u"SD-E"_s), waitingE);
+
+    // The list built from the sums: SD-B's 执手 now belongs to SD-E (stored before 中梃), SD-B's
+    // 合页 arrived in full and more, SD-A is gone.
+    const OpenLinesReport r = RunOpenLinesReport(mine, {}, Today);
+    QVERIFY2(r.status.ok, qPrintable(r.status.error));
+    QCOMPARE(openNumbers(r), (QStringList{u"SD-E/执手"_s, u"SD-E/中梃"_s, u"SD-G/窗纱"_s}));
 }
 
 void TestReports::overviewChartsAndBars()
