@@ -389,11 +389,17 @@ int main(int argc, char **argv)
         }
         SetMessageBoxResponder({});
         std::printf("login pressed until the newest order is painted (100 000 orders, %d runs)\n", runs);
-        for (size_t i = 0; i < painted.size(); ++i)
-            std::printf("  run %2zu: login verified %7.1f ms   page found and loaded %7.1f ms   painted %7.1f ms\n",
-                        i + 1, verified[i], loggedIn[i], painted[i]);
-        std::printf("  median: login verified %7.1f ms   page found and loaded %7.1f ms   painted %7.1f ms\n",
-                    MedianOf(verified), MedianOf(loggedIn), MedianOf(painted));
+        std::vector<double> afterCheck;
+        for (size_t i = 0; i < painted.size(); ++i) {
+            afterCheck.push_back(painted[i] - verified[i]);
+            std::printf("  run %2zu: password checked %7.1f ms   order loaded %7.1f ms   painted %7.1f ms   "
+                        "(painted %6.1f ms after the check)\n",
+                        i + 1, verified[i], loggedIn[i], painted[i], afterCheck.back());
+        }
+        std::printf("  median: password checked %7.1f ms   order loaded %7.1f ms   painted %7.1f ms   "
+                    "(painted %6.1f ms after the check)\n",
+                    MedianOf(verified), MedianOf(loggedIn), MedianOf(painted), MedianOf(afterCheck));
+        std::printf("  (the password check is the account's Argon2id hash, slow on purpose)\n");
     }
 
     std::printf("The ProgressBox pause (10-200 ms, random) is left out of the page figures.\n");
