@@ -1,13 +1,16 @@
 // Filling a CellGrid with an order of 5 000 lines, as loading does (bulk update, 13 columns plus
 // headings, a merged summary row, coloured columns), beside the bare cost of building the same
-// texts into a plain list, and beside the same fill without the bulk update.
+// texts into a plain list (warmed up like the grid), and the same fill without the bulk update;
+// all three take turns run by run, and each figure is printed per run with its median.
 //
-// Run: bench_cellgrid [rows]   (headless: QT_QPA_PLATFORM=offscreen)
+// Run: bench_cellgrid [rows] [runs]   (headless: QT_QPA_PLATFORM=offscreen; defaults 5000, 7)
+
+#include <cstdio>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTextStream>
 
+#include "benchsupport.h"
 #include "ui/cellgrid.h"
 
 namespace {
@@ -30,6 +33,7 @@ QString cellText(int row, int column)
     }
 }
 
+/// The texts alone in a list of lists; dropped at the end as the grid drops its previous rows.
 qint64 fillPlainList(int rows)
 {
     QElapsedTimer timer;
@@ -79,29 +83,23 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5000;
-    QTextStream out(stdout);
+    const int runs = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 7;
 
     CellGrid grid;
     grid.resize(1200, 700);
     grid.show();
     QCoreApplication::processEvents();
 
-    fillGrid(grid, rows, true);  // warm-up: fonts, allocator
-    const qint64 baseline = fillPlainList(rows);
-    const qint64 bulk = fillGrid(grid, rows, true);
-    QElapsedTimer paint;
-    paint.start();
-    grid.grab();
-    const qint64 painted = paint.nsecsElapsed();
-    const qint64 perCell = fillGrid(grid, rows, false);
-
-    const auto ms = [](qint64 ns) { return QString::number(ns / 1e6, 'f', 1); };
-    out << "rows " << rows << " x " << Columns << " columns\n";
-    out << "plain list of the texts (baseline): " << ms(baseline) << " ms\n";
-    out << "CellGrid bulk fill:                 " << ms(bulk) << " ms  ratio "
-        << QString::number(double(bulk) / double(baseline), 'f', 1) << "\n";
-    out << "first paint of the filled grid:     " << ms(painted) << " ms\n";
-    out << "CellGrid fill without bulk update:  " << ms(perCell) << " ms  ratio "
-        << QString::number(double(perCell) / double(baseline), 'f', 1) << "\n";
+    // TimesInTurns warms each piece up once, then runs them in turns.
+    const auto times = TimesInTurns(runs, {
+        [&] { fillGrid(grid, rows, true); },
+        [&] { fillPlainList(rows); },
+        [&] { fillGrid(grid, rows, false); },
+        [&] { grid.grab(); },
+    });
+    std::printf("rows %d x %d columns, %d runs in turns\n", rows, Columns, runs);
+    ReportRuns("CellGrid bulk fill, as loading fills it (and the pending paint)", times[0], times[1], "plain list");
+    ReportRuns("CellGrid fill without bulk update", times[2], times[1], "plain list");
+    std::printf("a full paint of the filled grid (grab): %.1f ms (median)\n", MedianOf(times[3]));
     return 0;
 }

@@ -8,8 +8,12 @@
 // A figure and its bare C-API figure are timed in turns, run by run, so that both meet the same
 // load on a busy machine.
 //
-// Options: --runs=N (timed runs per figure, default 5), --only=find|load (one part only, for a
-// profiler). Instruction counts, repeatable on a noisy machine, come from callgrind:
+// The login part starts the whole main window against the same data, logs in through the login
+// window (a clerk of level 2, so the reminder runs) and times the click on "登录" until the
+// order page has painted the newest order, in phases, with what follows the paint.
+//
+// Options: --runs=N (timed runs per figure, default 5), --only=find|load|login (one part only,
+// for a profiler). Instruction counts, repeatable on a noisy machine, come from callgrind:
 //   valgrind --tool=callgrind --toggle-collect='OrderPage::findOrders*' bench_orders --only=find --runs=1
 //   valgrind --tool=callgrind --toggle-collect='OrderPage::loadOrder*' bench_orders --only=load --runs=1
 // (each collected figure covers the warm-up call and the timed runs: divide by runs + 1).
@@ -30,8 +34,17 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QAbstractButton>
+#include <QDialog>
+#include <QTableView>
 
+#include "accounts/passwordhash.h"
+#include "app/mainwindow.h"
+#include "base/appconfig.h"
 #include "benchsupport.h"
+#include "ui/messagebox.h"
+#include "ui/modal.h"
 #include "ui/appcontext.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
@@ -174,6 +187,7 @@ int main(int argc, char **argv)
     }
     const bool doFind = only.isEmpty() || only == u"find"_s;
     const bool doLoad = only.isEmpty() || only == u"load"_s;
+    const bool doLogin = only.isEmpty() || only == u"login"_s;
 
     const BenchServer server = BenchServer::FromEnvironment();
     if (!server.isSet()) {
@@ -308,6 +322,86 @@ int main(int argc, char **argv)
         ReportRuns("LoadOrder of 5 000 lines (page, grid)", loadTimes[0], loadTimes[1]);
         std::printf("%-44s %9.1f ms\n", "  then the page's pending events", settle);
     }
+    if (doLogin) {
+        // A clerk of level 2 and a program directory pointing at the data.
+        const QString password = u"bench-pw"_s;
+        db.Query(u"DELETE FROM House_TblAccount WHERE cAccId='bench';"_s);
+        db.Query(Sql(db, u"INSERT INTO House_TblAccount (cAccId,cPwd,cName,cLev,cStatus) VALUES ('bench',%1,'基准',2,1);"_s,
+                     {HashPassword(password)}));
+        QTemporaryDir dir;
+        SaveServerSettings(dir.path(), server.host, QString::number(server.port), server.user, server.password,
+                           BenchDatabase, u"0"_s);
+        // Questions (the exit question when the window goes) are answered Yes; the reminder's
+        // pop-up is a window of its own, closed with the main window.
+        SetMessageBoxResponder([](const MessageBoxRequest &) { return MsgAnswer::Yes; });
+        std::vector<double> verified, loggedIn, painted;
+        for (int run = 0; run <= runs; ++run) {
+            MainWindow window(dir.path());
+            window.setProgramEnder([] {});
+            QElapsedTimer timer;
+            qint64 accepted = -1, firstPaint = -1;
+            // The first paint of the order grid holding the newest order's lines.
+            struct PaintWatch : QObject
+            {
+                std::function<void()> onPaint;
+                bool eventFilter(QObject *, QEvent *event) override
+                {
+                    if (event->type() == QEvent::Paint && onPaint)
+                        onPaint();
+                    return false;
+                }
+            } watch;
+            CellGrid *grid = window.orderPage()->grid();
+            watch.onPaint = [&] {
+                if (firstPaint < 0 && accepted >= 0 && grid->rowCount() > 3)
+                    firstPaint = timer.nsecsElapsed();
+            };
+            grid->viewport()->installEventFilter(&watch);
+            SetModalDialogResponder([&](QDialog &d) {
+                if (d.objectName() != u"LoginWindow"_s)
+                    return int(QDialog::Rejected);
+                d.findChild<QComboBox *>(u"accountBox"_s)->setEditText(u"bench"_s);
+                d.findChild<QLineEdit *>(u"passwordBox"_s)->setText(password);
+                timer.start();
+                d.findChild<QAbstractButton *>(u"loginButton"_s)->click();
+                accepted = timer.nsecsElapsed();
+                return d.result();
+            });
+            if (!window.startUp() || accepted < 0) {
+                std::fprintf(stderr, "the login did not pass\n");
+                return 1;
+            }
+            const qint64 afterLogin = timer.nsecsElapsed();
+            QElapsedTimer wait;
+            wait.start();
+            while (firstPaint < 0 && wait.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            // What follows the paint (the reminder's query and pop-up): events until quiet.
+            while (wait.elapsed() < 1500)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            grid->viewport()->removeEventFilter(&watch);
+            SetModalDialogResponder({});
+            if (run == 0)
+                continue; // warm-up
+            verified.push_back(double(accepted) / 1e6);
+            loggedIn.push_back(double(afterLogin) / 1e6);
+            painted.push_back(double(firstPaint) / 1e6);
+        }
+        SetMessageBoxResponder({});
+        std::printf("login pressed until the newest order is painted (100 000 orders, %d runs)\n", runs);
+        std::vector<double> afterCheck;
+        for (size_t i = 0; i < painted.size(); ++i) {
+            afterCheck.push_back(painted[i] - verified[i]);
+            std::printf("  run %2zu: password checked %7.1f ms   order loaded %7.1f ms   painted %7.1f ms   "
+                        "(painted %6.1f ms after the check)\n",
+                        i + 1, verified[i], loggedIn[i], painted[i], afterCheck.back());
+        }
+        std::printf("  median: password checked %7.1f ms   order loaded %7.1f ms   painted %7.1f ms   "
+                    "(painted %6.1f ms after the check)\n",
+                    MedianOf(verified), MedianOf(loggedIn), MedianOf(painted), MedianOf(afterCheck));
+        std::printf("  (the password check is the account's Argon2id hash, slow on purpose)\n");
+    }
+
     std::printf("The ProgressBox pause (10-200 ms, random) is left out of the page figures.\n");
     return 0;
 }

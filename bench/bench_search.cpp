@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QPixmap>
 
 #include "benchsupport.h"
 #include "db/dbsession.h"
@@ -116,6 +117,42 @@ bool stockRowsEqual(DbSession &db, const QString &keyword, qint64 *total)
     return true;
 }
 
+/// The order search's result columns.
+QList<ReportColumn> orderSearchColumns()
+{
+    return {{u"状态"_s, 60, SortKind::None, true},      {u"订单号"_s, 140, SortKind::Text},
+            {u"工程名称"_s, 180, SortKind::Text},       {u"项目名称"_s, 200, SortKind::Text},
+            {u"制单人"_s, 80, SortKind::Text},          {u"发货厂家"_s, 100, SortKind::Text},
+            {u"订单种类"_s, 100, SortKind::Text},       {u"制单日期"_s, 130, SortKind::DateTime},
+            {u"订单状态"_s, 70, SortKind::Text},        {u"删除状态"_s, 70, SortKind::Text},
+            {u"订单备注"_s, 260, SortKind::Text}};
+}
+
+/// Six 50×20 pictures, as the review-state column has.
+QList<QPixmap> reviewPictures()
+{
+    QList<QPixmap> pictures;
+    for (int i = 0; i < 6; ++i) {
+        QPixmap picture(50, 20);
+        picture.fill(QColor::fromHsv(i * 60, 160, 220));
+        pictures << picture;
+    }
+    return pictures;
+}
+
+/// A "Vm…:" figure of /proc/self/status in kB (VmRSS now, VmHWM the peak so far); 0 when unknown.
+qint64 memoryKb(const char *field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -149,27 +186,39 @@ int main(int argc, char **argv)
 
     std::printf("median of %d runs\n", runs);
 
-    // Quick search for "SD-": every one of the 100 000 orders, converted and shown in the list,
-    // beside the bare fetch of the one statement it sends.
+    // Quick search for "SD-": every one of the 100 000 orders, converted and shown in a list with
+    // the order search's eleven columns and pictures, beside the bare fetch of the one statement it
+    // sends; then the memory the process held at its peak.
     if (part(u"quick"_s)) {
         ReportList list;
-        list.setColumns({{u"状态"_s, 60, SortKind::None, true}, {u"订单号"_s, 140, SortKind::Text}});
-        list.resize(900, 600);
+        list.setColumns(orderSearchColumns());
+        list.listModel()->setImages(reviewPictures());
+        list.resize(1400, 800);
         list.show();
+        QCoreApplication::processEvents();
+        const qint64 before = memoryKb("VmRSS:");
         qint64 listed = 0;
+        qint64 firstPeak = 0;
         const QString statement = SearchSql::QuickOrderSearch(db, u"SD-"_s);
         const auto times = TimesInTurns(runs, {
             [&] {
+                // As the page does: the new rows replace the list's rows once they are all read.
                 SearchOutcome out = RunQuickOrderSearch(db, u"SD-"_s);
                 listed = out.total;
                 list.setRows(std::move(out.rows));
-                QCoreApplication::processEvents(); // the list painted
+                list.viewport()->repaint(); // the visible rows painted
+                if (firstPeak == 0)
+                    firstPeak = memoryKb("VmHWM:");
             },
             [&] { bare.fetch(statement); },
         });
         std::printf("quick search lists %lld orders\n", listed);
         ReportRuns("quick search, rows into the list and painted", times[0], times[1],
                    "bare fetch of its statement");
+        std::printf("  memory: %.1f MB before the first search, %.1f MB at its peak; %.1f MB at the peak of all "
+                    "(a search replacing another), %.1f MB after them\n",
+                    double(before) / 1024, double(firstPeak) / 1024, double(memoryKb("VmHWM:")) / 1024,
+                    double(memoryKb("VmRSS:")) / 1024);
     }
 
     // Filtered search, page 1000 of 50 among the 99 000 orders not deleted, sorted by project:

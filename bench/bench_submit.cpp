@@ -1,13 +1,19 @@
 // Submitting 1 000 order lines the way the order page does it (the runner, its worker thread,
-// the session's lock, queued signals painting a real grid), beside the bare C-API cost of the
-// same 2 000 statements (the duplicate check and the insert of each line) on a connection of
-// its own. Both run against one database seeded with 5 000 orders and 50 000 lines, in
-// alternating rounds; medians are printed with their ratio.
+// the session's lock, queued signals painting a real grid), against a database seeded with
+// 5 000 orders and 50 000 lines, beside three baselines, all in turns (each run of each piece
+// starts from an order without lines):
+//  - the bare C-API cost of two round trips per line (the duplicate check, then the insert);
+//  - a bare C-API replay of the very statements the program sent (recorded once from the
+//    server's general log, which needs the right to switch it; skipped otherwise);
+//  - the same lines stored one per transaction (lock, touch, lookup, insert, commit per line),
+//    through the program's own statements: the way lines were stored before batches.
 //
-// Run: bench_submit [rounds]   with FENESTRIX_BENCH_DB_* or FENESTRIX_TEST_DB_HOST/_PORT/_USER/_PASSWORD
+// Run: bench_submit [runs]   with FENESTRIX_BENCH_DB_* or FENESTRIX_TEST_DB_HOST/_PORT/_USER/_PASSWORD
 //      set; it makes and drops a database of its own.
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <mysql.h>
@@ -17,6 +23,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 
 #include "accounts/passwordhash.h"
@@ -24,7 +31,9 @@
 #include "ui/appcontext.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
+#include "orders/linebatch.h"
 #include "orders/ordergridrules.h"
+#include "orders/orderlinerun.h"
 #include "orders/orderlinerunner.h"
 #include "ui/cellgrid.h"
 #include "ui/messagebox.h"
@@ -95,7 +104,8 @@ qint64 programRun(AppContext &ctx, CellGrid &grid)
     return timer.nsecsElapsed();
 }
 
-/// The same statements, sent bare: duplicate check (result stored and freed), then the insert.
+/// The two statements per line, sent bare: duplicate check (result stored and freed), then the
+/// insert.
 qint64 bareRun(MYSQL *mysql, const std::vector<QByteArray> &checks, const std::vector<QByteArray> &inserts)
 {
     QElapsedTimer timer;
@@ -107,6 +117,81 @@ qint64 bareRun(MYSQL *mysql, const std::vector<QByteArray> &checks, const std::v
         const bool found = result && mysql_num_rows(result) > 0;
         mysql_free_result(result);
         if (!found && mysql_real_query(mysql, inserts[i].constData(), inserts[i].size()) != 0)
+            return -1;
+    }
+    return timer.nsecsElapsed();
+}
+
+/// Statements replayed bare in their order, each result stored and freed; a failing one ends
+/// the replay.
+qint64 replayRun(MYSQL *mysql, const std::vector<QByteArray> &statements)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QByteArray &sql : statements) {
+        if (mysql_real_query(mysql, sql.constData(), sql.size()) != 0) {
+            std::fprintf(stderr, "replay: %s\n", mysql_error(mysql));
+            return -1;
+        }
+        if (mysql_field_count(mysql) > 0)
+            mysql_free_result(mysql_store_result(mysql));
+    }
+    return timer.nsecsElapsed();
+}
+
+/// What the program's connection sent during one run, read from the server's general log
+/// (empty when the log cannot be switched on).
+std::vector<QByteArray> recordStatements(DbSession &admin, DbSession &db, const std::function<void()> &run)
+{
+    ResultSet id;
+    if (!db.Query(u"SELECT CONNECTION_ID() AS id;"_s, &id))
+        return {};
+    const qint64 thread = id.integer(u"id"_s);
+    // The server logs the statements its triggers run as the connection's own: they are left out.
+    QSet<QByteArray> triggerBodies;
+    ResultSet triggers;
+    if (db.Query(u"SELECT ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE();"_s,
+                 &triggers)) {
+        for (quint64 r = 0; r < triggers.RowCount(); ++r, triggers.NextRow())
+            triggerBodies.insert(triggers.bytesAt(0).toByteArray().trimmed());
+    }
+    if (!admin.Query(u"SET GLOBAL log_output='TABLE'"_s) || !admin.Query(u"TRUNCATE TABLE mysql.general_log"_s)
+        || !admin.Query(u"SET GLOBAL general_log=1"_s)) {
+        std::fprintf(stderr, "no replay: %s\n", qPrintable(admin.LastDbError()));
+        return {};
+    }
+    run();
+    admin.Query(u"SET GLOBAL general_log=0"_s);
+    ResultSet log;
+    std::vector<QByteArray> statements;
+    if (admin.Query(Sql(admin, u"SELECT argument FROM mysql.general_log WHERE thread_id=%1 AND command_type='Query';"_s,
+                        {thread}),
+                    &log)) {
+        for (quint64 r = 0; r < log.RowCount(); ++r, log.NextRow()) {
+            const QByteArray statement = log.bytesAt(0).toByteArray();
+            if (!triggerBodies.contains(statement.trimmed()))
+                statements.push_back(statement);
+        }
+    }
+    admin.Query(u"TRUNCATE TABLE mysql.general_log"_s);
+    return statements;
+}
+
+/// The lines stored one per transaction, with the program's statements: the lock of the order,
+/// the lookup of an equal line and the insert, each line its own step.
+qint64 oneByOneRun(DbSession &db, const QList<LineValues> &lines)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const LineValues &v : lines) {
+        qint64 lineNo = 0;
+        const LockedStep step = RunUnderOrderLock(db, Order, SubmitCheckTexts, [&] {
+            ResultSet equal;
+            if (!db.Query(LineDuplicateSql(db, Order, v), &equal))
+                return false;
+            return equal.RowCount() > 0 || InsertLine(db, Order, v, lineNo);
+        });
+        if (step.kind != LockedStep::Done)
             return -1;
     }
     return timer.nsecsElapsed();
@@ -150,50 +235,84 @@ int main(int argc, char **argv)
         });
 
         std::vector<QByteArray> checks, inserts;
+        QList<LineValues> lines;
         for (int i = 1; i <= Lines; ++i) {
             OrderRowData row;
             row.row = i;
             row.cells = lineCells(i);
             const LineValues v = ReadLineValues(row);
+            lines << v;
             checks.push_back(LineDuplicateSql(db, Order, v).toUtf8());
             inserts.push_back(LineInsertSql(db, Order, v).toUtf8());
         }
 
         BareClient bare;
+        CellGrid grid;
+        const QString clear = Sql(db, u"DELETE FROM House_TblOrderInfo WHERE cOrderId=%1;"_s, {Order});
+        const auto storedCount = [&] {
+            ResultSet rs;
+            db.Query(Sql(db, u"SELECT COUNT(*) AS n FROM House_TblOrderInfo WHERE cOrderId=%1;"_s, {Order}), &rs);
+            return rs.integer(u"n"_s);
+        };
+        std::vector<QByteArray> replay;
         if (!bare.connect(server, name)) {
             status = 1;
         } else {
-            CellGrid grid;
-            const QString clear = Sql(db, u"DELETE FROM House_TblOrderInfo WHERE cOrderId=%1;"_s, {Order});
-            std::vector<qint64> program, baseline;
-            for (int round = 0; round < rounds && status == 0; ++round) {
-                const qint64 b = bareRun(bare.handle(), checks, inserts);
-                db.Query(clear);
-                const qint64 p = programRun(ctx, grid);
-                const QString stored = [&] {
-                    ResultSet rs;
-                    db.Query(Sql(db, u"SELECT COUNT(*) AS n FROM House_TblOrderInfo WHERE cOrderId=%1;"_s, {Order}), &rs);
-                    return rs.text(u"n"_s);
-                }();
-                db.Query(clear);
-                if (b < 0 || stored != QString::number(Lines)) {
-                    out() << "round " << round << " failed (stored " << stored << ")\n";
+            // One untimed run of the program, its statements recorded for the replay.
+            replay = recordStatements(admin, db, [&] { programRun(ctx, grid); });
+            if (storedCount() != Lines) {
+                out() << "the program stored " << storedCount() << " lines, not " << Lines << "\n";
+                status = 1;
+            }
+            db.Query(clear);
+        }
+        // Each piece starts from the order without lines; the clearing is not timed.
+        struct Piece
+        {
+            const char *name;
+            std::function<qint64()> run;
+            std::vector<double> ms;
+        };
+        std::vector<Piece> pieces = {
+            {"program", [&] { return programRun(ctx, grid); }, {}},
+            {"bare", [&] { return bareRun(bare.handle(), checks, inserts); }, {}},
+            {"replay", [&] { return replay.empty() ? 0 : replayRun(bare.handle(), replay); }, {}},
+            {"one by one", [&] { return oneByOneRun(db, lines); }, {}},
+            {"batches alone", [&] {
+                 QElapsedTimer timer;
+                 timer.start();
+                 const LineSubmission run = SubmitLinesInBatches(db, Order, lines);
+                 return run.stop ? -1 : timer.nsecsElapsed();
+             }, {}},
+        };
+        for (int run = -1; run < rounds && status == 0; ++run) {
+            for (Piece &piece : pieces) {
+                const qint64 ns = piece.run();
+                if (ns < 0 || (ns > 0 && storedCount() != Lines)) {
+                    out() << piece.name << " failed in run " << run + 1 << " (stored " << storedCount() << ")\n";
                     status = 1;
-                    break;
                 }
-                baseline.push_back(b);
-                program.push_back(p);
+                db.Query(clear);
+                if (run >= 0 && ns > 0) // run -1 warms every piece up
+                    piece.ms.push_back(double(ns) / 1e6);
             }
-            if (status == 0) {
-                const double p = MedianMs(program), b = MedianMs(baseline);
-                out() << "submitting " << Lines << " lines (seeded: 5000 orders, 50000 lines), median of " << rounds
-                      << " rounds\n";
-                out() << QString::asprintf("  program (runner, worker thread, grid):   %9.1f ms  (%.3f ms per line)\n", p,
-                                           p / Lines);
-                out() << QString::asprintf("  bare C API, %d round trips:            %9.1f ms  (%.3f ms per line)\n",
-                                           2 * Lines, b, b / Lines);
-                out() << QString::asprintf("  ratio program / bare:                    %9.2f\n", p / b);
-            }
+        }
+        if (status == 0) {
+            out() << "submitting " << Lines << " lines (seeded: 5000 orders, 50000 lines), " << rounds
+                  << " runs in turns\n";
+            out().flush();
+            ReportRuns("program (runner, worker thread, grid) against 2 bare round trips per line", pieces[0].ms,
+                       pieces[1].ms, "2 statements bare");
+            if (!pieces[2].ms.empty())
+                ReportRuns(qPrintable(u"program against a bare replay of its own %1 statements"_s.arg(replay.size())),
+                           pieces[0].ms, pieces[2].ms, "replay");
+            ReportRuns("program against one line per transaction (the program's statements, no grid)", pieces[0].ms,
+                       pieces[3].ms, "one by one");
+            // The program's time includes ProgressBox's pause of 10 to 200 ms before the run and
+            // the painting of every row; the batches alone are the statements and their building.
+            if (!pieces[2].ms.empty())
+                ReportRuns("the batches alone (no thread, no grid) against the replay", pieces[4].ms, pieces[2].ms,
+                           "replay");
         }
         SetMessageBoxResponder({});
     }

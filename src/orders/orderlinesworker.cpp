@@ -4,6 +4,7 @@
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "orders/edithistory.h"
+#include "orders/linebatch.h"
 #include "orders/orderlinerun.h"
 
 using namespace Qt::StringLiterals;
@@ -93,56 +94,41 @@ void OrderLinesWorker::submit()
     }
     emit linesStarted();
 
-    LineRunSummary summary;
-    LineLossWatch loss;
+    // The named rows go to the database in batches; each row still ends as it would alone.
+    QList<int> gridRows;
+    QList<LineValues> lines;
     for (const OrderRowData &row : std::as_const(m_rows)) {
-        const LineValues v = ReadLineValues(row);
+        LineValues v = ReadLineValues(row);
         if (v.name.isEmpty())
             continue;
-        if (loss.givenUp()) {
-            countOutcome(summary, LineOutcome::NotSubmitted);
-            emit rowDone(row.row, int(LineOutcome::NotSubmitted), 0);
-            continue;
-        }
+        gridRows << row.row;
+        lines << std::move(v);
+    }
+    LineRunSummary summary;
+    LineBatchHooks hooks;
+    hooks.starting = [&](qsizetype first, qsizetype) {
+        const LineValues &v = lines[first];
         emit statusText(u"正在录入:"_s + v.name + u"..."_s);
         emit progressText(u"正在录入："_s + v.name + u"("_s + v.code + u")..."_s);
-
-        // Looking for an equal line and inserting it is one step under the order's lock, so
-        // that two workstations submitting the same lines store each of them once.
-        LineOutcome found = LineOutcome::Failed;
-        qint64 lineNo = 0;
-        const LockedStep step = RunUnderOrderLock(db, m_number, SubmitCheckTexts, [&] {
-            found = LineOutcome::Failed;
-            lineNo = 0;
-            ResultSet equal;
-            if (!db.Query(LineDuplicateSql(db, m_number, v), &equal))
-                return false;
-            if (equal.RowCount() > 0) {
-                found = LineOutcome::AlreadyStored;
-                lineNo = equal.integer(u"cNo"_s);
-                return true;
-            }
-            if (!InsertLine(db, m_number, v, lineNo))
-                return false;
-            found = LineOutcome::Stored;
-            return true;
-        });
-        if (step.kind == LockedStep::OrderStopped) {
-            // Another workstation deleted or completed the order during the run: the lines
-            // stored so far stay stored and marked, the rest is not touched.
-            emit stopped(step.stop.text, step.stop.style);
-            return;
+    };
+    hooks.done = [&](const LineSubmission &run, qsizetype first, qsizetype end) {
+        for (qsizetype i = first; i < end; ++i) {
+            const SubmittedLine &line = run.lines[i];
+            countOutcome(summary, line.outcome);
+            if (line.outcome == LineOutcome::Stored)
+                emit statusText(u"正在录入:"_s + lines[i].name + u"...成功!"_s);
+            else if (line.outcome != LineOutcome::AlreadyStored && line.sent)
+                emit statusText(u"正在录入:"_s + lines[i].name + u"...失败!"_s);
+            emit rowDone(gridRows[i], int(line.outcome), line.lineNo);
         }
-        const LineOutcome outcome = SettleLineOutcome(step.kind, found);
-        loss.note(step, summary);
-        countOutcome(summary, outcome);
-        if (outcome == LineOutcome::Stored)
-            emit statusText(u"正在录入:"_s + v.name + u"...成功!"_s);
-        else if (outcome != LineOutcome::AlreadyStored)
-            emit statusText(u"正在录入:"_s + v.name + u"...失败!"_s);
-        emit rowDone(row.row, int(outcome), outcome == LineOutcome::Stored || outcome == LineOutcome::AlreadyStored
-                                                ? lineNo
-                                                : 0);
+    };
+    const LineSubmission run = SubmitLinesInBatches(db, m_number, lines, hooks);
+    summary.connectionError = run.connectionError;
+    if (run.stop) {
+        // Another workstation deleted or completed the order during the run: the lines
+        // stored so far stay stored and marked, the rest is not touched.
+        emit stopped(run.stop->text, run.stop->style);
+        return;
     }
     emit statusText(u"录入过程完成！成功:"_s + QString::number(summary.succeeded) + u" 失败:"_s
                     + QString::number(summary.failed));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "db/dbsession.h"
+#include "orders/orderqueries.h"
 #include "orders/ordertypes.h"
 
 using namespace Qt::StringLiterals;
@@ -292,4 +293,20 @@ OrderLists BuildOrderLists(ResultSet &result)
     for (size_t field = 0; field < size_t(ListedField::Count); ++field)
         lists.deferred[field] = std::move(deferred[field]);
     return lists;
+}
+
+NewestListedOrder ReadNewestListedOrder(DbSession &db)
+{
+    NewestListedOrder newest;
+    ResultSet result;
+    if (!db.Query(OrderSql::NewestOrder(), &result, &newest.error))
+        return newest;
+    newest.ok = true;
+    if (result.RowCount() == 0)
+        return newest;
+    QString entry = UpperCaseNumber(result.bytesAt(result.columnIndexOf(u"cOrderId"_s)));
+    if (result.integerAt(result.columnIndexOf(u"cDeleteStatus"_s)) > 0)
+        entry += DeletedMark;
+    newest.entry = std::move(entry);
+    return newest;
 }

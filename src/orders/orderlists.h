@@ -2,12 +2,14 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+class DbSession;
 class ResultSet;
 
 /// The header fields whose drop-down lists FindOrders refills with the distinct values of
@@ -69,3 +71,14 @@ struct OrderLists
 
 /// Reads every row of a FindOrders result into the lists, on the calling thread.
 OrderLists BuildOrderLists(ResultSet &result);
+
+/// The entry FindOrders("") puts first into the number list (the newest order's number in upper
+/// case, DeletedMark after a deleted one), read alone: the order shown after a login is loaded
+/// and painted before the lists of all orders are made.
+struct NewestListedOrder
+{
+    bool ok = false;              ///< the statement ran (else `error` holds the server's text)
+    std::optional<QString> entry; ///< none when there is no order
+    QString error;
+};
+NewestListedOrder ReadNewestListedOrder(DbSession &db);

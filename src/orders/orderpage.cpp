@@ -1,6 +1,9 @@
 #include "orderpage.h"
 
 #include <QApplication>
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,7 +85,12 @@ OrderPage::OrderPage(AppContext &context, QWidget *parent)
     connect(m_lines, &OrderLineGrid::refreshWanted, this, &OrderPage::refresh);
 }
 
-OrderPage::~OrderPage() = default;
+OrderPage::~OrderPage()
+{
+    // The worker reads through the session, which outlives the page: it is let finish.
+    if (m_loginLists)
+        m_loginLists->waitForFinished();
+}
 
 void OrderPage::holdRunControls(bool enabled)
 {
@@ -122,7 +130,55 @@ void OrderPage::setChangeButtonsEnabled(bool enabled, bool withHeaderModificatio
 
 void OrderPage::showAfterLogin()
 {
-    findOrders(QString());
+    if (m_busy || m_runner->isRunning() || !m_context.db)
+        return;
+    // The newest order is what FindOrders("") would show; it is read alone and painted first.
+    const NewestListedOrder newest = ReadNewestListedOrder(*m_context.db);
+    if (!newest.ok || !newest.entry) {
+        findOrders(QString()); // says what went wrong, or that there is no order, as ever
+        return;
+    }
+    {
+        const BusyScope busy(m_busy);
+        m_header->setOrderNumberText(*newest.entry);
+        // One order is loaded in moments: no ProgressBox (and no pause) before it.
+        if (!loadOrderNow(ProgressBoxUse::Skip))
+            return;
+    }
+    listAllOrdersAfterLogin(*newest.entry);
+}
+
+void OrderPage::listAllOrdersAfterLogin(const QString &firstEntry)
+{
+    if (m_loginLists)
+        return; // an earlier login's lists are on their way; they serve this one as well
+    const int fill = m_listFills;
+    auto *watcher = new QFutureWatcher<OrderStore::Finding>(this);
+    m_loginLists = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, fill, firstEntry] {
+        watcher->deleteLater();
+        m_loginLists = nullptr;
+        if (fill != m_listFills)
+            return; // the user searched meanwhile: that search's lists stand
+        const OrderStore::Finding found = watcher->result();
+        if (!found.ok) {
+            ShowMessageBox(this, u"查询失败！"_s, MsgStyle::ExclamationOk);
+            return;
+        }
+        // The lists put the newest number into the field; a number typed meanwhile stays.
+        const QString shown = m_header->numberText();
+        m_header->showLists(found.lists);
+        if (shown != firstEntry) {
+            const QSignalBlocker blocker(field(Field::OrderId));
+            m_header->setOrderNumberText(shown);
+        }
+        emit listsShown();
+    });
+    // The worker starts once the page has painted the order: it does not compete with the paint.
+    DbSession *db = m_context.db;
+    QTimer::singleShot(0, watcher, [watcher, db] {
+        watcher->setFuture(QtConcurrent::run([db] { return OrderStore::FindOrders(*db, QString()); }));
+    });
 }
 
 void OrderPage::suggestOrderNumber()
@@ -238,7 +294,9 @@ bool OrderPage::findOrders(const QString &text, ProgressBoxUse progress)
         ShowMessageBox(this, u"查询失败！"_s, MsgStyle::ExclamationOk);
         return false;
     }
+    ++m_listFills;
     m_header->showLists(found.lists);
+    emit listsShown();
     progressBox.hide();
     if (found.lists.numbers.isEmpty()) {
         ShowMessageBox(this, u"找不到相关订单数据！"_s, MsgStyle::ExclamationOk);
@@ -266,6 +324,7 @@ bool OrderPage::openEnteredNumber(const QString &text)
         ProgressBoxScope progressBox(m_context.mainWindow, true);
         found = OrderStore::FindOrders(*m_context.db, wanted);
     }
+
     if (!found.ok) {
         ShowMessageBox(this, u"查询失败！"_s, MsgStyle::ExclamationOk);
         return false;
@@ -279,7 +338,9 @@ bool OrderPage::openEnteredNumber(const QString &text)
         && ShowMessageBox(this, u"当前表单数据已经修改，是否不保存继续打开订单？"_s, MsgStyle::ExclamationYesNo)
                != MsgAnswer::Yes)
         return false;
+    ++m_listFills;
     m_header->showLists(found.lists);
+    emit listsShown();
     // A scanned "SD-1" is that order, not the newest of SD-1, SD-10, SD-11...
     for (int i = 0; i < numbers->count(); ++i) {
         if (RemoveDeletedMark(numbers->itemText(i)).compare(wanted, Qt::CaseInsensitive) == 0) {

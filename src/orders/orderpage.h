@@ -3,12 +3,14 @@
 #include <functional>
 
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include "orders/orderheaderfields.h"
 #include "orders/orderlinegrid.h"
+#include "orders/orderstore.h"
 
 struct AppContext;
 class CellGrid;
@@ -44,8 +46,12 @@ public:
     /// The order grid (shorthand for lines().grid()).
     CellGrid *grid() const { return m_lines->grid(); }
 
-    /// After a successful login: lists all orders and shows the newest.
+    /// After a successful login: shows the newest order at once, then lists all orders (read
+    /// on a worker once the page has painted; a search of the user's in the meantime wins).
     void showAfterLogin();
+    /// True from a login until its lists of all orders are read (and shown, or dropped for a
+    /// search of the user's that came first).
+    bool isListingAllOrders() const { return m_loginLists != nullptr; }
     /// The grid of the first order kind, empty, out of modify mode (an account switch).
     void resetGrid() { m_lines->resetGrid(); }
 
@@ -86,11 +92,16 @@ public:
 signals:
     /// An order was shown by loadOrder.
     void orderLoaded(const QString &orderNumber);
+    /// The drop-down lists were refilled (by a search, or after a login once the worker read them).
+    void listsShown();
     /// "打印(&P)" was pressed.
     void printWanted();
 
 private:
     bool loadOrderNow(ProgressBoxUse progress);
+    /// The lists of all orders after a login, read on a worker; shown unless the user searched
+    /// meanwhile. `firstEntry` is the number the page shows.
+    void listAllOrdersAfterLogin(const QString &firstEntry);
     bool mayDeleteStoredLines(const QString &number);
     void holdRunControls(bool enabled);
 
@@ -103,4 +114,8 @@ private:
     bool m_busy = false; ///< a load or search runs
     QString m_enteredNumber;       ///< the number openEnteredNumber last opened
     QElapsedTimer m_enteredOpened; ///< since that opening ended
+    /// Counts the list fills asked for: the login's fill is shown only if none came after it.
+    int m_listFills = 0;
+    /// Reads the lists of all orders after a login; null when none is read.
+    QFutureWatcher<OrderStore::Finding> *m_loginLists = nullptr;
 };

@@ -90,11 +90,19 @@ void readOrderRows(ResultSet &r, std::vector<ReportRow> &rows)
         const qint64 review = r.integerAt(c.review);
         ReportRow row;
         row.image = review >= 0 && review < ReviewTexts.size() ? int(review) : -1;
-        row.texts.reserve(11);
-        row.texts << codeText(ReviewTexts, review) << utf8(r, c.id) << utf8(r, c.project) << utf8(r, c.product)
-                  << utf8(r, c.makePeople) << utf8(r, c.manufactor) << codeText(KindTexts, r.integerAt(c.kind))
-                  << utf8(r, c.date) << codeText(StatusTexts, r.integerAt(c.status))
-                  << (r.integerAt(c.deleted) >= 1 ? u"已删除"_s : QString()) << utf8(r, c.text);
+        // One block per row, the server's texts decoded straight into it.
+        const QByteArrayView id = r.bytesAt(c.id), project = r.bytesAt(c.project), product = r.bytesAt(c.product),
+                             maker = r.bytesAt(c.makePeople), manufactor = r.bytesAt(c.manufactor),
+                             date = r.bytesAt(c.date), text = r.bytesAt(c.text);
+        row.texts.reserve(11, id.size() + project.size() + product.size() + maker.size() + manufactor.size()
+                                  + date.size() + text.size() + 12);
+        row.texts << codeText(ReviewTexts, review);
+        row.texts.appendUtf8(id).appendUtf8(project).appendUtf8(product).appendUtf8(maker).appendUtf8(manufactor);
+        row.texts << codeText(KindTexts, r.integerAt(c.kind));
+        row.texts.appendUtf8(date);
+        row.texts << codeText(StatusTexts, r.integerAt(c.status)) << (r.integerAt(c.deleted) >= 1 ? u"已删除"_s : QString());
+        row.texts.appendUtf8(text);
+        row.texts.squeeze();
         rows.push_back(std::move(row));
     }
 }

@@ -13,6 +13,7 @@
 #include "background/waitingorders.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
+#include "orders/linebatch.h"
 #include "orders/ordergridrules.h"
 #include "orders/orderlinesworker.h"
 #include "support/seed.h"
@@ -126,7 +127,8 @@ void ClusterStationsTest::identicalSubmissionsOnTwoNodesStoreEachLineOnce()
     Station a, b;
     QVERIFY(a.open(db, nodes[0], Hash));
     QVERIFY(b.open(db, nodes[1], Hash));
-    constexpr int Lines = 30;
+    // More than one batch: the stations also meet between batches.
+    constexpr int Lines = LineBatchSize + 30;
     const QList<OrderRowData> rows = gridRows(Lines);
 
     for (int round = 0; round < 5; ++round) {

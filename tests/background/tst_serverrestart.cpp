@@ -15,6 +15,7 @@
 #include "db/dberrortext.h"
 #include "db/dbsession.h"
 #include "orders/orderlinesworker.h"
+#include "orders/linebatch.h"
 #include "orders/ordersubmit.h"
 #include "support/messagerecorder.h"
 #include "support/privateserver.h"
@@ -294,7 +295,8 @@ void ServerRestartTest::everyLineOfASubmissionEndsWithAnOutcome()
     QFETCH(bool, backAtOnce);
     QFETCH(bool, cutMidLine);
     constexpr int Lines = 400;
-    constexpr int KilledAfter = 120;
+    // The end of the first batch: the kill falls between two batches.
+    constexpr int KilledAfter = LineBatchSize;
     TestDatabase db;
     REQUIRE_TEST_DB(db);
     const AppContext ctx = Seed::LoggedIn(db, 2);

@@ -113,7 +113,7 @@ void TestOrderDeletion::markRestoreAndDeleteForGood()
     REQUIRE_TEST_DB(f.db);
     seed(f);
     MessageRecorder recorder;
-    f.page->showAfterLogin();
+    QVERIFY(f.showAfterLogin());
     QCOMPARE(entries(f.field(Field::OrderId)), (QStringList{u"SD-2"_s, u"SD-1"_s}));
     OrderDeletion deletion(f.ctx, *f.page);
 
@@ -146,7 +146,7 @@ void TestOrderDeletion::markRestoreAndDeleteForGood()
         ReportList *list = w.resultList();
         [&] {
             QCOMPARE(list->rowCount(), 1);
-            QCOMPARE(list->listModel()->rowAt(0).texts,
+            QCOMPARE(list->listModel()->rowAt(0).texts.toList(),
                      (QStringList{u"SD-1"_s, u"阳光花园"_s, u"门窗"_s, u"clerk"_s, u"2026-5-6 7:8:9"_s}));
             QCOMPARE(list->listModel()->columns()[4].header, u"删除时间"_s);
         }();
@@ -218,7 +218,7 @@ void TestOrderDeletion::markingTwiceKeepsTheFirstMarking()
     f.db.exec(u"UPDATE House_TblOrderId SET cDeleteStatus=1, cDelRole='admin', cDelDate='2026-1-2 3:4:5' "
               u"WHERE cOrderId='SD-1';"_s);
     MessageRecorder recorder;
-    f.page->showAfterLogin();
+    QVERIFY(f.showAfterLogin());
     OrderDeletion deletion(f.ctx, *f.page);
     // Marked elsewhere: the first marking's date is shown and kept.
     f.field(Field::OrderId)->setEditText(u"SD-1"_s);
@@ -267,7 +267,7 @@ void TestOrderDeletion::permanentDeletionRefusals()
     REQUIRE_TEST_DB(f.db);
     seed(f);
     MessageRecorder recorder;
-    f.page->showAfterLogin();
+    QVERIFY(f.showAfterLogin());
     OrderDeletion deletion(f.ctx, *f.page);
     Modals modals;
 
@@ -330,7 +330,7 @@ void TestOrderDeletion::failedHistoryLeavesTheOrder()
     REQUIRE_TEST_DB(f.db);
     seed(f);
     MessageRecorder recorder;
-    f.page->showAfterLogin();
+    QVERIFY(f.showAfterLogin());
     OrderDeletion deletion(f.ctx, *f.page);
     Modals modals;
     f.db.adminExec(u"RENAME TABLE House_TblDeleteHistory TO Gone;"_s);

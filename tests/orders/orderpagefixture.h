@@ -50,6 +50,15 @@ struct OrderPageFixture
     }
 
     QComboBox *field(OrderPage::Field which) const { return page->field(which); }
+
+    /// What the shell does after a login, to its end: the newest order shown at once, then the
+    /// lists of all orders, which a worker reads. False when the lists did not come.
+    bool showAfterLogin()
+    {
+        QSignalSpy lists(page.get(), &OrderPage::listsShown);
+        page->showAfterLogin();
+        return !lists.isEmpty() || lists.wait(10000);
+    }
     CellGrid *grid() const { return page->grid(); }
 
     /// Stores a header the way another workstation would; returns its cNo.

@@ -38,6 +38,7 @@ private slots:
     void hardwareOrderLayout();
     void orderWithoutLinesShowsPlaceholder();
     void missingOrderKeepsPage();
+    void newestOrderShowsBeforeTheLists();
     void listChoiceAndEnterInNumberField();
     void refreshAsksBeforeDroppingChanges();
 };
@@ -50,7 +51,7 @@ void TestOrderLoading::findOrdersFillsListsAndLoadsNewest()
     f.field(Field::Color)->setEditText(u"typed"_s);
 
     MessageRecorder rec;
-    f.page->showAfterLogin();
+    QVERIFY(f.showAfterLogin());
     QVERIFY(rec.texts().isEmpty());
     // Newest first, upper case, the deleted one marked.
     QCOMPARE(listOf(f.field(Field::OrderId)),
@@ -71,6 +72,38 @@ void TestOrderLoading::findOrdersFillsListsAndLoadsNewest()
     QCOMPARE(f.grid()->text(1, 1), NoLinesPlaceholder);
     // A loaded field shows the order's value; a list refill alone never changes typed text.
     QCOMPARE(f.field(Field::Color)->currentText(), QString());
+}
+
+void TestOrderLoading::newestOrderShowsBeforeTheLists()
+{
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.addSampleOrders();
+    MessageRecorder rec;
+    QSignalSpy lists(f.page.get(), &OrderPage::listsShown);
+    QVERIFY(lists.isValid());
+    f.page->showAfterLogin();
+    // Before any event ran: the newest order is shown, the lists are still being read.
+    QCOMPARE(f.field(Field::OrderId)->currentText(), u"SD-ABC-3"_s + DeletedMark);
+    QCOMPARE(f.field(Field::Class)->currentIndex(), int(OrderKind::Pvc));
+    QCOMPARE(f.page->header().stamp(), 1);
+    QVERIFY(f.page->isListingAllOrders());
+    QVERIFY(listOf(f.field(Field::OrderId)).isEmpty());
+
+    // A search of the user's before they come: its lists stand, the login's never replace them.
+    QVERIFY(f.page->findOrders(u"sd-yghy"_s));
+    QTRY_VERIFY(!f.page->isListingAllOrders());
+    QCOMPARE(listOf(f.field(Field::OrderId)), QStringList{u"SD-YGHY-1"_s});
+
+    // Without one they come, and a number typed in the meantime stays in the field.
+    const qsizetype before = lists.size();
+    f.page->showAfterLogin();
+    f.field(Field::OrderId)->setEditText(u"SD-W"_s);
+    QTRY_COMPARE(lists.size(), before + 1);
+    QCOMPARE(listOf(f.field(Field::OrderId)),
+             (QStringList{u"SD-ABC-3"_s + DeletedMark, u"SD-WJ-2"_s, u"SD-YGHY-1"_s}));
+    QCOMPARE(f.field(Field::OrderId)->currentText(), u"SD-W"_s);
+    QVERIFY(rec.texts().isEmpty());
 }
 
 void TestOrderLoading::searchIsCaseInsensitive()
@@ -96,7 +129,7 @@ void TestOrderLoading::emptyTableKeepsThePage()
     OrderPageFixture f;
     REQUIRE_TEST_DB(f.db);
     MessageRecorder rec;
-    f.page->showAfterLogin();
+    QVERIFY(f.showAfterLogin());
     QCOMPARE(rec.texts(), QStringList{u"找不到相关订单数据！"_s});
     QCOMPARE(rec.lastStyle(), int(MsgStyle::ExclamationOk));
     QCOMPARE(f.field(Field::OrderId)->currentText(), QString());
@@ -201,7 +234,7 @@ void TestOrderLoading::listChoiceAndEnterInNumberField()
     OrderPageFixture f;
     REQUIRE_TEST_DB(f.db);
     f.addSampleOrders();
-    f.page->showAfterLogin();
+    QVERIFY(f.showAfterLogin());
     f.page->show();
     QApplication::setActiveWindow(f.page.get());
     QVERIFY(QTest::qWaitForWindowActive(f.page.get()));

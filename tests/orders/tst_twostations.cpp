@@ -10,6 +10,7 @@
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "orders/ordergridrules.h"
+#include "orders/linebatch.h"
 #include "orders/orderlinesworker.h"
 #include "support/seed.h"
 #include "support/stationrun.h"
@@ -20,7 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int LineCount = 30;
+// More than one batch, so that the stations also meet between batches.
+constexpr int LineCount = LineBatchSize + 30;
 
 QList<OrderRowData> gridRows(int count)
 {
@@ -106,16 +108,16 @@ void TwoStationsTest::orderCompletedDuringRunStopsIt()
     Station a, b;
     QVERIFY(a.open(db, hash));
     QVERIFY(b.open(db, hash));
-    // The other workstation reviews the order to "已完成" after the tenth line is stored.
+    // The other workstation reviews the order to "已完成" once the first batch is stored.
     const Report report = a.submit(gridRows(LineCount), [&](int row) {
         if (row == 10)
             b.session.Query(u"UPDATE House_TblOrderId SET cNew=5 WHERE cOrderId='SD-TW-1';"_s);
     });
     QCOMPARE(report.stopText, u"此订单已完成，无法录入新数据！"_s);
     QVERIFY(!report.finished);
-    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo"_s), u"10"_s);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo"_s), QString::number(LineBatchSize));
     for (int row = 1; row <= LineCount; ++row)
-        QCOMPARE(report.outcomes[row], int(row <= 10 ? LineOutcome::Stored : LineOutcome::None));
+        QCOMPARE(report.outcomes[row], int(row <= LineBatchSize ? LineOutcome::Stored : LineOutcome::None));
 
     // Deleted in the middle of a run: the same, with the deleted text.
     QVERIFY(db.exec(u"UPDATE House_TblOrderId SET cNew=0"_s));
@@ -125,7 +127,7 @@ void TwoStationsTest::orderCompletedDuringRunStopsIt()
             b.session.Query(u"UPDATE House_TblOrderId SET cDeleteStatus=1 WHERE cOrderId='SD-TW-1';"_s);
     });
     QCOMPARE(deleted.stopText, u"此订单已被删除，无法录入新数据！"_s);
-    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo"_s), u"3"_s);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo"_s), QString::number(LineBatchSize));
 }
 
 QTEST_GUILESS_MAIN(TwoStationsTest)

@@ -592,7 +592,7 @@ void TestSearchPages::stockQuery()
     QTest::mouseClick(page.searchButton(), Qt::LeftButton);
     QVERIFY(waitIdle(page));
     QCOMPARE(page.resultList()->rowCount(), 1);
-    QCOMPARE(page.resultList()->listModel()->rowAt(0).texts,
+    QCOMPARE(page.resultList()->listModel()->rowAt(0).texts.toList(),
              (QStringList{u"SD-L"_s, u"中梃"_s, u"ZT-1"_s, u"2"_s, u"6"_s, u"73519"_s, u"0"_s, u"加急"_s}));
     QCOMPARE(page.resultLine()->text(), u"查询完毕！共有 1 条记录，当前第 1 页，本页有 1 条记录"_s);
 
@@ -615,7 +615,7 @@ void TestSearchPages::stockQuery()
     page.keywordBox()->setText(u"YX-1"_s);
     page.startSearch();
     QVERIFY(waitIdle(page));
-    QCOMPARE(page.resultList()->listModel()->rowAt(0).texts,
+    QCOMPARE(page.resultList()->listModel()->rowAt(0).texts.toList(),
              (QStringList{u"SD-L"_s, u"压线"_s, u"YX-1"_s, u"1.2"_s, u"1.5"_s, u"3"_s, u"0"_s, QString()}));
 
     // A press on a name puts it into the keyword box without searching.

@@ -49,6 +49,8 @@ private slots:
     void csvExport();
     void csvCellsNeverRunAsFormulas_data();
     void csvCellsNeverRunAsFormulas();
+    void compactRowsKeepEveryText_data();
+    void compactRowsKeepEveryText();
 };
 
 void TestReportList::comparisons_data()
@@ -260,4 +262,56 @@ void TestReportList::csvCellsNeverRunAsFormulas()
 }
 
 QTEST_MAIN(TestReportList)
+void TestReportList::compactRowsKeepEveryText_data()
+{
+    QTest::addColumn<QList<QByteArray>>("cells");
+    QTest::newRow("none") << QList<QByteArray>{};
+    QTest::newRow("empty cells around text")
+        << QList<QByteArray>{"", "SD-YGHY-1", "", "阳光花园二期", ""};
+    QTest::newRow("emoji and line breaks") << QList<QByteArray>{"先送框料\r\n五金随后😀", "a\nb"};
+    // Longer than one UTF-16 unit can count, so the length's high half matters.
+    QTest::newRow("cell over 65535 units") << QList<QByteArray>{QByteArray(70000, 'x'), "后", QByteArray(65536, 'y')};
+    // Bytes that are no UTF-8 read as QString::fromUtf8 reads them.
+    QTest::newRow("malformed bytes") << QList<QByteArray>{"ab\xff\xfe", "\xe5\x85", "ok"};
+}
+
+void TestReportList::compactRowsKeepEveryText()
+{
+    QFETCH(QList<QByteArray>, cells);
+    QStringList expected;
+    for (const QByteArray &cell : cells)
+        expected << QString::fromUtf8(cell);
+
+    // Built three ways: from the server's bytes, cell by cell, and from a list.
+    ReportRowTexts fromBytes;
+    fromBytes.reserve(cells.size(), 10);
+    for (const QByteArray &cell : cells)
+        fromBytes.appendUtf8(cell);
+    fromBytes.squeeze();
+    ReportRowTexts byCell;
+    for (const QString &cell : expected)
+        byCell << cell;
+    const ReportRowTexts fromList(expected);
+    for (const ReportRowTexts *texts : std::initializer_list<const ReportRowTexts *>{&fromBytes, &byCell, &fromList}) {
+        QCOMPARE(texts->size(), expected.size());
+        QCOMPARE(texts->toList(), expected);
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QCOMPARE(texts->value(i), expected[i]);
+        QCOMPARE(texts->value(expected.size()), QString());
+        QCOMPARE(texts->value(-1), QString());
+    }
+    QVERIFY(fromBytes == fromList);
+
+    // The list shows and sorts them like any other rows.
+    ReportList list;
+    list.setColumns({{u"甲"_s, 80, SortKind::Text}, {u"乙"_s, 80, SortKind::Text}});
+    std::vector<ReportRow> rows;
+    rows.push_back({fromBytes, -1});
+    rows.push_back({{u"z"_s}, -1});
+    list.setRows(std::move(rows));
+    QCOMPARE(list.text(0, 0), expected.value(0));
+    QCOMPARE(list.text(0, 1), expected.value(1));
+    QCOMPARE(list.text(1, 0), u"z"_s);
+}
+
 #include "tst_reportlist.moc"
