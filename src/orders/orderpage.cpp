@@ -63,9 +63,8 @@ OrderPage::OrderPage(AppContext &context, QWidget *parent)
 
     OrderLinePageAccess access;
     access.grid = m_lines->grid();
+    access.lines = &m_lines->model();
     access.numberText = [header = m_header] { return header->numberText(); };
-    access.storedNo = [lines = m_lines](int row) { return lines->storedLineNo(row); };
-    access.rememberStoredNo = [lines = m_lines](int row, qint64 lineNo) { lines->setStoredLineNo(row, lineNo); };
     access.setRunControlsEnabled = [this](bool enabled) { holdRunControls(enabled); };
     access.isModifyMode = [lines = m_lines] { return lines->isModifyMode(); };
     access.setModifyMode = [lines = m_lines](bool on) { lines->setModifyMode(on); };
@@ -341,7 +340,7 @@ void OrderPage::deleteSelectedLines()
     const int first = std::max(selection.top, 1);
     int lastRow = selection.bottom;
     // The summary row is no line: it stays.
-    if (lastRow == grid->rowCount() - 1 && grid->text(lastRow, OrderColumn::Heading) == SummaryHeading)
+    if (lastRow == grid->rowCount() - 1 && m_lines->model().summaryRow() == lastRow)
         --lastRow;
     if (lastRow < first)
         return;

@@ -47,31 +47,6 @@ constexpr int NoLinesRowHeight = 390;
 constexpr int SummaryRowHeight = 36;
 const QString StatusColumnTitle = u"状态"_s;
 
-/// The box of a run: opened over the main window without the pause, closed on every way out.
-class RunProgressBox final
-{
-public:
-    explicit RunProgressBox(QWidget *mainWindow)
-        : m_mainWindow(mainWindow)
-    {
-        OpenProgressBoxAtStart(m_mainWindow, DefaultProgressText);
-    }
-    ~RunProgressBox() { hide(); }
-    RunProgressBox(const RunProgressBox &) = delete;
-    RunProgressBox &operator=(const RunProgressBox &) = delete;
-
-    void hide()
-    {
-        if (m_open)
-            HideProgressBox(m_mainWindow);
-        m_open = false;
-    }
-
-private:
-    QWidget *m_mainWindow;
-    bool m_open = true;
-};
-
 bool IsEnterKey(const QEvent *event)
 {
     const auto *key = static_cast<const QKeyEvent *>(event);
@@ -114,6 +89,18 @@ RequisitionPage::RequisitionPage(AppContext &context, QWidget *parent)
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(headerGroup, 0);
     layout->addWidget(detailGroup, 1);
+
+    m_runner = new LineRunner(this);
+    connect(m_runner, &LineRunner::linesStarted, this, [this] {
+        appendStatusColumn();
+        paintRows(1, m_grid->rowCount() - 2, White);
+    });
+    connect(m_runner, &LineRunner::progress, this, [this](const QString &text) {
+        m_context.statusText(0, text);
+        SetProgressBoxText(text);
+    });
+    connect(m_runner, &LineRunner::rowDone, this, &RequisitionPage::markRow);
+    connect(m_runner, &LineRunner::rowRemoved, this, [this](int row) { m_grid->cells().removeRows(row, 1); });
 }
 
 RequisitionPage::~RequisitionPage() = default;
@@ -399,7 +386,6 @@ bool RequisitionPage::listInto(RequisitionListColumn column, const QString &valu
         combo->setCurrentIndex(0);
     }
     HideProgressBox(m_context.mainWindow);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const bool loaded = loadSelected();
     if (dropDown && isVisible() && field(Field::OrderId)->isVisible())
         field(Field::OrderId)->showPopup();
@@ -777,20 +763,6 @@ void RequisitionPage::markRow(int row, int mark, qint64 lineNo)
         m_grid->setText(row, RequisitionColumn::Heading, QString::number(lineNo));
 }
 
-LineRunCallbacks RequisitionPage::runCallbacks()
-{
-    LineRunCallbacks cb;
-    cb.progress = [this](const QString &text) {
-        m_context.statusText(0, text);
-        SetProgressBoxText(text);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    cb.rowDone = [this](int row, RowMark mark, qint64 lineNo) { markRow(row, int(mark), lineNo); };
-    cb.keepGoing = [this] { return m_context.db && m_context.db->isOpen(); };
-    cb.timestamp = [this] { return m_context.timestamp(); };
-    return cb;
-}
-
 void RequisitionPage::setRunning(bool running)
 {
     m_running = running;
@@ -817,7 +789,28 @@ QList<RequisitionRowData> RowsOf(const CellGrid *grid, int firstRow, int lastRow
     return rows;
 }
 
+/// The callbacks of a run on the worker: outcomes go to the page through the report, the
+/// session and the clock are the only other things the run touches.
+LineRunCallbacks WorkerCallbacks(const LineRunReport &report, DbSession &db, const Clock &clock)
+{
+    LineRunCallbacks cb;
+    cb.progress = [&report](const QString &text) { report.progress(text); };
+    cb.rowDone = [&report](int row, RowMark mark, qint64 lineNo) { report.rowDone(row, int(mark), lineNo); };
+    cb.keepGoing = [&db] { return db.isOpen(); };
+    cb.timestamp = [clock] { return MakeTimestampText(clock); };
+    return cb;
+}
+
 } // namespace
+
+bool RequisitionPage::startRun(LineRunner::Work work, std::function<void()> finish)
+{
+    setRunning(true);
+    return m_runner->start(m_context.mainWindow, std::move(work), [this, finish = std::move(finish)] {
+        setRunning(false);
+        finish();
+    });
+}
 
 void RequisitionPage::storeLines()
 {
@@ -833,37 +826,48 @@ void RequisitionPage::storeLines()
         return;
     if (!m_context.db || !VerifyCurrentAccount(m_context, this))
         return;
-    RequisitionStore store(*m_context.db);
-    RunProgressBox progressBox(m_context.mainWindow);
-    const LineLookup header = store.findByProjectAndTeam(field(Field::ProjectName)->currentText(),
-                                                         field(Field::ClassName)->currentText());
-    if (!header.ok) {
-        progressBox.hide();
-        ReportDbError(this, u"录入领料单明细记录失败！\r\n"_s, header.error);
-        return;
-    }
-    setRunning(true);
-    appendStatusColumn();
-    paintRows(1, m_grid->rowCount() - 2, White);
+    struct Outcome
+    {
+        LineLookup header;
+        StoreRunResult result;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    DbSession &db = *m_context.db;
+    const Clock clock = m_context.clock;
+    const QString projectName = field(Field::ProjectName)->currentText();
+    const QString className = field(Field::ClassName)->currentText();
     // The last row is the summary row (or the "no lines" message): never a line.
-    const StoreRunResult result = StoreRequisitionLines(store, number, RowsOf(m_grid, 1, m_grid->rowCount() - 2),
-                                                        runCallbacks());
-    setRunning(false);
-    progressBox.hide();
-    if (result.stoppedAtRow > 0) {
-        ShowMessageBox(this,
-                       u"录入领料单明细查询失败，错误位于："_s + QString::number(result.stoppedAtRow) + u"行。\r\n"_s
-                           + u"成功："_s + QString::number(result.inserted) + u"  存在："_s
-                           + QString::number(result.existing) + u"  未提交："_s
-                           + QString::number(result.notSubmitted) + u"（标为<未提交>的行没有保存，可再次录入）\r\n"_s
-                           + result.error,
-                       MsgStyle::StopOk);
-        return;
-    }
-    ShowMessageBox(this, StoreSummaryText(result), MsgStyle::InformationOk);
-    removeStatusColumn();
-    paintRows(1, m_grid->rowCount() - 2, White);
-    m_highlightedRow = 0;
+    const QList<RequisitionRowData> rows = RowsOf(m_grid, 1, m_grid->rowCount() - 2);
+    startRun(
+        [outcome, &db, clock, number, projectName, className, rows](const LineRunReport &report) {
+            RequisitionStore store(db);
+            outcome->header = store.findByProjectAndTeam(projectName, className);
+            if (!outcome->header.ok)
+                return;
+            report.linesStarted();
+            outcome->result = StoreRequisitionLines(store, number, rows, WorkerCallbacks(report, db, clock));
+        },
+        [this, outcome] {
+            if (!outcome->header.ok) {
+                ReportDbError(this, u"录入领料单明细记录失败！\r\n"_s, outcome->header.error);
+                return;
+            }
+            const StoreRunResult &result = outcome->result;
+            if (result.stoppedAtRow > 0) {
+                ShowMessageBox(this,
+                               u"录入领料单明细查询失败，错误位于："_s + QString::number(result.stoppedAtRow)
+                                   + u"行。\r\n"_s + u"成功："_s + QString::number(result.inserted) + u"  存在："_s
+                                   + QString::number(result.existing) + u"  未提交："_s
+                                   + QString::number(result.notSubmitted)
+                                   + u"（标为<未提交>的行没有保存，可再次录入）\r\n"_s + result.error,
+                               MsgStyle::StopOk);
+                return;
+            }
+            ShowMessageBox(this, StoreSummaryText(result), MsgStyle::InformationOk);
+            removeStatusColumn();
+            paintRows(1, m_grid->rowCount() - 2, White);
+            m_highlightedRow = 0;
+        });
 }
 
 void RequisitionPage::modifyLines()
@@ -883,22 +887,24 @@ void RequisitionPage::modifyLines()
         return;
     if (!m_context.db || !VerifyCurrentAccount(m_context, this))
         return;
-    RequisitionStore store(*m_context.db);
-    RunProgressBox progressBox(m_context.mainWindow);
-    setRunning(true);
+    auto result = std::make_shared<ModifyRunResult>();
+    DbSession &db = *m_context.db;
+    const Clock clock = m_context.clock;
+    const QList<RequisitionRowData> rows = RowsOf(m_grid, 1, m_grid->rowCount() - 1);
     appendStatusColumn();
-    const ModifyRunResult result =
-        ModifyRequisitionLines(store, number, RowsOf(m_grid, 1, m_grid->rowCount() - 1), runCallbacks());
-    setRunning(false);
-    progressBox.hide();
-    const int answer = ShowMessageBox(this, ModifySummaryText(result), MsgStyle::InformationOk | 4);
-    removeStatusColumn();
-    paintRows(1, m_grid->rowCount() - 2, White);
-    m_highlightedRow = 0;
-    if (answer == MsgAnswer::Yes) {
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        loadSelected();
-    }
+    startRun(
+        [result, &db, clock, number, rows](const LineRunReport &report) {
+            RequisitionStore store(db);
+            *result = ModifyRequisitionLines(store, number, rows, WorkerCallbacks(report, db, clock));
+        },
+        [this, result] {
+            const int answer = ShowMessageBox(this, ModifySummaryText(*result), MsgStyle::InformationOk | 4);
+            removeStatusColumn();
+            paintRows(1, m_grid->rowCount() - 2, White);
+            m_highlightedRow = 0;
+            if (answer == MsgAnswer::Yes)
+                loadSelected();
+        });
 }
 
 void RequisitionPage::deleteRows()
@@ -932,26 +938,32 @@ void RequisitionPage::deleteRows()
     if (answer != MsgAnswer::Yes || !m_context.db || !VerifyCurrentAccount(m_context, this))
         return;
 
-    RequisitionStore store(*m_context.db);
-    RunProgressBox progressBox(m_context.mainWindow);
     QList<RequisitionRowData> rows = RowsOf(m_grid, first, last);
+    // Bottom first: a row that leaves the grid never moves the rows still to come.
     std::reverse(rows.begin(), rows.end());
-    setRunning(true);
-    const DeleteRunResult result = DeleteRequisitionRows(
-        store, selectedNumber(), rows, runCallbacks(), [this](int row) { m_grid->cells().removeRows(row, 1); },
-        [&progressBox, this](const QString &text) {
-            progressBox.hide();
-            ShowMessageBox(this, text, MsgStyle::ExclamationOk);
+    auto result = std::make_shared<DeleteRunResult>();
+    DbSession &db = *m_context.db;
+    const Clock clock = m_context.clock;
+    const QString number = selectedNumber();
+    startRun(
+        [result, &db, clock, number, rows](const LineRunReport &report) {
+            RequisitionStore store(db);
+            *result = DeleteRequisitionRows(
+                store, number, rows, WorkerCallbacks(report, db, clock), [&report](int row) { report.rowRemoved(row); },
+                {});
+        },
+        [this, result] {
+            m_highlightedRow = 0;
+            recompute();
+            // Each refused deletion in turn, then how the run ended.
+            for (const QString &text : result->failureTexts)
+                ShowMessageBox(this, text, MsgStyle::ExclamationOk);
+            if (!result->stopText.isEmpty()) {
+                ShowMessageBox(this, result->stopText, MsgStyle::ExclamationOk);
+                return;
+            }
+            ShowMessageBox(this, DeleteSummaryText(*result), MsgStyle::InformationOk);
         });
-    setRunning(false);
-    progressBox.hide();
-    m_highlightedRow = 0;
-    recompute();
-    if (!result.stopText.isEmpty()) {
-        ShowMessageBox(this, result.stopText, MsgStyle::ExclamationOk);
-        return;
-    }
-    ShowMessageBox(this, DeleteSummaryText(result), MsgStyle::InformationOk);
 }
 
 RequisitionSheetData RequisitionPage::currentRequisition() const

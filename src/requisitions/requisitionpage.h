@@ -7,9 +7,9 @@
 
 #include "requisitions/requisitionstore.h"
 #include "requisitions/requisitiontypes.h"
+#include "ui/linerunner.h"
 
 struct AppContext;
-struct LineRunCallbacks;
 class CellGrid;
 class QAction;
 class HeaderFieldWatcher;
@@ -80,6 +80,9 @@ public:
     void modifyLines();
     /// "&D.删除行".
     void deleteRows();
+    /// From the moment a run of lines (storing, modifying, deleting) is confirmed until its
+    /// closing message was answered. The run's statements go on a worker thread.
+    bool isRunning() const { return m_running; }
 
     // --- what the page shows ------------------------------------------------------------------
     QComboBox *field(Field which) const { return m_fields[size_t(which)]; }
@@ -129,7 +132,9 @@ private:
     void appendStatusColumn();
     void removeStatusColumn();
     void markRow(int row, int mark, qint64 lineNo);
-    LineRunCallbacks runCallbacks();
+    /// Disables the page's buttons and grid and starts `work` on the line runner; `finish`
+    /// runs on this thread after the last outcome was painted, with the buttons enabled again.
+    bool startRun(LineRunner::Work work, std::function<void()> finish);
     bool isSummaryRow(int row) const;
     bool hasLineRows() const;
     void setRunning(bool running);
@@ -149,6 +154,7 @@ private:
     QAction *m_refreshAction = nullptr;
     int m_highlightedRow = 0;
     int m_statusColumn = -1;
+    LineRunner *m_runner = nullptr;
     bool m_running = false;
     bool m_opening = false;
     bool m_openingEntered = false;

@@ -111,6 +111,7 @@ void TestRequisitionMenu::administratorRunsARequisitionThroughTheMenu()
     boxes.clear();
     boxes.answer({MsgAnswer::Yes, MsgAnswer::Ok});
     page->storeLinesButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 20000);
     QCOMPARE(boxes.lastText(), u"录入领料单明细完成！\r\n成功：2  失败：0  存在：0"_s);
     QVERIFY(w.isEnabled());
 
@@ -121,6 +122,7 @@ void TestRequisitionMenu::administratorRunsARequisitionThroughTheMenu()
         boxes.clear();
         boxes.answer({MsgAnswer::Yes, MsgAnswer::Yes});
         page->modifyLinesButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 20000);
         QVERIFY(boxes.lastText().startsWith(u"修改完毕，其中修改成功：2  修改失败：0  新增成功：0"_s));
     }
     QCOMPARE(grid->rowCount(), 4);
@@ -134,6 +136,7 @@ void TestRequisitionMenu::administratorRunsARequisitionThroughTheMenu()
     grid->setCurrentCell(2, 1);
     boxes.answer({MsgAnswer::No});
     page->deleteRowsAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 20000);
     QCOMPARE(grid->rowCount(), 3);
     page->refreshAction()->trigger();
     QCOMPARE(grid->rowCount(), 4);
@@ -141,6 +144,7 @@ void TestRequisitionMenu::administratorRunsARequisitionThroughTheMenu()
     boxes.clear();
     boxes.answer({MsgAnswer::Yes, MsgAnswer::Ok});
     page->deleteRowsAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 20000);
     QCOMPARE(boxes.lastText(), u"同步删除过程结束！\r\n成功：1\r\n失败：0"_s);
     QCOMPARE(fx.db.scalar(u"SELECT COUNT(*) FROM House_TblGetItemOrderInfo WHERE cOrderId='SD-CKLLD-4';"_s), u"1"_s);
 
