@@ -493,8 +493,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     activateWindow();
     // A worker holds the session until its run ends: the program cannot end under it.
-    if ((m_orderPage && m_orderPage->lineRunner().isRunning()) || (m_reportsPage && m_reportsPage->isRunning())
-        || WorkerThread::runningCount() > 0) {
+    // Runs of lines and reports are work the user started and watches: closing waits for them.
+    // The other workers (searches, the keep-alive, the reminder, the update check) are waited
+    // for when the program ends.
+    if ((m_orderPage && (m_orderPage->lineRunner().isRunning() || m_orderPage->isDeletingLines()))
+        || (m_requisitionPage && m_requisitionPage->isRunning()) || (m_reportsPage && m_reportsPage->isRunning())) {
         ShowMessageBox(this, u"正在处理数据，请等待处理完成后再退出系统。"_s, MsgStyle::ExclamationOk);
         event->ignore();
         return;
@@ -512,6 +515,8 @@ void MainWindow::endProgram()
     if (m_ended)
         return;
     m_ended = true;
+    // No worker may use the session while it closes.
+    WorkerThread::waitForAll();
     m_db.Close();
     if (m_ender)
         m_ender();

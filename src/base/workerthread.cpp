@@ -1,11 +1,11 @@
 #include "workerthread.h"
 
-#include <atomic>
-
+#include <QSet>
 #include <QThread>
 
 namespace {
-std::atomic<int> RunningHolders{0};
+/// The holders with a running job; touched on the user-interface thread only.
+QSet<WorkerThread *> RunningHolders;
 }
 
 WorkerThread::WorkerThread(QString name, QObject *parent)
@@ -28,7 +28,7 @@ bool WorkerThread::start(std::function<void()> job, std::function<void()> done)
     m_thread->setObjectName(m_name);
     // Queued: `done` runs on this object's thread, after the job has returned.
     connect(m_thread.get(), &QThread::finished, this, &WorkerThread::onThreadFinished, Qt::QueuedConnection);
-    ++RunningHolders;
+    RunningHolders.insert(this);
     m_thread->start();
     return true;
 }
@@ -46,7 +46,7 @@ void WorkerThread::wait()
 void WorkerThread::release()
 {
     m_thread.reset();
-    --RunningHolders;
+    RunningHolders.remove(this);
 }
 
 void WorkerThread::onThreadFinished()
@@ -64,5 +64,12 @@ void WorkerThread::onThreadFinished()
 
 int WorkerThread::runningCount()
 {
-    return RunningHolders.load();
+    return int(RunningHolders.size());
+}
+
+void WorkerThread::waitForAll()
+{
+    const QSet<WorkerThread *> running = RunningHolders;
+    for (WorkerThread *holder : running)
+        holder->wait();
 }

@@ -46,6 +46,9 @@ public:
 
     /// Holders with a running job, over the whole program (read on the user-interface thread).
     static int runningCount();
+    /// Waits for every running job of the program and drops their `done` (before the session
+    /// they use is closed at the end).
+    static void waitForAll();
 
 signals:
     /// A job ended and its `done` has run.

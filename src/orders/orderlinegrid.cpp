@@ -138,13 +138,18 @@ void OrderLineGrid::setModifyMode(bool on)
     m_modifyLinesButton->setText(on ? ConfirmModifyCaption : ModifyLinesCaption);
 }
 
+void OrderLineGrid::markEdited(int row)
+{
+    m_model->setState(row, LineState::Edited);
+    paintRow(row, OrderRowColor::Changed);
+}
+
 void OrderLineGrid::onEditBegun(int row, int column)
 {
     m_editText = m_grid->text(row, column);
     m_editBackColor = m_grid->cells().backColor(row, column);
     m_editState = m_model->state(row);
-    m_model->setState(row, LineState::Edited);
-    paintRow(row, OrderRowColor::Changed);
+    markEdited(row);
 }
 
 void OrderLineGrid::onEditEnded(int row, int column, const QString &, const QString &newText)

@@ -62,6 +62,8 @@ public:
     void paintRow(int row, int color);
     /// Paints every row from 1 to the last white (a run's start).
     void paintAllRowsPlain();
+    /// Marks a row edited and not stored, as beginning an edit in it does (the pink mark).
+    void markEdited(int row);
     /// True when a row was edited and not stored since (it carries the pink mark).
     bool isRowChanged(int row) const { return m_model->state(row) == LineState::Edited; }
     /// True when some row was edited and not stored since.

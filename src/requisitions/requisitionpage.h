@@ -7,6 +7,7 @@
 
 #include "requisitions/requisitionstore.h"
 #include "requisitions/requisitiontypes.h"
+#include "requisitions/requisitionlinegrid.h"
 #include "ui/linerunner.h"
 
 struct AppContext;
@@ -73,7 +74,7 @@ public:
 
     // --- lines --------------------------------------------------------------------------------
     /// "&I.插入行...".
-    void insertRows();
+    void insertRows() { m_lines->insertRows(); }
     /// "录入明细(&T)".
     void storeLines();
     /// "修改明细(&R)".
@@ -90,19 +91,21 @@ public:
     QString selectedNumber() const;
     /// The header fields and the grid rows as shown, for printing.
     RequisitionSheetData currentRequisition() const;
-    CellGrid *grid() const { return m_grid; }
+    /// The group "单据明细": the detail grid, its buttons and menu.
+    RequisitionLineGrid *lines() const { return m_lines; }
+    CellGrid *grid() const { return m_lines->grid(); }
     /// Clears the grid and builds its title row and thirteen columns.
-    void layOutColumns();
+    void layOutColumns() { m_lines->layOutColumns(); }
 
     QPushButton *createButton() const { return m_createButton; }            ///< "录入新领料单(&S)"
     QPushButton *modifyHeaderButton() const { return m_modifyHeaderButton; } ///< "修改(&E)"
-    QPushButton *storeLinesButton() const { return m_storeLinesButton; }    ///< "录入明细(&T)"
-    QPushButton *modifyLinesButton() const { return m_modifyLinesButton; }  ///< "修改明细(&R)"
-    QPushButton *printButton() const { return m_printButton; }              ///< "打印(&P)"
-    QMenu *gridMenu() const { return m_gridMenu; }                          ///< "领料单菜单"
-    QAction *insertRowsAction() const { return m_insertRowsAction; }        ///< "&I.插入行..."
-    QAction *deleteRowsAction() const { return m_deleteRowsAction; }        ///< "&D.删除行"
-    QAction *refreshAction() const { return m_refreshAction; }              ///< "&V.刷新"
+    QPushButton *storeLinesButton() const { return m_lines->storeLinesButton(); }
+    QPushButton *modifyLinesButton() const { return m_lines->modifyLinesButton(); }
+    QPushButton *printButton() const { return m_lines->printButton(); }
+    QMenu *gridMenu() const { return m_lines->gridMenu(); }
+    QAction *insertRowsAction() const { return m_lines->insertRowsAction(); }
+    QAction *deleteRowsAction() const { return m_lines->deleteRowsAction(); }
+    QAction *refreshAction() const { return m_lines->refreshAction(); }
 
 signals:
     /// The page wants to be the main window's current page (menu entries, deletion).
@@ -121,22 +124,10 @@ private:
     bool listInto(RequisitionListColumn column, const QString &value, bool exact, const QString &notFound,
                   bool dropDown);
     void buildHeaderGroup(QGroupBox *group);
-    void buildDetailGroup(QGroupBox *group);
     RequisitionHeader headerFromFields() const;
-    void fillGrid(const QList<RequisitionLine> &lines);
-    void showNoLines();
-    void recompute();
-    void onCurrentCellMoved(int row);
-    void onGridRightClick(const QPoint &globalPos);
-    void paintRows(int firstRow, int lastRow, int color);
-    void appendStatusColumn();
-    void removeStatusColumn();
-    void markRow(int row, int mark, qint64 lineNo);
     /// Disables the page's buttons and grid and starts `work` on the line runner; `finish`
     /// runs on this thread after the last outcome was painted, with the buttons enabled again.
     bool startRun(LineRunner::Work work, std::function<void()> finish);
-    bool isSummaryRow(int row) const;
-    bool hasLineRows() const;
     void setRunning(bool running);
 
     AppContext &m_context;
@@ -144,16 +135,7 @@ private:
     std::array<HeaderFieldWatcher *, size_t(Field::Count)> m_watchers{};
     QPushButton *m_createButton = nullptr;
     QPushButton *m_modifyHeaderButton = nullptr;
-    QPushButton *m_storeLinesButton = nullptr;
-    QPushButton *m_modifyLinesButton = nullptr;
-    QPushButton *m_printButton = nullptr;
-    CellGrid *m_grid = nullptr;
-    QMenu *m_gridMenu = nullptr;
-    QAction *m_insertRowsAction = nullptr;
-    QAction *m_deleteRowsAction = nullptr;
-    QAction *m_refreshAction = nullptr;
-    int m_highlightedRow = 0;
-    int m_statusColumn = -1;
+    RequisitionLineGrid *m_lines = nullptr;
     LineRunner *m_runner = nullptr;
     bool m_running = false;
     bool m_opening = false;

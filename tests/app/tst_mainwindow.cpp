@@ -271,7 +271,7 @@ void TestMainWindow::deletionCommandsFollowTheLevel()
     QCOMPARE(w.orderPage()->field(OrderPage::Field::ProjectName)->currentText(), u"阳光花园"_s);
 
     // Lines edited and not stored are not dropped unasked: No keeps them, Yes opens the order.
-    w.orderPage()->lines().paintRow(1, OrderRowColor::Changed);
+    w.orderPage()->lines().markEdited(1);
     w.showPage(3);
     boxes.answer({MsgAnswer::No});
     w.context().openOrder(u"SD-2"_s);

@@ -109,8 +109,12 @@ void TestRequisitionMenu::administratorRunsARequisitionThroughTheMenu()
     grid->cells().setRowTexts(1, {QString(), u"合页"_s, u"ZJ-100"_s, u"4"_s, u"车间完成"_s, u"100"_s});
     grid->cells().setRowTexts(2, {QString(), u"执手"_s, u"SB-35"_s, u"1"_s, u"工地完成"_s, u"40"_s});
     boxes.clear();
-    boxes.answer({MsgAnswer::Yes, MsgAnswer::Ok});
+    boxes.answer({MsgAnswer::Yes, MsgAnswer::Ok, MsgAnswer::Ok});
     page->storeLinesButton()->click();
+    // The program does not end under a run of lines: closing is refused until it is done.
+    QVERIFY(page->isRunning());
+    QVERIFY(!w.close());
+    QCOMPARE(boxes.texts().value(1), u"正在处理数据，请等待处理完成后再退出系统。"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 20000);
     QCOMPARE(boxes.lastText(), u"录入领料单明细完成！\r\n成功：2  失败：0  存在：0"_s);
     QVERIFY(w.isEnabled());

@@ -115,6 +115,7 @@ private slots:
     void highlightNeverReachesTheSummaryRow();
     void insertingRows();
     void storingTwiceThenModifying();
+    void pressesDuringARunStartNothing();
     void deletingRowsWithNoAndYes();
     void failuresKeepTheMarksOfRowsHandled();
     void modifyingTheHeader();
@@ -485,6 +486,37 @@ void TestRequisitionPage::storingTwiceThenModifying()
     QCOMPARE(f.grid()->rowCount(), 5);
     QCOMPARE(f.grid()->text(4, 0), u"汇总"_s);
     QCOMPARE(f.grid()->text(4, Col::Drawn), u"165"_s);
+}
+
+void TestRequisitionPage::pressesDuringARunStartNothing()
+{
+    RequisitionFixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.addSampleRequisitions();
+    MessageRecorder rec;
+    QVERIFY(listAll(f));
+    answerRowCount(u"2"_s);
+    f.page->insertRows();
+    f.grid()->cells().setRowTexts(1, {QString(), u"滑轮"_s, u"HL-22"_s, u"2"_s, u"工地完成"_s, u"120"_s});
+    f.grid()->cells().setRowTexts(2, {QString(), u"锁点"_s, u"SD-08"_s, u"1"_s, u"车间完成"_s, u"240"_s});
+    f.grid()->setCurrentCell(1, 1);
+
+    rec.answer({MsgAnswer::Yes, MsgAnswer::Ok});
+    f.page->storeLines();
+    // The statements go on a worker: the page is back at once, its buttons and grid off until
+    // the run's closing message. Another press of any line operation asks nothing and runs nothing.
+    QVERIFY(f.page->isRunning());
+    QVERIFY(!f.page->storeLinesButton()->isEnabled());
+    QVERIFY(!f.grid()->isEnabled());
+    f.page->storeLines();
+    f.page->modifyLines();
+    f.page->deleteRows();
+    WAIT_FOR_LINE_RUN(f.page);
+    QCOMPARE(rec.texts(), (QStringList{u"是否要录入领料单信息到订单号【SD-CKLLD-2】？"_s,
+                                       u"录入领料单明细完成！\r\n成功：2  失败：0  存在：0"_s}));
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s, u"cOrderId='SD-CKLLD-2'"_s), 2);
+    QVERIFY(f.page->storeLinesButton()->isEnabled());
+    QVERIFY(f.grid()->isEnabled());
 }
 
 void TestRequisitionPage::deletingRowsWithNoAndYes()
