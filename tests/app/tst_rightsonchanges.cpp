@@ -153,6 +153,7 @@ const QList<Operation> &operations()
              s.f.grid()->setCurrentCell(1, 1);
              rec.answer({MsgAnswer::Yes});
              s.f.page->deleteSelectedLines();
+             QTRY_VERIFY_WITH_TIMEOUT(!s.f.page->isDeletingLines(), 20000);
          }},
         {"modify order header", 2,
          [](Shop &s, MessageRecorder &rec, bool) {
