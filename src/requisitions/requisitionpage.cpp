@@ -79,8 +79,9 @@ RequisitionPage::RequisitionPage(AppContext &context, QWidget *parent)
 
     auto *headerGroup = new QGroupBox(u"领料单录入"_s, this);
     headerGroup->setObjectName(u"分组框_领料单录入"_s);
-    m_lines = new RequisitionLineGrid(this);
     buildHeaderGroup(headerGroup);
+    // After the header's fields: Tab goes from the header down to the grid, as before.
+    m_lines = new RequisitionLineGrid(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
