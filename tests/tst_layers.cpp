@@ -21,6 +21,9 @@ private slots:
     void widgetRule_data();
     void widgetRule();
     void noWidgetFileHoldsStatements();
+    void pendingEventsRule_data();
+    void pendingEventsRule();
+    void eventsRunOnlyInTheProgressBoxPause();
 };
 
 namespace {
@@ -38,6 +41,15 @@ QList<std::pair<QString, QString>> SourceFiles()
             files.append({path.mid(src.size() + 1), QString::fromUtf8(file.readAll())});
     }
     return files;
+}
+
+/// A call that runs pending events (and so lets a click re-enter the handler that made it). Text
+/// after `//` on a line is not code.
+bool RunsPendingEvents(const QString &text)
+{
+    static const QRegularExpression comment(uR"re(//[^\n]*)re"_s);
+    static const QRegularExpression call(uR"re(\bprocessEvents\s*\()re"_s);
+    return call.match(QString(text).remove(comment)).hasMatch();
 }
 
 /// A file that includes a Qt Widgets header and holds statement text or runs a statement.
@@ -84,6 +96,39 @@ void TestLayers::noWidgetFileHoldsStatements()
             mixed << relative;
     }
     QVERIFY2(mixed.isEmpty(), qPrintable(u"files that include widgets and spell or run statements: "_s + mixed.join(u", ")));
+}
+
+void TestLayers::pendingEventsRule_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("application call") << u"QApplication::processEvents();"_s << true;
+    QTest::newRow("core call with flags") << u"QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);"_s
+                                          << true;
+    QTest::newRow("spaced call") << u"qApp->processEvents ();"_s << true;
+    QTest::newRow("named in a comment") << u"x(); // never processEvents() here"_s << false;
+    QTest::newRow("other name") << u"processEventsLater();"_s << false;
+}
+
+void TestLayers::pendingEventsRule()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, runs);
+    QCOMPARE(RunsPendingEvents(text), runs);
+}
+
+void TestLayers::eventsRunOnlyInTheProgressBoxPause()
+{
+    // The progress box's short pause is the one place that lets events run in the middle of a
+    // handler (it swallows input while it does).
+    QStringList callers;
+    const auto files = SourceFiles();
+    QVERIFY2(files.size() > 50, "the source tree was not found");
+    for (const auto &[relative, fileText] : files) {
+        if (relative != u"ui/progressbox.cpp"_s && RunsPendingEvents(fileText))
+            callers << relative;
+    }
+    QVERIFY2(callers.isEmpty(), qPrintable(u"files that run pending events: "_s + callers.join(u", ")));
 }
 
 void TestLayers::noIncludePointsUp()

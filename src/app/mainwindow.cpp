@@ -9,7 +9,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QRandomGenerator>
 #include <QShortcutEvent>
 #include <QStatusBar>
 #include <QPushButton>
@@ -22,6 +21,7 @@
 #include "accounts/unlockwindow.h"
 #include "base/appconfig.h"
 #include "base/inifile.h"
+#include "base/workerthread.h"
 #include "ui/modal.h"
 #include "ui/progressbox.h"
 #include "ui/resources.h"
@@ -319,10 +319,9 @@ void MainWindow::connectCommands()
     });
     for (QAction *skin : m_skinGroup->actions())
         connect(skin, &QAction::triggered, this, [this, skin] { chooseSkin(skin->data().toInt()); });
-    // After its page switch above, "&M.留言板" loads the board.
+    // After its page switch above, "&M.留言板" loads the board once the page has been painted.
     on(u"actionMessageBoard"_s, [this] {
-        QApplication::processEvents();
-        m_messageBoardPage->showBoard();
+        QMetaObject::invokeMethod(m_messageBoardPage, &MessageBoardPage::showBoard, Qt::QueuedConnection);
     });
     on(u"actionSponsor"_s, [this] { m_background->openSponsor(); });
     on(u"actionCheckUpdate"_s, [this] { m_background->checkForUpdates(); });
@@ -351,11 +350,8 @@ void MainWindow::openOrder(const QString &number)
 {
     m_orderPage->openOrder(number, [this] {
         showPage(OrderEntryPage);
-        QApplication::processEvents();
-        // A short pause with events running lets the order page paint before it loads.
-        QEventLoop pause;
-        QTimer::singleShot(QRandomGenerator::global()->bounded(10, 21), &pause, &QEventLoop::quit);
-        pause.exec();
+        // The order page is painted before it loads, without taking input in between.
+        m_orderPage->repaint();
     });
 }
 
@@ -374,7 +370,6 @@ bool MainWindow::startUp()
         move(area.topLeft());
         resize(area.width(), area.height() - 50);
     }
-    QApplication::processEvents();
     show();
     // A settings file that is no regular file (or far too large) was not read: say so before
     // connecting with the defaults.
@@ -440,7 +435,7 @@ void MainWindow::afterLogin()
     // no order does not go on showing the previous account's one.
     m_orderPage->resetGrid();
     showPage(OrderEntryPage);
-    QApplication::processEvents();
+    m_orderPage->repaint();
     m_orderPage->showAfterLogin();
     emit loggedIn();
 }
@@ -498,7 +493,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     activateWindow();
     // A worker holds the session until its run ends: the program cannot end under it.
-    if ((m_orderPage && m_orderPage->lineRunner().isRunning()) || (m_reportsPage && m_reportsPage->isRunning())) {
+    // Runs of lines and reports are work the user started and watches: closing waits for them.
+    // The other workers (searches, the keep-alive, the reminder, the update check) are waited
+    // for when the program ends.
+    if ((m_orderPage && (m_orderPage->lineRunner().isRunning() || m_orderPage->isDeletingLines()))
+        || (m_requisitionPage && m_requisitionPage->isRunning()) || (m_reportsPage && m_reportsPage->isRunning())) {
         ShowMessageBox(this, u"正在处理数据，请等待处理完成后再退出系统。"_s, MsgStyle::ExclamationOk);
         event->ignore();
         return;
@@ -516,6 +515,8 @@ void MainWindow::endProgram()
     if (m_ended)
         return;
     m_ended = true;
+    // No worker may use the session while it closes.
+    WorkerThread::waitForAll();
     m_db.Close();
     if (m_ender)
         m_ender();

@@ -269,18 +269,30 @@ void SettingsWindow::resetInitialOrderNumber()
 
 void SettingsWindow::testConnection()
 {
+    if (m_probe.isRunning())
+        return;
+    // A server that does not answer keeps only the probe waiting, never the window.
     m_testConnection->setEnabled(false);
-    QApplication::processEvents();
-    DbSession probe;
-    probe.setTls(m_tlsMode->currentIndex(), m_tlsCa->text());
-    if (probe.Connect(m_address->text(), m_user->text(), m_password->text(), QString(),
-                      static_cast<int>(ReadLeadingInt(m_port->text())))) {
-        probe.Close();
-        ShowMessageBox(this, u"连接成功！"_s, MsgStyle::InformationOk);
-    } else {
-        ShowMessageBox(this, u"连接失败！"_s, MsgStyle::ExclamationOk);
-    }
-    m_testConnection->setEnabled(true);
+    const QString address = m_address->text(), user = m_user->text(), password = m_password->text(),
+                  tlsCa = m_tlsCa->text();
+    const int tlsMode = m_tlsMode->currentIndex();
+    const int port = static_cast<int>(ReadLeadingInt(m_port->text()));
+    m_probe.run<bool>(
+        [=] {
+            DbSession probe;
+            probe.setTls(tlsMode, tlsCa);
+            if (!probe.Connect(address, user, password, QString(), port))
+                return false;
+            probe.Close();
+            return true;
+        },
+        [this](bool connected) {
+            if (connected)
+                ShowMessageBox(this, u"连接成功！"_s, MsgStyle::InformationOk);
+            else
+                ShowMessageBox(this, u"连接失败！"_s, MsgStyle::ExclamationOk);
+            m_testConnection->setEnabled(true);
+        });
 }
 
 void SettingsWindow::saveSettings()

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "base/workerthread.h"
+
 struct AppContext;
 class QCheckBox;
 class QComboBox;
@@ -53,4 +55,6 @@ private:
     QLineEdit *m_boardAddress = nullptr;
     QLineEdit *m_updateAddress = nullptr;
     QLineEdit *m_helpAddress = nullptr;
+    /// The connection test ("测试连接(&T)") with the fields' values, on a session of its own.
+    WorkerThread m_probe{QStringLiteral("connectionTest")};
 };

@@ -1,7 +1,5 @@
 #include "backgroundduties.h"
 
-#include <QCoreApplication>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QUrl>
 
 #include "background/aboutwindow.h"
@@ -33,28 +31,21 @@ BackgroundDuties::BackgroundDuties(AppContext &context, OrderOperations &orderOp
 
 BackgroundDuties::~BackgroundDuties()
 {
-    // The query uses the session, which outlives this object: it is waited for, not shown.
-    if (m_loginReminder) {
-        m_loginReminder->disconnect(this);
-        m_loginReminder->waitForFinished();
-    }
+    // The reminder's query uses the session, which outlives this object: its holder waits for it
+    // and drops its outcome.
     delete m_popup.data();
 }
 
 void BackgroundDuties::afterLogin()
 {
-    if (m_context.user.Level >= 2 && m_context.config.ShowReminders && m_context.db && !m_loginReminder) {
-        auto *watcher = new QFutureWatcher<WaitingOrdersPoll>(this);
-        m_loginReminder = watcher;
-        connect(watcher, &QFutureWatcher<WaitingOrdersPoll>::finished, this, [this, watcher] {
-            const WaitingOrdersPoll poll = watcher->result();
-            watcher->deleteLater();
-            m_loginReminder = nullptr;
-            if (poll.outcome == WaitingOrdersPoll::Outcome::Done)
-                showWaitingOrders(poll.orders);
-        });
+    if (m_context.user.Level >= 2 && m_context.config.ShowReminders && m_context.db
+        && !m_loginReminder.isRunning()) {
         DbSession *db = m_context.db;
-        watcher->setFuture(QtConcurrent::run([db] { return PollWaitingOrders(db); }));
+        m_loginReminder.run<WaitingOrdersPoll>([db] { return PollWaitingOrders(db); },
+                                               [this](WaitingOrdersPoll poll) {
+                                                   if (poll.outcome == WaitingOrdersPoll::Outcome::Done)
+                                                       showWaitingOrders(poll.orders);
+                                               });
     }
     m_keepAlive.start();
     // An empty "UpdateAddr" names no update server: there is nothing to look for.
@@ -77,7 +68,6 @@ void BackgroundDuties::showWaitingOrders(const QList<WaitingOrder> &orders)
         m_popup = new TodoPopup(m_context.configDir());
         connect(m_popup, &TodoPopup::orderChosen, this, &BackgroundDuties::openOrder);
         m_popup->show();
-        QCoreApplication::processEvents();
     }
     PlaySoundFile(ReadReminderSound(m_context.configDir()));
     m_popup->showOrders(orders);

@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 
@@ -30,7 +29,7 @@ public:
     /// at login is painted without waiting for it; its orders are shown when it ends.
     void afterLogin();
     /// True while the reminder's query after a login runs.
-    bool isReminderQueryRunning() const { return m_loginReminder != nullptr; }
+    bool isReminderQueryRunning() const { return m_loginReminder.isRunning(); }
     /// The reminder: lists the waiting orders in TodoPopup with its sound; silent when the
     /// query fails or finds nothing.
     void runReminder();
@@ -56,5 +55,5 @@ private:
     KeepAlive m_keepAlive;
     UpdateCheck m_updateCheck;
     QPointer<TodoPopup> m_popup;
-    QPointer<QFutureWatcher<WaitingOrdersPoll>> m_loginReminder;
+    WorkerThread m_loginReminder{QStringLiteral("reminder")};
 };

@@ -1,7 +1,5 @@
 #include "keepalive.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include "background/waitingorders.h"
 #include "ui/appcontext.h"
 #include "ui/messagebox.h"
@@ -20,12 +18,8 @@ KeepAlive::KeepAlive(AppContext &context, QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &KeepAlive::tick);
 }
 
-KeepAlive::~KeepAlive()
-{
-    // The worker uses the session: it ends before the session can go.
-    if (m_check)
-        m_check->waitForFinished();
-}
+// The check uses the session: the holder waits for it, before the session can go.
+KeepAlive::~KeepAlive() = default;
 
 void KeepAlive::start()
 {
@@ -36,7 +30,7 @@ void KeepAlive::start()
 
 void KeepAlive::tick()
 {
-    if (m_check)
+    if (m_check.isRunning())
         return;
     const int period = m_context.config.ConnectTimes;
     ++m_elapsed;
@@ -51,17 +45,12 @@ void KeepAlive::tick()
 
 void KeepAlive::check()
 {
-    auto *watcher = new QFutureWatcher<WaitingOrdersPoll>(this);
-    m_check = watcher;
-    connect(watcher, &QFutureWatcher<WaitingOrdersPoll>::finished, this, [this, watcher] {
-        const WaitingOrdersPoll poll = watcher->result();
-        watcher->deleteLater();
-        m_check = nullptr;
-        showOutcome(poll);
-        emit checked();
-    });
     DbSession *db = m_context.db;
-    watcher->setFuture(QtConcurrent::run([db] { return PollWaitingOrders(db); }));
+    m_check.run<WaitingOrdersPoll>([db] { return PollWaitingOrders(db); },
+                                   [this](WaitingOrdersPoll poll) {
+                                       showOutcome(poll);
+                                       emit checked();
+                                   });
 }
 
 void KeepAlive::showOutcome(const WaitingOrdersPoll &poll)

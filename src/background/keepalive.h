@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QFutureWatcher>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 #include "background/waitingorders.h"
+#include "base/workerthread.h"
 
 struct AppContext;
 
@@ -39,7 +38,7 @@ public:
 
     /// One second of the countdown (the timer's tick).
     void tick();
-    bool isChecking() const { return m_check != nullptr; }
+    bool isChecking() const { return m_check.isRunning(); }
 
 signals:
     void waitingOrdersFound(const QList<WaitingOrder> &orders);
@@ -56,5 +55,5 @@ private:
     bool m_stoppedForGood = false;
     /// A check failed and the user was asked; no other question until a check succeeds again.
     bool m_inOutage = false;
-    QPointer<QFutureWatcher<WaitingOrdersPoll>> m_check;
+    WorkerThread m_check{QStringLiteral("keepAlive")};
 };

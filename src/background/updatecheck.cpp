@@ -1,8 +1,5 @@
 #include "updatecheck.h"
 
-#include <QCoreApplication>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "background/ownprocesses.h"
 #include "ui/appcontext.h"
@@ -22,24 +19,15 @@ UpdateCheck::~UpdateCheck() = default;
 
 void UpdateCheck::start(Mode mode)
 {
-    if (mode == Mode::Manual) {
-        if (m_manualRunning)
-            return;
-        m_manualRunning = true;
-    }
-    ++m_running;
-    auto *watcher = new QFutureWatcher<QByteArray>(this);
-    connect(watcher, &QFutureWatcher<QByteArray>::finished, this, [this, watcher, mode] {
-        const QByteArray bytes = watcher->result();
-        watcher->deleteLater();
-        if (mode == Mode::Manual)
-            m_manualRunning = false;
-        --m_running;
-        fetched(mode, bytes);
-        emit finished();
-    });
+    WorkerThread &worker = mode == Mode::Manual ? m_manual : m_automatic;
+    if (worker.isRunning())
+        return;
     const QString address = m_context.config.UpdateAddr;
-    watcher->setFuture(QtConcurrent::run([address] { return FetchUrlBytes(address); }));
+    worker.run<QByteArray>([address] { return FetchUrlBytes(address); },
+                           [this, mode](QByteArray bytes) {
+                               fetched(mode, bytes);
+                               emit finished();
+                           });
 }
 
 void UpdateCheck::fetched(Mode mode, const QByteArray &bytes)
@@ -66,7 +54,6 @@ void UpdateCheck::fetched(Mode mode, const QByteArray &bytes)
         != MsgAnswer::Yes)
         return;
     StartProgram(updater, UpdaterArguments(*file, fileVersion, u"null"_s));
-    QCoreApplication::processEvents();
     // The updater replaces the program's files: every instance of it ends, this one last.
     EndOtherProgramInstances();
     if (m_context.endProgram)

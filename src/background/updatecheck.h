@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include "background/versionfile.h"
+#include "base/workerthread.h"
 
 struct AppContext;
 
@@ -28,7 +29,7 @@ public:
 
     /// Starts a check; a manual check while another manual one runs is ignored.
     void start(Mode mode);
-    bool isRunning() const { return m_running > 0; }
+    bool isRunning() const { return m_manual.isRunning() || m_automatic.isRunning(); }
 
     /// Tests give the program another version record.
     void setVersionRecord(const VersionRecord &record) { m_version = record; }
@@ -42,6 +43,6 @@ private:
 
     AppContext &m_context;
     VersionRecord m_version;
-    int m_running = 0;
-    bool m_manualRunning = false;
+    WorkerThread m_manual{QStringLiteral("updateCheck")};
+    WorkerThread m_automatic{QStringLiteral("updateCheck")};
 };

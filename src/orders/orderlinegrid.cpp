@@ -31,6 +31,7 @@ OrderLineGrid::OrderLineGrid(std::function<int()> orderKind, const CurrentUser &
     m_grid = new CellGrid(this);
     m_grid->setObjectName(u"高级表格1"_s);
     m_grid->setAccessibleName(u"订单详细"_s);
+    m_model = new OrderLineModel(m_grid->cells(), this);
 
     m_submitButton = new QPushButton(u"提交录入(&S)"_s, this);
     m_submitButton->setObjectName(u"submitLinesButton"_s);
@@ -80,20 +81,6 @@ OrderLineGrid::OrderLineGrid(std::function<int()> orderKind, const CurrentUser &
     connect(m_grid, &CellGrid::rightClicked, this,
             [this](int, int, const QPoint &globalPos) { onGridRightClick(globalPos); });
 
-    // Which rows hold stored lines follows the grid's row insertions and removals, whoever
-    // makes them.
-    CellGridModel *model = &m_grid->cells();
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
-        m_storedLines.insert(first, last - first + 1, 0);
-    });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
-        m_storedLines.remove(first, std::min<qsizetype>(last - first + 1, m_storedLines.size() - first));
-    });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        if (!m_filling)
-            m_storedLines.resize(m_grid->rowCount(), 0);
-    });
-
     buildEmptyGrid(OrderKind::Aluminium);
 }
 
@@ -106,18 +93,7 @@ bool OrderLineGrid::isHardwareOrder() const
 
 void OrderLineGrid::buildEmptyGrid(int orderKind)
 {
-    CellGridModel &cells = m_grid->cells();
-    cells.beginBulkUpdate();
-    cells.reset(1, 1);
-    m_storedLines = QList<qint64>(1, 0);
-    cells.setText(0, 0, HeadingTitle);
-    for (const GridColumnSpec &column : ParseColumnLayout(LayoutTextForKind(orderKind))) {
-        const int index = cells.columns();
-        cells.setColumnCount(index + 1);
-        cells.setText(0, index, column.title);
-        cells.setColumnWidth(index, column.width);
-    }
-    cells.endBulkUpdate();
+    m_model->layOut(orderKind);
 }
 
 void OrderLineGrid::resetGrid()
@@ -128,84 +104,12 @@ void OrderLineGrid::resetGrid()
 
 void OrderLineGrid::showLines(int orderKind, const QList<OrderLine> &lines)
 {
-    CellGridModel &cells = m_grid->cells();
-    const bool hardware = IsHardwareKind(orderKind);
-    m_filling = true;
-    cells.beginBulkUpdate();
-    buildEmptyGrid(orderKind);
-    const int last = cells.columns() - 1;
-
-    if (lines.isEmpty()) {
-        cells.setRowCount(11);
-        cells.mergeCells(CellRange(1, 1, 10, last));
-        cells.setText(1, 1, NoLinesPlaceholder);
-        cells.setTextColor(CellRange(1, 1), OrderRowColor::RedText);
-        cells.setAlignment(CellRange(1, 1), CellAlign::Center);
-        cells.setReadOnly(CellRange(1, 1), true);
-        m_storedLines = QList<qint64>(cells.rows(), 0);
-        // The placeholder is no input: the detail button turns it into empty rows.
-        m_grid->setEditable(false);
-    } else {
-        const int count = int(lines.size());
-        const int summary = count + 1;
-        cells.setRowCount(count + 2);
-        m_storedLines = QList<qint64>(cells.rows(), 0);
-        LineTotals totals;
-        for (int i = 0; i < count; ++i) {
-            const OrderLine &line = lines[i];
-            cells.setRowTexts(i + 1, LoadedLineTexts(line, hardware, totals));
-            m_storedLines[i + 1] = line.No;
-        }
-        cells.setTextColor(CellRange(1, OrderColumn::ToNum, count, OrderColumn::ToNum), OrderRowColor::BlueText);
-        cells.setFontStyle(CellRange(1, OrderColumn::ToNum, count, OrderColumn::ToNum), CellFontStyle::Bold);
-        cells.setTextColor(CellRange(1, OrderColumn::OpenNum, count, OrderColumn::OpenNum), OrderRowColor::RedText);
-        cells.setFontStyle(CellRange(1, OrderColumn::OpenNum, count, OrderColumn::OpenNum), CellFontStyle::Bold);
-
-        cells.setText(summary, OrderColumn::Heading, SummaryHeading);
-        cells.mergeCells(CellRange(summary, 1, summary, 4));
-        for (const SummaryCell &cell : totals.cells(hardware))
-            cells.setText(summary, cell.column, cell.text);
-        const CellRange summaryCells(summary, 1, summary, last);
-        cells.setBackColor(summaryCells, OrderRowColor::Summary);
-        cells.setFontStyle(summaryCells, CellFontStyle::Bold);
-        cells.setTextColor(summaryCells, OrderRowColor::BlueText);
-        m_grid->setEditable(false);
+    m_model->load(orderKind, lines);
+    // The placeholder is no input: the detail button turns it into empty rows. Loaded lines
+    // are read until the detail button opens them.
+    m_grid->setEditable(false);
+    if (!lines.isEmpty())
         setModifyMode(false);
-    }
-    cells.endBulkUpdate();
-    m_filling = false;
-}
-
-bool OrderLineGrid::hasLineRows() const
-{
-    return m_grid->rowCount() > 1 && m_grid->text(1, 1) != NoLinesPlaceholder;
-}
-
-std::optional<qint64> OrderLineGrid::storedLineNo(int row) const
-{
-    if (row < 0 || row >= m_storedLines.size() || m_storedLines[row] <= 0)
-        return std::nullopt;
-    return m_storedLines[row];
-}
-
-void OrderLineGrid::setStoredLineNo(int row, std::optional<qint64> lineNo)
-{
-    if (row < 0 || row >= m_grid->rowCount())
-        return;
-    m_storedLines.resize(m_grid->rowCount(), 0);
-    m_storedLines[row] = lineNo.value_or(0);
-}
-
-OrderRowData OrderLineGrid::rowData(int row) const
-{
-    const CellGridModel &cells = m_grid->cells();
-    OrderRowData data;
-    data.row = row;
-    data.cells.reserve(cells.columns());
-    for (int c = 0; c < cells.columns(); ++c)
-        data.cells << cells.text(row, c);
-    data.storedNo = storedLineNo(row);
-    return data;
 }
 
 void OrderLineGrid::paintRow(int row, int color)
@@ -223,33 +127,9 @@ void OrderLineGrid::paintAllRowsPlain()
         m_grid->cells().setBackColor(CellRange(1, 1, m_grid->rowCount() - 1, last), OrderRowColor::Plain);
 }
 
-bool OrderLineGrid::isRowChanged(int row) const
-{
-    return row > 0 && row < m_grid->rowCount() && m_grid->columnCount() > 1
-           && m_grid->cells().backColor(row, 1) == OrderRowColor::Changed;
-}
-
-bool OrderLineGrid::hasChangedRows() const
-{
-    for (int row = 1; row < m_grid->rowCount(); ++row) {
-        if (isRowChanged(row))
-            return true;
-    }
-    return false;
-}
-
 void OrderLineGrid::recomputeSummary()
 {
-    const int last = m_grid->rowCount() - 1;
-    if (last < 1 || m_grid->text(last, OrderColumn::Heading) != SummaryHeading)
-        return;
-    const CellGridModel &cells = m_grid->cells();
-    const QList<SummaryCell> totals = ComputeSummary(
-        m_grid->rowCount(), [&cells](int row, int column) { return cells.text(row, column); }, isHardwareOrder());
-    for (const SummaryCell &cell : totals) {
-        if (cell.column < m_grid->columnCount())
-            m_grid->setText(last, cell.column, cell.text);
-    }
+    m_model->recomputeSummary(isHardwareOrder());
 }
 
 void OrderLineGrid::setModifyMode(bool on)
@@ -258,39 +138,39 @@ void OrderLineGrid::setModifyMode(bool on)
     m_modifyLinesButton->setText(on ? ConfirmModifyCaption : ModifyLinesCaption);
 }
 
+void OrderLineGrid::markEdited(int row)
+{
+    m_model->setState(row, LineState::Edited);
+    paintRow(row, OrderRowColor::Changed);
+}
+
 void OrderLineGrid::onEditBegun(int row, int column)
 {
     m_editText = m_grid->text(row, column);
     m_editBackColor = m_grid->cells().backColor(row, column);
-    paintRow(row, OrderRowColor::Changed);
+    m_editState = m_model->state(row);
+    markEdited(row);
 }
 
 void OrderLineGrid::onEditEnded(int row, int column, const QString &, const QString &newText)
 {
     Q_UNUSED(column);
     if (newText == m_editText) {
+        m_model->setState(row, m_editState);
         paintRow(row, m_editBackColor);
         return;
     }
     if (row < 1 || row >= m_grid->rowCount())
         return;
-    const CellGridModel &cells = m_grid->cells();
-    const bool hardware = isHardwareOrder();
-    const ComputedCells computed =
-        ComputeRowCells([&cells, row](int c) { return cells.text(row, c); }, hardware);
-    m_grid->setText(row, OrderColumn::TotalNum, computed.totalNum);
-    m_grid->setText(row, OrderColumn::TotalWeight, computed.totalWeight);
-    m_grid->setText(row, OrderColumn::OpenNum, computed.openNum);
-    if (!hardware && m_grid->columnCount() > OrderColumn::OpenWeight)
-        m_grid->setText(row, OrderColumn::OpenWeight, computed.openWeight);
-    recomputeSummary();
+    m_model->recomputeRow(row, isHardwareOrder());
+    m_model->recomputeSummary(isHardwareOrder());
 }
 
 void OrderLineGrid::onCurrentCellMoved(int row, int column)
 {
     if (row >= 1 && row < m_grid->rowCount()) {
         const int last = m_grid->rowCount() - 1;
-        const bool summaryAtEnd = m_grid->text(last, OrderColumn::Heading) == SummaryHeading;
+        const bool summaryAtEnd = m_model->summaryRow() == last;
         const auto unhighlight = [&](int previous) {
             if (previous < 1 || previous >= m_grid->rowCount() || previous == row || isRowChanged(previous))
                 return;
@@ -314,10 +194,7 @@ void OrderLineGrid::applyModifyLock(int row, int column)
 {
     if (!isModifyMode() || row < 0 || column < 0)
         return;
-    const bool locked = column == OrderColumn::TotalNum || column == OrderColumn::TotalWeight
-                        || column == OrderColumn::OpenNum || column == OrderColumn::OpenWeight
-                        || row == m_grid->rowCount() - 1 || (column == OrderColumn::ToNum && m_user.Level < 4);
-    m_grid->setEditable(!locked);
+    m_grid->setEditable(!m_model->isLockedInModifyMode(row, column, m_user.Level));
 }
 
 void OrderLineGrid::onGridKey(CellGridKeyPress *press)
@@ -327,7 +204,7 @@ void OrderLineGrid::onGridKey(CellGridKeyPress *press)
         if (m_grid->isEditable() && rows >= 2 && m_grid->currentRow() == rows - 2) {
             m_grid->cells().insertRows(rows - 1, 1, QString::number(rows - 1));
             const int last = m_grid->rowCount() - 1;
-            if (m_grid->text(last, OrderColumn::Heading) == SummaryHeading && m_grid->columnCount() > 1)
+            if (m_model->summaryRow() == last && m_grid->columnCount() > 1)
                 m_grid->cells().setReadOnly(CellRange(last, 1, last, m_grid->columnCount() - 1), true);
         }
         return;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPoint>
 
+#include "orders/orderlinemodel.h"
 #include "orders/ordertypes.h"
 
 struct CellGridKeyPress;
@@ -19,10 +20,11 @@ class QPushButton;
 
 /// The order page's group "订单详细": the order grid, its buttons and its pop-up menu.
 ///
-/// It owns how lines are shown and edited: the grid layouts of the order kinds, the
-/// computed cells and the summary row, the row colours, which rows stand for stored lines,
-/// and modify mode. Its buttons and menu entries are reported by the signals below; storing
-/// and deleting are done by others.
+/// The lines themselves are an OrderLineModel (what each row is, its state, the stored line it
+/// stands for, the computed cells); this group is its view: the grid displays and edits the
+/// model's texts, the row colours follow the rows' states, and modify mode decides which cells
+/// take typing. Its buttons and menu entries are reported by the signals below; storing and
+/// deleting are done by others.
 class OrderLineGrid final : public QGroupBox
 {
     Q_OBJECT
@@ -35,6 +37,7 @@ public:
     ~OrderLineGrid() override;
 
     CellGrid *grid() const { return m_grid; }
+    OrderLineModel &model() const { return *m_model; }
 
     /// True when the kind chosen on the page is the hardware kind.
     bool isHardwareOrder() const;
@@ -47,22 +50,24 @@ public:
     void showLines(int orderKind, const QList<OrderLine> &lines);
 
     /// True when row 1 exists and does not hold the no-lines placeholder.
-    bool hasLineRows() const;
+    bool hasLineRows() const { return m_model->hasLineRows(); }
     /// The cNo of a row loaded from the database; nothing for rows added on the page.
-    std::optional<qint64> storedLineNo(int row) const;
+    std::optional<qint64> storedLineNo(int row) const { return m_model->storedNo(row); }
     /// Ties a row to a stored line (after storing it), or unties it with nothing.
-    void setStoredLineNo(int row, std::optional<qint64> lineNo);
+    void setStoredLineNo(int row, std::optional<qint64> lineNo) { m_model->setStoredNo(row, lineNo); }
     /// A row's texts and stored line number as plain data.
-    OrderRowData rowData(int row) const;
+    OrderRowData rowData(int row) const { return m_model->line(row).rowData(); }
 
     /// Paints columns 1 to last of a row; `color` is a Windows colour number.
     void paintRow(int row, int color);
     /// Paints every row from 1 to the last white (a run's start).
     void paintAllRowsPlain();
-    /// True when a row carries the changed (pink) mark.
-    bool isRowChanged(int row) const;
-    /// True when some row carries the changed mark: edits not stored yet.
-    bool hasChangedRows() const;
+    /// Marks a row edited and not stored, as beginning an edit in it does (the pink mark).
+    void markEdited(int row);
+    /// True when a row was edited and not stored since (it carries the pink mark).
+    bool isRowChanged(int row) const { return m_model->state(row) == LineState::Edited; }
+    /// True when some row was edited and not stored since.
+    bool hasChangedRows() const { return m_model->hasEditedRows(); }
     /// Recomputes the totals of the summary row (when the last row is one).
     void recomputeSummary();
 
@@ -108,12 +113,10 @@ private:
     QAction *m_deleteLinesAction = nullptr;
     QAction *m_refreshAction = nullptr;
 
-    /// Per grid row: the cNo of a line loaded from the database, 0 for rows added on the
-    /// page (cNo counts from 1). Kept in step with the grid's row insertions and removals.
-    QList<qint64> m_storedLines;
-    bool m_filling = false;
+    OrderLineModel *m_model = nullptr;
     QString m_editText;
     int m_editBackColor = 0;
+    LineState m_editState = LineState::New;
     int m_highlightedRow = -1;
     bool m_modifyMode = false;
 };

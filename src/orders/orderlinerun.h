@@ -7,13 +7,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 class DbSession;
 
 // What the submission and the modification of order lines share: the plain data of a grid
 // row handed to a worker, the values a row stores, the statements on House_TblOrderInfo, the
-// order checks that stop a run before any line is touched, and the worker's thread.
+// order checks that stop a run before any line is touched.
 
 /// One grid row as a worker sees it: no widget, only texts.
 struct OrderRowData
@@ -124,15 +123,3 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
 
 inline const QString OrderNumberMissingText = QStringLiteral("请输入订单编号！");
 inline const QString OrderNotUniqueText = QStringLiteral("订单编号不存在或存在多个相同订单编号！");
-
-/// A worker's thread: quit and waited for when its holder goes.
-struct QuitAndWait
-{
-    void operator()(QThread *thread) const
-    {
-        thread->quit();
-        thread->wait();
-        delete thread;
-    }
-};
-using WorkerThread = std::unique_ptr<QThread, QuitAndWait>;

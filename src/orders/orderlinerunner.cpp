@@ -4,6 +4,7 @@
 #include "ui/progressbox.h"
 #include "ui/query.h"
 #include "orders/ordergridrules.h"
+#include "orders/orderlinemodel.h"
 #include "orders/orderlinesworker.h"
 #include "orders/ordermodify.h"
 #include "orders/ordersubmit.h"
@@ -26,18 +27,13 @@ OrderLineRunner::~OrderLineRunner() = default;
 
 QList<OrderRowData> OrderLineRunner::gridRows() const
 {
-    const CellGridModel &cells = m_page.grid->cells();
     QList<OrderRowData> rows;
-    rows.reserve(cells.rows());
-    for (int r = 1; r < cells.rows(); ++r) {
-        OrderRowData row;
-        row.row = r;
-        for (int c = 0; c < cells.columns(); ++c)
-            row.cells << cells.text(r, c);
-        if (m_page.storedNo)
-            row.storedNo = m_page.storedNo(r);
-        rows << row;
-    }
+    if (!m_page.lines)
+        return rows;
+    const QList<OrderLineItem> lines = m_page.lines->lines();
+    rows.reserve(lines.size());
+    for (const OrderLineItem &line : lines)
+        rows << line.rowData();
     return rows;
 }
 
@@ -46,7 +42,7 @@ void OrderLineRunner::submit()
     if (isRunning())
         return;
     // The placeholder of an order without lines is no line to store.
-    if (m_page.grid->rowCount() <= 1 || m_page.grid->text(1, 1) == NoLinesPlaceholder) {
+    if (m_page.grid->rowCount() <= 1 || !m_page.lines->hasLineRows()) {
         ShowMessageBox(m_owner, u"没有要录入的数据。"_s, MsgStyle::ExclamationOk);
         return;
     }
@@ -66,12 +62,9 @@ void OrderLineRunner::detailButtonClicked()
     CellGridModel &cells = grid->cells();
     if (!m_page.isModifyMode() && !mayEnterModifyMode())
         return;
-    if (cells.rows() < 2 || cells.columns() < 2 || cells.text(1, 1) == NoLinesPlaceholder) {
+    if (cells.rows() < 2 || cells.columns() < 2 || !m_page.lines->hasLineRows()) {
         // An order without lines: start from ten empty rows under the title row.
-        for (int r = cells.rows() - 1; r >= 1; --r)
-            cells.splitCells(r, 1);
-        cells.setRowCount(1);
-        cells.setRowCount(11);
+        m_page.lines->openEmptyRows(10);
         grid->setEditable(true);
         m_page.setModifyMode(true);
         return;
@@ -126,17 +119,15 @@ void OrderLineRunner::start(OrderLinesWorker::Mode mode, const QString &number)
                     onModifyFinished(number, summary, failureText);
             });
 
-    m_thread.reset(new QThread);
-    m_thread->setObjectName(u"orderLines"_s);
-    w->moveToThread(m_thread.get());
+    // The worker object stays on this thread; its signals, sent from the run's thread, arrive
+    // here queued.
     m_worker = std::move(worker);
-    m_thread->start();
-    QMetaObject::invokeMethod(w, &OrderLinesWorker::run, Qt::QueuedConnection);
+    m_thread.start([w] { w->run(); });
 }
 
 void OrderLineRunner::endThread()
 {
-    m_thread.reset();
+    m_thread.wait();
     m_worker.reset();
 }
 
@@ -161,6 +152,8 @@ void OrderLineRunner::paintRows(int firstRow, int lastRow, int color)
 void OrderLineRunner::onLinesStarted(const QString &statusTitle)
 {
     CellGridModel &cells = m_page.grid->cells();
+    // Every row is stored or reported by the run: the edit marks go.
+    m_page.lines->clearEditMarks();
     paintRows(1, cells.rows() - 1, OrderRowColor::Plain);
     m_statusColumn = cells.columns();
     cells.setColumnCount(m_statusColumn + 1);
@@ -170,21 +163,13 @@ void OrderLineRunner::onLinesStarted(const QString &statusTitle)
 
 void OrderLineRunner::onRowDone(int row, int outcome, qint64 lineNo)
 {
-    QString text;
-    int color = OrderRowColor::Plain;
-    switch (LineOutcome(outcome)) {
-    case LineOutcome::Stored: text = u"<成功>"_s; color = OrderRowColor::Stored; break;
-    case LineOutcome::Failed: text = u"<失败>"_s; color = OrderRowColor::Failed; break;
-    case LineOutcome::AlreadyStored: text = u"<已存在>"_s; color = OrderRowColor::AlreadyStored; break;
-    case LineOutcome::NotSubmitted: text = u"<未提交>"_s; color = OrderRowColor::Failed; break;
-    case LineOutcome::Unknown: text = u"<未知>"_s; color = OrderRowColor::AlreadyStored; break;
-    case LineOutcome::None: return;
-    }
-    paintRows(row, row, color);
+    const auto done = LineOutcome(outcome);
+    if (done == LineOutcome::None)
+        return;
+    m_page.lines->settle(row, done, lineNo);
+    paintRows(row, row, OutcomeColor(done));
     if (m_statusColumn >= 0)
-        m_page.grid->cells().setText(row, m_statusColumn, text);
-    if (lineNo > 0 && m_page.rememberStoredNo && m_page.storedNo && !m_page.storedNo(row))
-        m_page.rememberStoredNo(row, lineNo);
+        m_page.grid->cells().setText(row, m_statusColumn, OutcomeText(done));
 }
 
 void OrderLineRunner::onStopped(const QString &text, int style)

@@ -8,22 +8,22 @@
 #include <QString>
 
 #include "orders/orderlinerun.h"
+#include "base/workerthread.h"
 #include "orders/orderlinesworker.h"
 
 struct AppContext;
 class CellGrid;
+class OrderLineModel;
 class QWidget;
 
 /// What a run of order lines needs of the order page.
 struct OrderLinePageAccess
 {
     CellGrid *grid = nullptr;
+    /// The order's lines: a run reads its typed lines and settles each row's state there.
+    OrderLineModel *lines = nullptr;
     /// The number field's text as shown (it may carry the deleted mark).
     std::function<QString()> numberText;
-    /// The cNo of the stored line a grid row stands for; none for rows added on the page.
-    std::function<std::optional<qint64>(int row)> storedNo;
-    /// Ties a row to the stored line a run inserted or found for it (optional).
-    std::function<void(int row, qint64 lineNo)> rememberStoredNo;
     /// The buttons a run disables while it goes ("提交录入(&S)", "打印(&P)", and for a
     /// modification also "录入订单主体信息(&S)" and the detail button); the grid is handled here.
     std::function<void(bool enabled)> setRunControlsEnabled;
@@ -53,7 +53,7 @@ public:
     /// The detail button clicked: enters modify mode, or stores the changes.
     void detailButtonClicked();
 
-    /// The grid's rows 1 .. last as plain data for a worker.
+    /// The order's line rows as plain data for a worker.
     QList<OrderRowData> gridRows() const;
 
 signals:
@@ -80,5 +80,5 @@ private:
     int m_statusColumn = -1;
     bool m_running = false;
     std::unique_ptr<OrderLinesWorker> m_worker;
-    WorkerThread m_thread; ///< declared after m_worker: stopped before the worker goes
+    WorkerThread m_thread{QStringLiteral("orderLines")}; ///< declared after m_worker: waited for before the worker goes
 };

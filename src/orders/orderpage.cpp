@@ -18,6 +18,7 @@
 #include "orders/orderstore.h"
 #include "ui/appcontext.h"
 #include "ui/cellgrid.h"
+#include "ui/linerunner.h"
 #include "ui/messagebox.h"
 #include "ui/progressbox.h"
 #include "ui/query.h"
@@ -66,9 +67,8 @@ OrderPage::OrderPage(AppContext &context, QWidget *parent)
 
     OrderLinePageAccess access;
     access.grid = m_lines->grid();
+    access.lines = &m_lines->model();
     access.numberText = [header = m_header] { return header->numberText(); };
-    access.storedNo = [lines = m_lines](int row) { return lines->storedLineNo(row); };
-    access.rememberStoredNo = [lines = m_lines](int row, qint64 lineNo) { lines->setStoredLineNo(row, lineNo); };
     access.setRunControlsEnabled = [this](bool enabled) { holdRunControls(enabled); };
     access.isModifyMode = [lines = m_lines] { return lines->isModifyMode(); };
     access.setModifyMode = [lines = m_lines](bool on) { lines->setModifyMode(on); };
@@ -82,6 +82,9 @@ OrderPage::OrderPage(AppContext &context, QWidget *parent)
     connect(m_lines, &OrderLineGrid::detailClicked, m_runner, &OrderLineRunner::detailButtonClicked);
     connect(m_lines, &OrderLineGrid::printClicked, this, &OrderPage::printWanted);
     connect(m_lines, &OrderLineGrid::deleteLinesWanted, this, &OrderPage::deleteSelectedLines);
+    m_lineDeletion = new LineRunner(this);
+    connect(m_lineDeletion, &LineRunner::rowRemoved, this,
+            [grid = m_lines->grid()](int row) { grid->cells().removeRows(row, 1); });
     connect(m_lines, &OrderLineGrid::refreshWanted, this, &OrderPage::refresh);
 }
 
@@ -393,8 +396,15 @@ bool OrderPage::openOrder(const QString &number, const std::function<void()> &be
     return loadOrderNow(ProgressBoxUse::Show);
 }
 
+bool OrderPage::isDeletingLines() const
+{
+    return m_lineDeletion->isRunning();
+}
+
 void OrderPage::deleteSelectedLines()
 {
+    if (m_busy || m_runner->isRunning())
+        return;
     CellGrid *grid = m_lines->grid();
     const CellRange selection = grid->selectedRange();
     if (!selection.isValid() || !m_lines->hasLineRows() || grid->columnCount() <= OrderColumn::ItemId)
@@ -402,7 +412,7 @@ void OrderPage::deleteSelectedLines()
     const int first = std::max(selection.top, 1);
     int lastRow = selection.bottom;
     // The summary row is no line: it stays.
-    if (lastRow == grid->rowCount() - 1 && grid->text(lastRow, OrderColumn::Heading) == SummaryHeading)
+    if (lastRow == grid->rowCount() - 1 && m_lines->model().summaryRow() == lastRow)
         --lastRow;
     if (lastRow < first)
         return;
@@ -428,40 +438,76 @@ void OrderPage::deleteSelectedLines()
         anyStored = m_lines->storedLineNo(row).has_value();
     if (anyStored && !mayDeleteStoredLines(number))
         return;
-    int succeeded = 0;
-    int failed = 0;
-    for (int row = lastRow; row >= first; --row) {
-        const std::optional<qint64> lineNo = m_lines->storedLineNo(row);
-        if (!lineNo) {
-            // A row added on the page has nothing on the server.
-            grid->cells().removeRows(row, 1);
-            ++succeeded;
-            continue;
-        }
-        const QString rowName = grid->text(row, OrderColumn::ItemName);
-        const QString rowCode = grid->text(row, OrderColumn::ItemId);
-        const OrderStore::LineDeleting deleted = OrderStore::DeleteLine(db, number, rowCode, rowName, *lineNo);
-        switch (deleted.outcome) {
-        case OrderStore::LineDeleting::FindFailed:
-            ReportDbError(this, u"同步删除前查找记录失败！\r\n"_s, deleted.error);
-            return;
-        case OrderStore::LineDeleting::NotFound:
-            ShowMessageBox(this, u"同步删除时找不到对应记录！"_s, MsgStyle::ExclamationOk);
-            return;
-        case OrderStore::LineDeleting::DeleteFailed:
-            ReportDbError(this, u"同步删除失败！\r\n"_s, deleted.error);
-            ++failed;
-            break;
-        case OrderStore::LineDeleting::Deleted:
-            grid->cells().removeRows(row, 1);
-            ++succeeded;
-            break;
-        }
-    }
-    ShowMessageBox(this,
-                   u"同步删除过程结束！\r\n成功："_s + QString::number(succeeded) + u"\r\n失败："_s
-                       + QString::number(failed),
-                   MsgStyle::InformationOk);
+    // Bottom first: a row that leaves the grid never moves the rows still to come.
+    struct Row
+    {
+        int row;
+        std::optional<qint64> lineNo;
+        QString name;
+        QString code;
+    };
+    QList<Row> rows;
+    for (int row = lastRow; row >= first; --row)
+        rows.append({row, m_lines->storedLineNo(row), grid->text(row, OrderColumn::ItemName),
+                     grid->text(row, OrderColumn::ItemId)});
+    struct Outcome
+    {
+        int succeeded = 0;
+        int failed = 0;
+        QStringList deleteErrors;                ///< each refused DELETE, in order
+        std::optional<OrderStore::LineDeleting> stop; ///< a lookup that ended the run
+    };
+    auto outcome = std::make_shared<Outcome>();
+    // Held as a load is: no other order, search or run replaces the grid meanwhile.
+    m_busy = true;
+    holdRunControls(false);
+    grid->setEnabled(false);
+    m_lineDeletion->start(
+        m_context.mainWindow,
+        [rows, session = &db, number, outcome](const LineRunReport &report) {
+            for (const Row &row : rows) {
+                if (!row.lineNo) {
+                    // A row added on the page has nothing on the server.
+                    report.rowRemoved(row.row);
+                    ++outcome->succeeded;
+                    continue;
+                }
+                const OrderStore::LineDeleting deleted =
+                    OrderStore::DeleteLine(*session, number, row.code, row.name, *row.lineNo);
+                switch (deleted.outcome) {
+                case OrderStore::LineDeleting::FindFailed:
+                case OrderStore::LineDeleting::NotFound:
+                    outcome->stop = deleted;
+                    return;
+                case OrderStore::LineDeleting::DeleteFailed:
+                    outcome->deleteErrors << deleted.error;
+                    ++outcome->failed;
+                    break;
+                case OrderStore::LineDeleting::Deleted:
+                    report.rowRemoved(row.row);
+                    ++outcome->succeeded;
+                    break;
+                }
+            }
+        },
+        [this, grid, outcome] {
+            m_busy = false;
+            grid->setEnabled(true);
+            holdRunControls(true);
+            for (const QString &error : std::as_const(outcome->deleteErrors))
+                ReportDbError(this, u"同步删除失败！\r\n"_s, error);
+            if (outcome->stop) {
+                if (outcome->stop->outcome == OrderStore::LineDeleting::FindFailed)
+                    ReportDbError(this, u"同步删除前查找记录失败！\r\n"_s, outcome->stop->error);
+                else
+                    ShowMessageBox(this, u"同步删除时找不到对应记录！"_s, MsgStyle::ExclamationOk);
+                return;
+            }
+            ShowMessageBox(this,
+                           u"同步删除过程结束！\r\n成功："_s + QString::number(outcome->succeeded)
+                               + u"\r\n失败："_s + QString::number(outcome->failed),
+                           MsgStyle::InformationOk);
+        });
 }
 
 bool OrderPage::mayDeleteStoredLines(const QString &number)

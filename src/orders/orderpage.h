@@ -15,6 +15,7 @@
 struct AppContext;
 class CellGrid;
 class OrderLineRunner;
+class LineRunner;
 class QComboBox;
 class QPushButton;
 
@@ -40,6 +41,8 @@ public:
     OrderHeaderFields &header() const { return *m_header; }
     OrderLineGrid &lines() const { return *m_lines; }
     OrderLineRunner &lineRunner() const { return *m_runner; }
+    /// From "&D.删除选中" answered Yes until its closing message: the deletions go on a worker.
+    bool isDeletingLines() const;
 
     /// The header field `which` (shorthand for header().field()).
     QComboBox *field(Field which) const { return m_header->field(which); }
@@ -109,9 +112,11 @@ private:
     OrderHeaderFields *m_header = nullptr;
     OrderLineGrid *m_lines = nullptr;
     OrderLineRunner *m_runner = nullptr;
+    /// Deletes selected lines on the server ("&D.删除选中", Yes) on a worker.
+    LineRunner *m_lineDeletion = nullptr;
     /// The buttons a line run disabled; exactly these are enabled again at its end.
     QList<QPointer<QPushButton>> m_heldButtons;
-    bool m_busy = false; ///< a load or search runs
+    bool m_busy = false; ///< a load, a search or a deletion of lines runs
     QString m_enteredNumber;       ///< the number openEnteredNumber last opened
     QElapsedTimer m_enteredOpened; ///< since that opening ended
     /// Counts the list fills asked for: the login's fill is shown only if none came after it.

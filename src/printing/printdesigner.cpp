@@ -32,12 +32,6 @@ namespace {
 const QString TemplateFilter = u"打印模版 (*.prnttp)"_s;
 const QString TemplateSuffix = u"prnttp"_s;
 
-/// Lets the window repaint between the rows of a long insertion, without taking new clicks.
-void FollowOnScreen()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 void PlaceOnScreen(QWidget &window, QWidget *owner)
 {
     const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
@@ -395,7 +389,6 @@ void PrintDesignerWindow::addRows()
     const int count = RowCountDialog::ask(this, 0);
     for (int i = 0; i < count; ++i) {
         m_sheet->setRowHeight(m_sheet->appendRow(), 80);
-        FollowOnScreen();
     }
 }
 
@@ -404,7 +397,6 @@ void PrintDesignerWindow::addColumns()
     const int count = RowCountDialog::ask(this, 0);
     for (int i = 0; i < count; ++i) {
         m_sheet->setColumnWidth(m_sheet->appendColumn(), 80);
-        FollowOnScreen();
     }
 }
 
@@ -415,7 +407,6 @@ void PrintDesignerWindow::insertRows()
     for (int i = 0; i < count; ++i) {
         m_sheet->insertRow({}, focus);
         m_sheet->setRowHeight(focus, 30);
-        FollowOnScreen();
     }
 }
 
@@ -426,7 +417,6 @@ void PrintDesignerWindow::insertColumns()
     for (int i = 0; i < count; ++i) {
         m_sheet->insertColumn(focus);
         m_sheet->setColumnWidth(focus, 80);
-        FollowOnScreen();
     }
 }
 
@@ -437,7 +427,6 @@ void PrintDesignerWindow::deleteRows()
         return;
     for (int row = std::min(selection.bottom, m_sheet->rowCount() - 1); row >= selection.top; --row) {
         m_sheet->deleteRow(row);
-        FollowOnScreen();
     }
 }
 
@@ -448,7 +437,6 @@ void PrintDesignerWindow::deleteColumns()
         return;
     for (int column = std::min(selection.right, m_sheet->columnCount() - 1); column >= selection.left; --column) {
         m_sheet->deleteColumn(column);
-        FollowOnScreen();
     }
 }
 

@@ -39,38 +39,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int White = RgbNumber(255, 255, 255);
 constexpr int Blue = RgbNumber(0, 0, 255);
 constexpr int Red = RgbNumber(255, 0, 0);
 constexpr int StatusColumnWidth = 80;
 constexpr int NoLinesRowHeight = 390;
 constexpr int SummaryRowHeight = 36;
 const QString StatusColumnTitle = u"状态"_s;
-
-/// The box of a run: opened over the main window without the pause, closed on every way out.
-class RunProgressBox final
-{
-public:
-    explicit RunProgressBox(QWidget *mainWindow)
-        : m_mainWindow(mainWindow)
-    {
-        OpenProgressBoxAtStart(m_mainWindow, DefaultProgressText);
-    }
-    ~RunProgressBox() { hide(); }
-    RunProgressBox(const RunProgressBox &) = delete;
-    RunProgressBox &operator=(const RunProgressBox &) = delete;
-
-    void hide()
-    {
-        if (m_open)
-            HideProgressBox(m_mainWindow);
-        m_open = false;
-    }
-
-private:
-    QWidget *m_mainWindow;
-    bool m_open = true;
-};
 
 bool IsEnterKey(const QEvent *event)
 {
@@ -105,15 +79,28 @@ RequisitionPage::RequisitionPage(AppContext &context, QWidget *parent)
 
     auto *headerGroup = new QGroupBox(u"领料单录入"_s, this);
     headerGroup->setObjectName(u"分组框_领料单录入"_s);
-    auto *detailGroup = new QGroupBox(u"单据明细"_s, this);
-    detailGroup->setObjectName(u"分组框_单据明细"_s);
     buildHeaderGroup(headerGroup);
-    buildDetailGroup(detailGroup);
+    // After the header's fields: Tab goes from the header down to the grid, as before.
+    m_lines = new RequisitionLineGrid(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(headerGroup, 0);
-    layout->addWidget(detailGroup, 1);
+    layout->addWidget(m_lines, 1);
+    connect(m_lines, &RequisitionLineGrid::storeClicked, this, &RequisitionPage::storeLines);
+    connect(m_lines, &RequisitionLineGrid::modifyClicked, this, &RequisitionPage::modifyLines);
+    connect(m_lines, &RequisitionLineGrid::printClicked, this, &RequisitionPage::printRequested);
+    connect(m_lines, &RequisitionLineGrid::deleteRowsWanted, this, &RequisitionPage::deleteRows);
+    connect(m_lines, &RequisitionLineGrid::refreshWanted, this, &RequisitionPage::loadSelected);
+
+    m_runner = new LineRunner(this);
+    connect(m_runner, &LineRunner::linesStarted, m_lines, &RequisitionLineGrid::beginRunMarks);
+    connect(m_runner, &LineRunner::progress, this, [this](const QString &text) {
+        m_context.statusText(0, text);
+        SetProgressBoxText(text);
+    });
+    connect(m_runner, &LineRunner::rowDone, m_lines, &RequisitionLineGrid::markRow);
+    connect(m_runner, &LineRunner::rowRemoved, m_lines, &RequisitionLineGrid::removeRow);
 }
 
 RequisitionPage::~RequisitionPage() = default;
@@ -191,51 +178,6 @@ void RequisitionPage::buildHeaderGroup(QGroupBox *group)
         if (index >= 0 && !m_watchers[size_t(Field::OrderId)]->isListOpen())
             loadSelected();
     });
-}
-
-void RequisitionPage::buildDetailGroup(QGroupBox *group)
-{
-    m_grid = new CellGrid(group);
-    m_grid->setObjectName(u"高级表格2"_s);
-    m_grid->setAccessibleName(u"单据明细"_s);
-    m_grid->setEditable(false);
-
-    m_storeLinesButton = new QPushButton(u"录入明细(&T)"_s, group);
-    m_storeLinesButton->setObjectName(u"storeRequisitionLinesButton"_s);
-    m_modifyLinesButton = new QPushButton(u"修改明细(&R)"_s, group);
-    m_modifyLinesButton->setObjectName(u"modifyRequisitionLinesButton"_s);
-    m_printButton = new QPushButton(u"打印(&P)"_s, group);
-    m_printButton->setObjectName(u"printRequisitionButton"_s);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_storeLinesButton);
-    buttons->addWidget(m_modifyLinesButton);
-    buttons->addWidget(m_printButton);
-    auto *layout = new QVBoxLayout(group);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons, 0);
-
-    m_gridMenu = new QMenu(u"领料单菜单"_s, this);
-    m_gridMenu->setObjectName(u"requisitionGridMenu"_s);
-    m_insertRowsAction = m_gridMenu->addAction(u"&I.插入行..."_s);
-    m_insertRowsAction->setObjectName(u"insertRowsAction"_s);
-    m_deleteRowsAction = m_gridMenu->addAction(u"&D.删除行"_s);
-    m_deleteRowsAction->setObjectName(u"deleteRowsAction"_s);
-    m_gridMenu->addSeparator();
-    m_refreshAction = m_gridMenu->addAction(u"&V.刷新"_s);
-    m_refreshAction->setObjectName(u"refreshRequisitionAction"_s);
-
-    connect(m_storeLinesButton, &QPushButton::clicked, this, &RequisitionPage::storeLines);
-    connect(m_modifyLinesButton, &QPushButton::clicked, this, &RequisitionPage::modifyLines);
-    connect(m_printButton, &QPushButton::clicked, this, &RequisitionPage::printRequested);
-    connect(m_insertRowsAction, &QAction::triggered, this, &RequisitionPage::insertRows);
-    connect(m_deleteRowsAction, &QAction::triggered, this, &RequisitionPage::deleteRows);
-    connect(m_refreshAction, &QAction::triggered, this, &RequisitionPage::loadSelected);
-    connect(m_grid, &CellGrid::editEnded, this, [this] { recompute(); });
-    connect(m_grid, &CellGrid::currentCellMoved, this, [this](int row, int, int, int) { onCurrentCellMoved(row); });
-    connect(m_grid, &CellGrid::rightClicked, this,
-            [this](int, int, const QPoint &globalPos) { onGridRightClick(globalPos); });
 }
 
 bool RequisitionPage::eventFilter(QObject *watched, QEvent *event)
@@ -399,7 +341,6 @@ bool RequisitionPage::listInto(RequisitionListColumn column, const QString &valu
         combo->setCurrentIndex(0);
     }
     HideProgressBox(m_context.mainWindow);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const bool loaded = loadSelected();
     if (dropDown && isVisible() && field(Field::OrderId)->isVisible())
         field(Field::OrderId)->showPopup();
@@ -576,219 +517,11 @@ bool RequisitionPage::loadSelected()
     }
     progressBox.hide();
     if (load.lines.isEmpty())
-        showNoLines();
+        m_lines->showNoLines();
     else
-        fillGrid(load.lines);
+        m_lines->fillGrid(load.lines);
     emit requisitionLoaded(number);
     return true;
-}
-
-// --- grid -------------------------------------------------------------------------------------
-
-void RequisitionPage::layOutColumns()
-{
-    CellGridModel &cells = m_grid->cells();
-    cells.beginBulkUpdate();
-    cells.reset(1, 1);
-    cells.setText(0, 0, RequisitionHeadingTitle);
-    for (const GridColumnSpec &column : ParseColumnLayout(RequisitionLayoutText)) {
-        const int index = cells.columns();
-        cells.setColumnCount(index + 1);
-        cells.setText(0, index, column.title);
-        cells.setColumnWidth(index, column.width);
-    }
-    cells.endBulkUpdate();
-    m_grid->setColumnChoices(RequisitionColumn::WorkAddr, {});
-    m_grid->setEditable(false);
-    m_statusColumn = -1;
-    m_highlightedRow = 0;
-}
-
-void RequisitionPage::fillGrid(const QList<RequisitionLine> &lines)
-{
-    using namespace RequisitionColumn;
-    CellGridModel &cells = m_grid->cells();
-    cells.beginBulkUpdate();
-    layOutColumns();
-    const int count = int(lines.size());
-    const int summary = count + 1;
-    cells.setRowCount(count + 2);
-    RequisitionTotals totals;
-    for (int i = 0; i < count; ++i) {
-        cells.setRowTexts(i + 1, RequisitionLineTexts(lines[i]));
-        totals.add(lines[i]);
-    }
-    cells.setReadOnly(CellRange(1, Drawn, count, Drawn), true);
-    cells.setText(summary, Heading, RequisitionSummaryHeading);
-    cells.mergeCells(CellRange(summary, 1, summary, 4));
-    cells.setRowTexts(summary, totals.texts(), ItemNum);
-    const CellRange summaryCells(summary, 1, summary, Text);
-    cells.setBackColor(summaryCells, cells.highlightColor());
-    cells.setFontSize(summaryCells, 20);
-    cells.setFontStyle(summaryCells, CellFontStyle::Bold);
-    cells.setTextColor(summaryCells, Blue);
-    cells.setReadOnly(summaryCells, true);
-    cells.setRowHeight(summary, SummaryRowHeight);
-    cells.endBulkUpdate();
-    m_grid->setColumnChoices(WorkAddr, WorkAddrNames);
-    m_grid->setEditable(true);
-}
-
-void RequisitionPage::showNoLines()
-{
-    CellGridModel &cells = m_grid->cells();
-    cells.beginBulkUpdate();
-    layOutColumns();
-    cells.setRowCount(2);
-    const int last = cells.columns() - 1;
-    cells.mergeCells(CellRange(1, 1, 1, last));
-    cells.setRowHeight(1, NoLinesRowHeight);
-    cells.setText(1, 1, RequisitionNoLinesText);
-    cells.setTextColor(CellRange(1, 1), Red);
-    cells.setFontSize(CellRange(1, 1), 36);
-    cells.setAlignment(CellRange(1, 1), CellAlign::Center);
-    cells.setReadOnly(CellRange(1, 1, 1, last), true);
-    cells.endBulkUpdate();
-    m_grid->setEditable(false);
-}
-
-bool RequisitionPage::isSummaryRow(int row) const
-{
-    return row >= 1 && row < m_grid->rowCount() && m_grid->text(row, RequisitionColumn::Heading) == RequisitionSummaryHeading;
-}
-
-bool RequisitionPage::hasLineRows() const
-{
-    return m_grid->rowCount() > 1 && m_grid->columnCount() > 1 && m_grid->text(1, 1) != RequisitionNoLinesText;
-}
-
-void RequisitionPage::recompute()
-{
-    const CellGridModel &cells = m_grid->cells();
-    const RecomputedCells computed = RecomputeRequisitionGrid(
-        m_grid->rowCount(), [&cells](int row, int column) { return cells.text(row, column); });
-    if (m_grid->columnCount() <= RequisitionColumn::Drawn)
-        return;
-    CellGridModel &model = m_grid->cells();
-    for (const auto &[row, text] : computed.drawnByRow) {
-        model.setText(row, RequisitionColumn::Drawn, text);
-        // Computed: typing into it would be overwritten by the next edit.
-        model.setReadOnly(CellRange(row, RequisitionColumn::Drawn), true);
-    }
-    if (computed.summaryRow > 0)
-        m_grid->cells().setRowTexts(computed.summaryRow, computed.summaryTexts, RequisitionColumn::ItemNum);
-}
-
-void RequisitionPage::paintRows(int firstRow, int lastRow, int color)
-{
-    const int last = m_grid->columnCount() - 1;
-    if (firstRow < 1 || firstRow > lastRow || last < 1)
-        return;
-    m_grid->cells().setBackColor(CellRange(firstRow, 1, lastRow, last), color);
-}
-
-void RequisitionPage::onCurrentCellMoved(int row)
-{
-    if (m_running)
-        return;
-    const int last = m_grid->rowCount() - 1;
-    if (m_highlightedRow > 0 && m_highlightedRow < m_grid->rowCount() && !isSummaryRow(m_highlightedRow))
-        paintRows(m_highlightedRow, m_highlightedRow, White);
-    if (row >= 1 && row < last) {
-        m_highlightedRow = row;
-        paintRows(row, row, m_grid->cells().highlightColor());
-    }
-}
-
-void RequisitionPage::onGridRightClick(const QPoint &globalPos)
-{
-    if (m_running)
-        return;
-    m_deleteRowsAction->setEnabled(hasLineRows());
-    m_gridMenu->popup(globalPos);
-}
-
-void RequisitionPage::insertRows()
-{
-    using namespace RequisitionColumn;
-    if (m_running)
-        return;
-    const int count = RowCountDialog::ask(this, 0);
-    if (count <= 0)
-        return;
-    CellGridModel &cells = m_grid->cells();
-    if (m_grid->isEditable() && hasLineRows() && isSummaryRow(m_grid->rowCount() - 1)) {
-        cells.insertRows(m_grid->rowCount() - 1, count);
-        recompute();
-        return;
-    }
-    // The "no lines" message (or an empty grid): replaced by blank rows and a summary row.
-    cells.beginBulkUpdate();
-    if (cells.columns() != Count)
-        layOutColumns();
-    for (int r = cells.rows() - 1; r >= 1; --r)
-        cells.splitCells(r, 1);
-    cells.setRowCount(1);
-    cells.setRowCount(count + 2);
-    const int summary = count + 1;
-    cells.setText(summary, Heading, RequisitionSummaryHeading);
-    cells.mergeCells(CellRange(summary, 1, summary, 4));
-    const CellRange summaryCells(summary, 1, summary, Text);
-    cells.setBackColor(summaryCells, cells.highlightColor());
-    cells.setFontSize(summaryCells, 20);
-    cells.setFontStyle(summaryCells, CellFontStyle::Bold);
-    cells.setTextColor(summaryCells, Blue);
-    cells.setReadOnly(summaryCells, true);
-    cells.setRowHeight(summary, SummaryRowHeight);
-    cells.endBulkUpdate();
-    m_grid->setColumnChoices(WorkAddr, WorkAddrNames);
-    m_grid->setEditable(true);
-    m_highlightedRow = 0;
-    recompute();
-}
-
-void RequisitionPage::appendStatusColumn()
-{
-    removeStatusColumn();
-    CellGridModel &cells = m_grid->cells();
-    m_statusColumn = cells.columns();
-    cells.setColumnCount(m_statusColumn + 1);
-    cells.setText(0, m_statusColumn, StatusColumnTitle);
-    cells.setColumnWidth(m_statusColumn, StatusColumnWidth);
-}
-
-void RequisitionPage::removeStatusColumn()
-{
-    if (m_statusColumn < 0)
-        return;
-    if (m_statusColumn < m_grid->columnCount())
-        m_grid->cells().removeColumns(m_statusColumn);
-    m_statusColumn = -1;
-}
-
-void RequisitionPage::markRow(int row, int mark, qint64 lineNo)
-{
-    const RowMark rowMark = RowMark(mark);
-    paintRows(row, row, RowMarkColor(rowMark));
-    if (m_statusColumn >= 0)
-        m_grid->setText(row, m_statusColumn, RowMarkText(rowMark));
-    // From now on the row stands for the line stored for it.
-    if (lineNo > 0 && m_grid->text(row, RequisitionColumn::Heading).isEmpty())
-        m_grid->setText(row, RequisitionColumn::Heading, QString::number(lineNo));
-}
-
-LineRunCallbacks RequisitionPage::runCallbacks()
-{
-    LineRunCallbacks cb;
-    cb.progress = [this](const QString &text) {
-        m_context.statusText(0, text);
-        SetProgressBoxText(text);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    cb.rowDone = [this](int row, RowMark mark, qint64 lineNo) { markRow(row, int(mark), lineNo); };
-    cb.keepGoing = [this] { return m_context.db && m_context.db->isOpen(); };
-    cb.timestamp = [this] { return m_context.timestamp(); };
-    return cb;
 }
 
 void RequisitionPage::setRunning(bool running)
@@ -796,28 +529,35 @@ void RequisitionPage::setRunning(bool running)
     m_running = running;
     if (!running)
         m_context.statusText(0, QString());
-    m_grid->setEnabled(!running);
-    for (QPushButton *button :
-         {m_createButton, m_modifyHeaderButton, m_storeLinesButton, m_modifyLinesButton, m_printButton})
+    m_lines->setRunning(running);
+    for (QPushButton *button : {m_createButton, m_modifyHeaderButton})
         button->setEnabled(!running);
 }
 
 namespace {
 
-QList<RequisitionRowData> RowsOf(const CellGrid *grid, int firstRow, int lastRow)
+/// The callbacks of a run on the worker: outcomes go to the page through the report, the
+/// session and the clock are the only other things the run touches.
+LineRunCallbacks WorkerCallbacks(const LineRunReport &report, DbSession &db, const Clock &clock)
 {
-    QList<RequisitionRowData> rows;
-    for (int r = firstRow; r <= lastRow; ++r) {
-        RequisitionRowData row;
-        row.row = r;
-        for (int c = 0; c < RequisitionColumn::Count; ++c)
-            row.cells << grid->text(r, c);
-        rows << row;
-    }
-    return rows;
+    LineRunCallbacks cb;
+    cb.progress = [&report](const QString &text) { report.progress(text); };
+    cb.rowDone = [&report](int row, RowMark mark, qint64 lineNo) { report.rowDone(row, int(mark), lineNo); };
+    cb.keepGoing = [&db] { return db.isOpen(); };
+    cb.timestamp = [clock] { return MakeTimestampText(clock); };
+    return cb;
 }
 
 } // namespace
+
+bool RequisitionPage::startRun(LineRunner::Work work, std::function<void()> finish)
+{
+    setRunning(true);
+    return m_runner->start(m_context.mainWindow, std::move(work), [this, finish = std::move(finish)] {
+        setRunning(false);
+        finish();
+    });
+}
 
 void RequisitionPage::storeLines()
 {
@@ -833,37 +573,47 @@ void RequisitionPage::storeLines()
         return;
     if (!m_context.db || !VerifyCurrentAccount(m_context, this))
         return;
-    RequisitionStore store(*m_context.db);
-    RunProgressBox progressBox(m_context.mainWindow);
-    const LineLookup header = store.findByProjectAndTeam(field(Field::ProjectName)->currentText(),
-                                                         field(Field::ClassName)->currentText());
-    if (!header.ok) {
-        progressBox.hide();
-        ReportDbError(this, u"录入领料单明细记录失败！\r\n"_s, header.error);
-        return;
-    }
-    setRunning(true);
-    appendStatusColumn();
-    paintRows(1, m_grid->rowCount() - 2, White);
+    struct Outcome
+    {
+        LineLookup header;
+        StoreRunResult result;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    DbSession &db = *m_context.db;
+    const Clock clock = m_context.clock;
+    const QString projectName = field(Field::ProjectName)->currentText();
+    const QString className = field(Field::ClassName)->currentText();
     // The last row is the summary row (or the "no lines" message): never a line.
-    const StoreRunResult result = StoreRequisitionLines(store, number, RowsOf(m_grid, 1, m_grid->rowCount() - 2),
-                                                        runCallbacks());
-    setRunning(false);
-    progressBox.hide();
-    if (result.stoppedAtRow > 0) {
-        ShowMessageBox(this,
-                       u"录入领料单明细查询失败，错误位于："_s + QString::number(result.stoppedAtRow) + u"行。\r\n"_s
-                           + u"成功："_s + QString::number(result.inserted) + u"  存在："_s
-                           + QString::number(result.existing) + u"  未提交："_s
-                           + QString::number(result.notSubmitted) + u"（标为<未提交>的行没有保存，可再次录入）\r\n"_s
-                           + result.error,
-                       MsgStyle::StopOk);
-        return;
-    }
-    ShowMessageBox(this, StoreSummaryText(result), MsgStyle::InformationOk);
-    removeStatusColumn();
-    paintRows(1, m_grid->rowCount() - 2, White);
-    m_highlightedRow = 0;
+    const QList<RequisitionRowData> rows = m_lines->rows(1, grid()->rowCount() - 2);
+    startRun(
+        [outcome, session = &db, clock, number, projectName, className, rows](const LineRunReport &report) {
+            DbSession &db = *session;
+            RequisitionStore store(db);
+            outcome->header = store.findByProjectAndTeam(projectName, className);
+            if (!outcome->header.ok)
+                return;
+            report.linesStarted();
+            outcome->result = StoreRequisitionLines(store, number, rows, WorkerCallbacks(report, db, clock));
+        },
+        [this, outcome] {
+            if (!outcome->header.ok) {
+                ReportDbError(this, u"录入领料单明细记录失败！\r\n"_s, outcome->header.error);
+                return;
+            }
+            const StoreRunResult &result = outcome->result;
+            if (result.stoppedAtRow > 0) {
+                ShowMessageBox(this,
+                               u"录入领料单明细查询失败，错误位于："_s + QString::number(result.stoppedAtRow)
+                                   + u"行。\r\n"_s + u"成功："_s + QString::number(result.inserted) + u"  存在："_s
+                                   + QString::number(result.existing) + u"  未提交："_s
+                                   + QString::number(result.notSubmitted)
+                                   + u"（标为<未提交>的行没有保存，可再次录入）\r\n"_s + result.error,
+                               MsgStyle::StopOk);
+                return;
+            }
+            ShowMessageBox(this, StoreSummaryText(result), MsgStyle::InformationOk);
+            m_lines->endRunMarks();
+        });
 }
 
 void RequisitionPage::modifyLines()
@@ -883,75 +633,82 @@ void RequisitionPage::modifyLines()
         return;
     if (!m_context.db || !VerifyCurrentAccount(m_context, this))
         return;
-    RequisitionStore store(*m_context.db);
-    RunProgressBox progressBox(m_context.mainWindow);
-    setRunning(true);
-    appendStatusColumn();
-    const ModifyRunResult result =
-        ModifyRequisitionLines(store, number, RowsOf(m_grid, 1, m_grid->rowCount() - 1), runCallbacks());
-    setRunning(false);
-    progressBox.hide();
-    const int answer = ShowMessageBox(this, ModifySummaryText(result), MsgStyle::InformationOk | 4);
-    removeStatusColumn();
-    paintRows(1, m_grid->rowCount() - 2, White);
-    m_highlightedRow = 0;
-    if (answer == MsgAnswer::Yes) {
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        loadSelected();
-    }
+    auto result = std::make_shared<ModifyRunResult>();
+    DbSession &db = *m_context.db;
+    const Clock clock = m_context.clock;
+    const QList<RequisitionRowData> rows = m_lines->rows(1, grid()->rowCount() - 1);
+    m_lines->showStatusColumn();
+    startRun(
+        [result, session = &db, clock, number, rows](const LineRunReport &report) {
+            DbSession &db = *session;
+            RequisitionStore store(db);
+            *result = ModifyRequisitionLines(store, number, rows, WorkerCallbacks(report, db, clock));
+        },
+        [this, result] {
+            const int answer = ShowMessageBox(this, ModifySummaryText(*result), MsgStyle::InformationOk | 4);
+            m_lines->endRunMarks();
+            if (answer == MsgAnswer::Yes)
+                loadSelected();
+        });
 }
 
 void RequisitionPage::deleteRows()
 {
     using namespace RequisitionColumn;
-    if (m_running || !hasLineRows())
+    if (m_running || !m_lines->hasLineRows())
         return;
-    const CellRange selection = m_grid->selectedRange();
+    const CellGrid *g = grid();
+    const CellRange selection = g->selectedRange();
     if (!selection.isValid())
         return;
     const int first = std::max(selection.top, 1);
-    int last = std::min(selection.bottom, m_grid->rowCount() - 1);
+    int last = std::min(selection.bottom, g->rowCount() - 1);
     // The summary row is no line: it stays.
-    if (isSummaryRow(last))
+    if (m_lines->isSummaryRow(last))
         --last;
-    if (last < first || m_grid->columnCount() <= ItemId)
+    if (last < first || g->columnCount() <= ItemId)
         return;
     const int count = last - first + 1;
-    const QString item = u"是否删除条目【"_s + m_grid->text(first, ItemName) + u"("_s + m_grid->text(first, ItemId)
+    const QString item = u"是否删除条目【"_s + g->text(first, ItemName) + u"("_s + g->text(first, ItemId)
                          + u")】"_s;
     const QString question =
         (count == 1 ? QString(item + u"记录？"_s) : QString(item + u"等"_s + QString::number(count) + u"条记录？"_s))
         + u"\r\n*点击[是]将同步删除服务器数据，点击[否]只删除表单数据，点击[取消]不做任何操作。"_s;
     const int answer = ShowMessageBox(this, question, MsgStyle::ExclamationYesNoCancel);
     if (answer == MsgAnswer::No) {
-        m_grid->cells().removeRows(first, count);
-        m_highlightedRow = 0;
-        recompute();
+        m_lines->removeRows(first, count);
+        m_lines->recompute();
         return;
     }
     if (answer != MsgAnswer::Yes || !m_context.db || !VerifyCurrentAccount(m_context, this))
         return;
 
-    RequisitionStore store(*m_context.db);
-    RunProgressBox progressBox(m_context.mainWindow);
-    QList<RequisitionRowData> rows = RowsOf(m_grid, first, last);
+    QList<RequisitionRowData> rows = m_lines->rows(first, last);
+    // Bottom first: a row that leaves the grid never moves the rows still to come.
     std::reverse(rows.begin(), rows.end());
-    setRunning(true);
-    const DeleteRunResult result = DeleteRequisitionRows(
-        store, selectedNumber(), rows, runCallbacks(), [this](int row) { m_grid->cells().removeRows(row, 1); },
-        [&progressBox, this](const QString &text) {
-            progressBox.hide();
-            ShowMessageBox(this, text, MsgStyle::ExclamationOk);
+    auto result = std::make_shared<DeleteRunResult>();
+    DbSession &db = *m_context.db;
+    const Clock clock = m_context.clock;
+    const QString number = selectedNumber();
+    startRun(
+        [result, session = &db, clock, number, rows](const LineRunReport &report) {
+            DbSession &db = *session;
+            RequisitionStore store(db);
+            *result = DeleteRequisitionRows(
+                store, number, rows, WorkerCallbacks(report, db, clock), [&report](int row) { report.rowRemoved(row); },
+                {});
+        },
+        [this, result] {
+            m_lines->recompute();
+            // Each refused deletion in turn, then how the run ended.
+            for (const QString &text : result->failureTexts)
+                ShowMessageBox(this, text, MsgStyle::ExclamationOk);
+            if (!result->stopText.isEmpty()) {
+                ShowMessageBox(this, result->stopText, MsgStyle::ExclamationOk);
+                return;
+            }
+            ShowMessageBox(this, DeleteSummaryText(*result), MsgStyle::InformationOk);
         });
-    setRunning(false);
-    progressBox.hide();
-    m_highlightedRow = 0;
-    recompute();
-    if (!result.stopText.isEmpty()) {
-        ShowMessageBox(this, result.stopText, MsgStyle::ExclamationOk);
-        return;
-    }
-    ShowMessageBox(this, DeleteSummaryText(result), MsgStyle::InformationOk);
 }
 
 RequisitionSheetData RequisitionPage::currentRequisition() const
@@ -965,11 +722,11 @@ RequisitionSheetData RequisitionPage::currentRequisition() const
     sheet.makeDate = field(Field::MakeDate)->currentText();
     sheet.text = field(Field::Text)->currentText();
     for (int c = 0; c < RequisitionColumn::Count; ++c)
-        sheet.columnTitles << m_grid->text(0, c);
-    for (int r = 1; r < m_grid->rowCount(); ++r) {
+        sheet.columnTitles << grid()->text(0, c);
+    for (int r = 1; r < grid()->rowCount(); ++r) {
         QStringList row;
         for (int c = 0; c < RequisitionColumn::Count; ++c)
-            row << m_grid->text(r, c);
+            row << grid()->text(r, c);
         sheet.rows << row;
     }
     return sheet;

@@ -7,9 +7,10 @@
 
 #include "requisitions/requisitionstore.h"
 #include "requisitions/requisitiontypes.h"
+#include "requisitions/requisitionlinegrid.h"
+#include "ui/linerunner.h"
 
 struct AppContext;
-struct LineRunCallbacks;
 class CellGrid;
 class QAction;
 class HeaderFieldWatcher;
@@ -73,13 +74,16 @@ public:
 
     // --- lines --------------------------------------------------------------------------------
     /// "&I.插入行...".
-    void insertRows();
+    void insertRows() { m_lines->insertRows(); }
     /// "录入明细(&T)".
     void storeLines();
     /// "修改明细(&R)".
     void modifyLines();
     /// "&D.删除行".
     void deleteRows();
+    /// From the moment a run of lines (storing, modifying, deleting) is confirmed until its
+    /// closing message was answered. The run's statements go on a worker thread.
+    bool isRunning() const { return m_running; }
 
     // --- what the page shows ------------------------------------------------------------------
     QComboBox *field(Field which) const { return m_fields[size_t(which)]; }
@@ -87,19 +91,21 @@ public:
     QString selectedNumber() const;
     /// The header fields and the grid rows as shown, for printing.
     RequisitionSheetData currentRequisition() const;
-    CellGrid *grid() const { return m_grid; }
+    /// The group "单据明细": the detail grid, its buttons and menu.
+    RequisitionLineGrid *lines() const { return m_lines; }
+    CellGrid *grid() const { return m_lines->grid(); }
     /// Clears the grid and builds its title row and thirteen columns.
-    void layOutColumns();
+    void layOutColumns() { m_lines->layOutColumns(); }
 
     QPushButton *createButton() const { return m_createButton; }            ///< "录入新领料单(&S)"
     QPushButton *modifyHeaderButton() const { return m_modifyHeaderButton; } ///< "修改(&E)"
-    QPushButton *storeLinesButton() const { return m_storeLinesButton; }    ///< "录入明细(&T)"
-    QPushButton *modifyLinesButton() const { return m_modifyLinesButton; }  ///< "修改明细(&R)"
-    QPushButton *printButton() const { return m_printButton; }              ///< "打印(&P)"
-    QMenu *gridMenu() const { return m_gridMenu; }                          ///< "领料单菜单"
-    QAction *insertRowsAction() const { return m_insertRowsAction; }        ///< "&I.插入行..."
-    QAction *deleteRowsAction() const { return m_deleteRowsAction; }        ///< "&D.删除行"
-    QAction *refreshAction() const { return m_refreshAction; }              ///< "&V.刷新"
+    QPushButton *storeLinesButton() const { return m_lines->storeLinesButton(); }
+    QPushButton *modifyLinesButton() const { return m_lines->modifyLinesButton(); }
+    QPushButton *printButton() const { return m_lines->printButton(); }
+    QMenu *gridMenu() const { return m_lines->gridMenu(); }
+    QAction *insertRowsAction() const { return m_lines->insertRowsAction(); }
+    QAction *deleteRowsAction() const { return m_lines->deleteRowsAction(); }
+    QAction *refreshAction() const { return m_lines->refreshAction(); }
 
 signals:
     /// The page wants to be the main window's current page (menu entries, deletion).
@@ -118,20 +124,10 @@ private:
     bool listInto(RequisitionListColumn column, const QString &value, bool exact, const QString &notFound,
                   bool dropDown);
     void buildHeaderGroup(QGroupBox *group);
-    void buildDetailGroup(QGroupBox *group);
     RequisitionHeader headerFromFields() const;
-    void fillGrid(const QList<RequisitionLine> &lines);
-    void showNoLines();
-    void recompute();
-    void onCurrentCellMoved(int row);
-    void onGridRightClick(const QPoint &globalPos);
-    void paintRows(int firstRow, int lastRow, int color);
-    void appendStatusColumn();
-    void removeStatusColumn();
-    void markRow(int row, int mark, qint64 lineNo);
-    LineRunCallbacks runCallbacks();
-    bool isSummaryRow(int row) const;
-    bool hasLineRows() const;
+    /// Disables the page's buttons and grid and starts `work` on the line runner; `finish`
+    /// runs on this thread after the last outcome was painted, with the buttons enabled again.
+    bool startRun(LineRunner::Work work, std::function<void()> finish);
     void setRunning(bool running);
 
     AppContext &m_context;
@@ -139,16 +135,8 @@ private:
     std::array<HeaderFieldWatcher *, size_t(Field::Count)> m_watchers{};
     QPushButton *m_createButton = nullptr;
     QPushButton *m_modifyHeaderButton = nullptr;
-    QPushButton *m_storeLinesButton = nullptr;
-    QPushButton *m_modifyLinesButton = nullptr;
-    QPushButton *m_printButton = nullptr;
-    CellGrid *m_grid = nullptr;
-    QMenu *m_gridMenu = nullptr;
-    QAction *m_insertRowsAction = nullptr;
-    QAction *m_deleteRowsAction = nullptr;
-    QAction *m_refreshAction = nullptr;
-    int m_highlightedRow = 0;
-    int m_statusColumn = -1;
+    RequisitionLineGrid *m_lines = nullptr;
+    LineRunner *m_runner = nullptr;
     bool m_running = false;
     bool m_opening = false;
     bool m_openingEntered = false;

@@ -6,9 +6,8 @@
 
 #include <QObject>
 
+#include "base/workerthread.h"
 #include "search/searchstore.h"
-
-class QThread;
 
 /// Runs one search at a time on a worker thread and hands its outcome to the user-interface
 /// thread. The worker only calls a store function (which takes the session's lock for its
@@ -28,7 +27,7 @@ public:
     /// Waits for a running worker; its outcome is dropped.
     ~SearchRunner() override;
 
-    bool isRunning() const { return bool(m_thread); }
+    bool isRunning() const { return m_thread.isRunning(); }
     void run(Job job, Done done);
 
 signals:
@@ -37,7 +36,7 @@ signals:
 
 private:
     void start(Job job, Done done);
-    void onWorkerFinished();
+    void onWorkerFinished(Done done, SearchOutcome &&outcome);
 
     struct Waiting
     {
@@ -45,7 +44,5 @@ private:
         Done done;
     };
     std::optional<Waiting> m_waiting;
-    Done m_done;
-    std::shared_ptr<SearchOutcome> m_outcome;
-    std::unique_ptr<QThread> m_thread;
+    WorkerThread m_thread{QStringLiteral("search")};
 };

@@ -253,6 +253,8 @@ void TestMainWindow::deletionCommandsFollowTheLevel()
     REQUIRE_TEST_DB(fx.db);
     fx.addAccount(u"user01"_s, u"secret9"_s, u"用户"_s, level);
     fx.addOrder({.number = u"SD-1"_s, .project = u"阳光花园"_s, .dateStrat = u"1"_s});
+    // A line to edit: the placeholder of an order without lines takes no edits.
+    fx.addLine({.number = u"SD-1"_s, .name = u"窗框"_s, .code = u"GR-60"_s, .size = 6, .itemNum = 10});
     fx.addOrder({.number = u"SD-2"_s, .project = u"滨江壹号"_s, .dateStrat = u"2"_s});
     MessageRecorder boxes;
     ModalDriver driver;
@@ -271,7 +273,7 @@ void TestMainWindow::deletionCommandsFollowTheLevel()
     QCOMPARE(w.orderPage()->field(OrderPage::Field::ProjectName)->currentText(), u"阳光花园"_s);
 
     // Lines edited and not stored are not dropped unasked: No keeps them, Yes opens the order.
-    w.orderPage()->lines().paintRow(1, OrderRowColor::Changed);
+    w.orderPage()->lines().markEdited(1);
     w.showPage(3);
     boxes.answer({MsgAnswer::No});
     w.context().openOrder(u"SD-2"_s);

@@ -109,8 +109,13 @@ void TestRequisitionMenu::administratorRunsARequisitionThroughTheMenu()
     grid->cells().setRowTexts(1, {QString(), u"合页"_s, u"ZJ-100"_s, u"4"_s, u"车间完成"_s, u"100"_s});
     grid->cells().setRowTexts(2, {QString(), u"执手"_s, u"SB-35"_s, u"1"_s, u"工地完成"_s, u"40"_s});
     boxes.clear();
-    boxes.answer({MsgAnswer::Yes, MsgAnswer::Ok});
+    boxes.answer({MsgAnswer::Yes, MsgAnswer::Ok, MsgAnswer::Ok});
     page->storeLinesButton()->click();
+    // The program does not end under a run of lines: closing is refused until it is done.
+    QVERIFY(page->isRunning());
+    QVERIFY(!w.close());
+    QCOMPARE(boxes.texts().value(1), u"正在处理数据，请等待处理完成后再退出系统。"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 20000);
     QCOMPARE(boxes.lastText(), u"录入领料单明细完成！\r\n成功：2  失败：0  存在：0"_s);
     QVERIFY(w.isEnabled());
 
@@ -121,6 +126,7 @@ void TestRequisitionMenu::administratorRunsARequisitionThroughTheMenu()
         boxes.clear();
         boxes.answer({MsgAnswer::Yes, MsgAnswer::Yes});
         page->modifyLinesButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 20000);
         QVERIFY(boxes.lastText().startsWith(u"修改完毕，其中修改成功：2  修改失败：0  新增成功：0"_s));
     }
     QCOMPARE(grid->rowCount(), 4);
@@ -134,6 +140,7 @@ void TestRequisitionMenu::administratorRunsARequisitionThroughTheMenu()
     grid->setCurrentCell(2, 1);
     boxes.answer({MsgAnswer::No});
     page->deleteRowsAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 20000);
     QCOMPARE(grid->rowCount(), 3);
     page->refreshAction()->trigger();
     QCOMPARE(grid->rowCount(), 4);
@@ -141,6 +148,7 @@ void TestRequisitionMenu::administratorRunsARequisitionThroughTheMenu()
     boxes.clear();
     boxes.answer({MsgAnswer::Yes, MsgAnswer::Ok});
     page->deleteRowsAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 20000);
     QCOMPARE(boxes.lastText(), u"同步删除过程结束！\r\n成功：1\r\n失败：0"_s);
     QCOMPARE(fx.db.scalar(u"SELECT COUNT(*) FROM House_TblGetItemOrderInfo WHERE cOrderId='SD-CKLLD-4';"_s), u"1"_s);
 

@@ -153,6 +153,7 @@ const QList<Operation> &operations()
              s.f.grid()->setCurrentCell(1, 1);
              rec.answer({MsgAnswer::Yes});
              s.f.page->deleteSelectedLines();
+             QTRY_VERIFY_WITH_TIMEOUT(!s.f.page->isDeletingLines(), 20000);
          }},
         {"modify order header", 2,
          [](Shop &s, MessageRecorder &rec, bool) {
@@ -234,6 +235,7 @@ const QList<Operation> &operations()
                  2, {QString(), u"滑轮"_s, u"HL-22"_s, u"2"_s, u"工地完成"_s, u"120"_s, u"5"_s});
              rec.answer({MsgAnswer::Yes});
              s.requisitions->storeLines();
+             QTRY_VERIFY_WITH_TIMEOUT(!s.requisitions->isRunning(), 20000);
          }},
         {"modify requisition lines", 0,
          [](Shop &s, MessageRecorder &rec, bool allowed) {
@@ -244,6 +246,7 @@ const QList<Operation> &operations()
              else
                  rec.answer({MsgAnswer::Yes});
              s.requisitions->modifyLines();
+             QTRY_VERIFY_WITH_TIMEOUT(!s.requisitions->isRunning(), 20000);
          }},
         {"delete requisition lines", 0,
          [](Shop &s, MessageRecorder &rec, bool) {
@@ -251,6 +254,7 @@ const QList<Operation> &operations()
              s.requisitions->grid()->setCurrentCell(1, 1);
              rec.answer({MsgAnswer::Yes});
              s.requisitions->deleteRows();
+             QTRY_VERIFY_WITH_TIMEOUT(!s.requisitions->isRunning(), 20000);
          }},
         {"post on the board", 0,
          [](Shop &s, MessageRecorder &, bool) {

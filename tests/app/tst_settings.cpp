@@ -241,14 +241,17 @@ void TestSettings::connectionTestAndSave()
     // A user name the server does not know fails even where root needs no password.
     child<QLineEdit>(&w, u"userEdit"_s)->setText(u"nobody_here"_s);
     test->click();
+    // The probe runs on a worker: the button stays off until its answer is shown.
+    QVERIFY(!test->isEnabled());
+    QTRY_VERIFY(test->isEnabled());
     QCOMPARE(boxes.lastText(), u"连接失败！"_s);
     QCOMPARE(boxes.lastStyle(), 48);
-    QVERIFY(test->isEnabled());
     QVERIFY(fx.db.session().Query(u"SELECT 1;"_s)); // the program's own connection is untouched
 
     child<QLineEdit>(&w, u"userEdit"_s)->setText(fx.db.server().user);
     child<QLineEdit>(&w, u"passwordEdit"_s)->setText(fx.db.server().password);
     test->click();
+    QTRY_VERIFY(test->isEnabled());
     QCOMPARE(boxes.lastText(), u"连接成功！"_s);
 
     // Saved as typed, without checks; the password scrambled.

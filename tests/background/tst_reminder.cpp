@@ -479,7 +479,7 @@ void ReminderTest::editedLinesAreNotDroppedUnasked()
     f.addThreeWaitingOrders();
     f.addLine({.number = u"SD-YG-1"_s, .name = u"50系列平开窗框"_s, .code = u"GR50-01"_s, .size = 6, .itemNum = 24});
     QVERIFY(f.load(u"SD-YG-1"_s));
-    f.page->lines().paintRow(1, OrderRowColor::Changed);
+    f.page->lines().markEdited(1);
     f.duties->runReminder();
     MessageRecorder rec;
     rec.answer({answer});

@@ -299,7 +299,7 @@ void TestOrderLoading::refreshAsksBeforeDroppingChanges()
     QCOMPARE(f.field(Field::ProjectName)->currentText(), u"改过"_s);
 
     QVERIFY(f.page->findOrders(u"SD-YGHY-1"_s));
-    f.page->lines().paintRow(2, OrderRowColor::Changed);
+    f.page->lines().markEdited(2);
     f.grid()->setText(2, 1, u"未保存"_s);
     rec.answer({MsgAnswer::No});
     f.page->lines().refreshAction()->trigger();

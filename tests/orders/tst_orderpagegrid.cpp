@@ -285,6 +285,7 @@ void TestOrderPageGrid::deleteFromGridOnly()
     MessageRecorder rec;
     rec.answer({MsgAnswer::Cancel});
     f.page->lines().deleteLinesAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.page->isDeletingLines(), 20000);
     QCOMPARE(rec.texts(),
              QStringList{u"是否删除条目【料1(C-1)】等3条记录？\r\n*点击[是]将同步删除服务器数据，点击[否]只删除表单数据，"
                          "点击[取消]不做任何操作。"_s});
@@ -294,6 +295,7 @@ void TestOrderPageGrid::deleteFromGridOnly()
     rec.clear();
     rec.answer({MsgAnswer::No});
     f.page->lines().deleteLinesAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.page->isDeletingLines(), 20000);
     QCOMPARE(rec.texts().size(), 1);
     QCOMPARE(f.grid()->rowCount(), 3);
     QCOMPARE(f.grid()->text(1, 1), u"料4"_s);
@@ -312,6 +314,7 @@ void TestOrderPageGrid::deleteFromServerStopsAtMissingLine()
     MessageRecorder rec;
     rec.answer({MsgAnswer::Yes});
     f.page->lines().deleteLinesAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.page->isDeletingLines(), 20000);
     // From the last row upwards: line 3 goes, line 2 is missing and the loop stops there.
     QCOMPARE(rec.texts().size(), 2);
     QVERIFY(rec.texts().first().startsWith(u"是否删除条目【料1(C-1)】等3条记录？"_s));
@@ -325,6 +328,7 @@ void TestOrderPageGrid::deleteFromServerStopsAtMissingLine()
     rec.clear();
     rec.answer({MsgAnswer::Yes});
     f.page->lines().deleteLinesAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.page->isDeletingLines(), 20000);
     QCOMPARE(rec.texts(), (QStringList{u"是否删除条目【料4(C-4)】记录？\r\n*点击[是]将同步删除服务器数据，点击[否]只删除表单数据，"
                                        "点击[取消]不做任何操作。"_s,
                                        u"同步删除过程结束！\r\n成功：1\r\n失败：0"_s}));
@@ -350,6 +354,7 @@ void TestOrderPageGrid::deleteRowAddedOnPage()
     MessageRecorder rec;
     rec.answer({MsgAnswer::Yes});
     f.page->lines().deleteLinesAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.page->isDeletingLines(), 20000);
     QCOMPARE(rec.lastText(), u"同步删除过程结束！\r\n成功：1\r\n失败：0"_s);
     QCOMPARE(f.lineCount(), 1);
     QCOMPARE(f.grid()->rowCount(), 3);

@@ -129,7 +129,7 @@ void TestScanToOpen::orderScannedTwiceOpensOnce()
 
     // Scanned again later, with a line changed meanwhile: asked first, and "否" keeps it.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
-    f.page->lines().paintRow(1, OrderRowColor::Changed);
+    f.page->lines().markEdited(1);
     f.grid()->setText(1, OrderColumn::Note, u"现场改"_s);
     rec.answer({MsgAnswer::No});
     Scan(number, u"SD-YGHY-1"_s);
@@ -148,7 +148,7 @@ void TestScanToOpen::orderScanAsksBeforeDroppingEdits()
     f.addSampleOrders();
     QVERIFY(f.load(u"SD-YGHY-1"_s));
     ShowActive(f.page.get());
-    f.page->lines().paintRow(2, OrderRowColor::Changed);
+    f.page->lines().markEdited(2);
     f.grid()->setText(2, OrderColumn::ItemName, u"未保存"_s);
     QComboBox *number = f.field(Field::OrderId);
     const QStringList listsBefore = ListOf(number);

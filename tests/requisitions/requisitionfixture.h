@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "db/dbsession.h"
 #include "db/sql.h"
@@ -16,6 +17,10 @@
 #include "support/testdatabase.h"
 #include "ui/appcontext.h"
 #include "ui/cellgrid.h"
+
+/// Waits until the page's run of lines, if one started, has ended and shown its closing message
+/// (the run's statements go on a worker thread).
+#define WAIT_FOR_LINE_RUN(page) QTRY_VERIFY_WITH_TIMEOUT(!(page)->isRunning(), 20000)
 
 struct RequisitionFixture
 {

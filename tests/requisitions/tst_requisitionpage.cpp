@@ -115,6 +115,7 @@ private slots:
     void highlightNeverReachesTheSummaryRow();
     void insertingRows();
     void storingTwiceThenModifying();
+    void pressesDuringARunStartNothing();
     void deletingRowsWithNoAndYes();
     void failuresKeepTheMarksOfRowsHandled();
     void modifyingTheHeader();
@@ -436,6 +437,7 @@ void TestRequisitionPage::storingTwiceThenModifying()
 
     rec.answer({MsgAnswer::Yes, MsgAnswer::Ok});
     f.page->storeLines();
+    WAIT_FOR_LINE_RUN(f.page);
     QCOMPARE(rec.texts(), (QStringList{u"是否要录入领料单信息到订单号【SD-CKLLD-2】？"_s,
                                        u"录入领料单明细完成！\r\n成功：2  失败：0  存在：0"_s}));
     QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s, u"cOrderId='SD-CKLLD-2'"_s), 2);
@@ -449,6 +451,7 @@ void TestRequisitionPage::storingTwiceThenModifying()
     rec.clear();
     rec.answer({MsgAnswer::Yes, MsgAnswer::Ok});
     f.page->storeLines();
+    WAIT_FOR_LINE_RUN(f.page);
     QCOMPARE(rec.lastText(), u"录入领料单明细完成！\r\n成功：0  失败：0  存在：2"_s);
     QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 5);
 
@@ -458,6 +461,7 @@ void TestRequisitionPage::storingTwiceThenModifying()
     cells.setText(2, Col::FirstDraw, u"100"_s);
     rec.answer({MsgAnswer::Yes, MsgAnswer::No});
     f.page->modifyLines();
+    WAIT_FOR_LINE_RUN(f.page);
     QCOMPARE(rec.texts(),
              (QStringList{u"确定要修改【SD-CKLLD-2】领料单明细吗？\r\n*提示：修改将会连同应领取数量和已领取数量一起修改。"_s,
                           u"修改完毕，其中修改成功：2  修改失败：0  新增成功：0  新增失败：0\r\n*提示：点击【是】将刷新明细，点击【否】不刷新。"_s}));
@@ -472,14 +476,47 @@ void TestRequisitionPage::storingTwiceThenModifying()
     cells.setText(3, Col::ItemName, u"合页"_s);
     rec.answer({MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::Yes, MsgAnswer::Yes});
     f.page->modifyLines();
+    WAIT_FOR_LINE_RUN(f.page);
     QVERIFY(rec.boxes().at(1).text.startsWith(u"修改完毕，其中修改成功：2  修改失败：0  新增成功：1  新增失败：0"_s));
     f.page->modifyLines();
+    WAIT_FOR_LINE_RUN(f.page);
     QVERIFY(rec.boxes().at(3).text.startsWith(u"修改完毕，其中修改成功：3  修改失败：0  新增成功：0"_s));
     QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s, u"cOrderId='SD-CKLLD-2'"_s), 3);
     // Yes loaded the requisition again, with its summary.
     QCOMPARE(f.grid()->rowCount(), 5);
     QCOMPARE(f.grid()->text(4, 0), u"汇总"_s);
     QCOMPARE(f.grid()->text(4, Col::Drawn), u"165"_s);
+}
+
+void TestRequisitionPage::pressesDuringARunStartNothing()
+{
+    RequisitionFixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.addSampleRequisitions();
+    MessageRecorder rec;
+    QVERIFY(listAll(f));
+    answerRowCount(u"2"_s);
+    f.page->insertRows();
+    f.grid()->cells().setRowTexts(1, {QString(), u"滑轮"_s, u"HL-22"_s, u"2"_s, u"工地完成"_s, u"120"_s});
+    f.grid()->cells().setRowTexts(2, {QString(), u"锁点"_s, u"SD-08"_s, u"1"_s, u"车间完成"_s, u"240"_s});
+    f.grid()->setCurrentCell(1, 1);
+
+    rec.answer({MsgAnswer::Yes, MsgAnswer::Ok});
+    f.page->storeLines();
+    // The statements go on a worker: the page is back at once, its buttons and grid off until
+    // the run's closing message. Another press of any line operation asks nothing and runs nothing.
+    QVERIFY(f.page->isRunning());
+    QVERIFY(!f.page->storeLinesButton()->isEnabled());
+    QVERIFY(!f.grid()->isEnabled());
+    f.page->storeLines();
+    f.page->modifyLines();
+    f.page->deleteRows();
+    WAIT_FOR_LINE_RUN(f.page);
+    QCOMPARE(rec.texts(), (QStringList{u"是否要录入领料单信息到订单号【SD-CKLLD-2】？"_s,
+                                       u"录入领料单明细完成！\r\n成功：2  失败：0  存在：0"_s}));
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s, u"cOrderId='SD-CKLLD-2'"_s), 2);
+    QVERIFY(f.page->storeLinesButton()->isEnabled());
+    QVERIFY(f.grid()->isEnabled());
 }
 
 void TestRequisitionPage::deletingRowsWithNoAndYes()
@@ -495,8 +532,10 @@ void TestRequisitionPage::deletingRowsWithNoAndYes()
     f.grid()->setCurrentCell(2, 1);
     rec.answer({MsgAnswer::Cancel, MsgAnswer::No});
     f.page->deleteRows();
+    WAIT_FOR_LINE_RUN(f.page);
     QCOMPARE(f.grid()->rowCount(), 5);
     f.page->deleteRows();
+    WAIT_FOR_LINE_RUN(f.page);
     QCOMPARE(rec.texts(), (QStringList(2, u"是否删除条目【执手(SB-35)】记录？\r\n*点击[是]将同步删除服务器数据，"
                                          "点击[否]只删除表单数据，点击[取消]不做任何操作。"_s)));
     QCOMPARE(f.grid()->rowCount(), 4);
@@ -516,6 +555,7 @@ void TestRequisitionPage::deletingRowsWithNoAndYes()
     f.grid()->setSelectedRange(CellRange(2, 1, 5, 3));
     rec.answer({MsgAnswer::Yes, MsgAnswer::Ok});
     f.page->deleteRows();
+    WAIT_FOR_LINE_RUN(f.page);
     QCOMPARE(rec.texts(), (QStringList{u"是否删除条目【执手(SB-35)】等3条记录？\r\n*点击[是]将同步删除服务器数据，"
                                        "点击[否]只删除表单数据，点击[取消]不做任何操作。"_s,
                                        u"同步删除过程结束！\r\n成功：3\r\n失败：0"_s}));
@@ -538,35 +578,34 @@ void TestRequisitionPage::failuresKeepTheMarksOfRowsHandled()
     cells.setRowTexts(1, {QString(), u"滑轮"_s, u"HL-22"_s, u"2"_s, u"工地完成"_s, u"120"_s});
     cells.setRowTexts(2, {QString(), u"锁点"_s, u"SD-08"_s, u"1"_s, u"车间完成"_s, u"240"_s});
     cells.setRowTexts(3, {QString(), u"合页"_s, u"ZJ-100"_s, u"4"_s, u"车间完成"_s, u"10"_s});
-    // The lines table goes away while the second row is handled, as a lost server would.
-    f.ctx.statusText = [&f](int, const QString &text) {
-        if (text.contains(u"锁点"_s))
-            f.db.adminExec(u"RENAME TABLE House_TblGetItemOrderInfo TO House_TblGetItemOrderInfo_gone;"_s);
-    };
+    // The lines table is gone, as on a lost server: the first lookup fails. (How rows handled
+    // before such a failure keep their marks is checked on the run itself, in tst_requisitionstore.)
+    f.db.adminExec(u"RENAME TABLE House_TblGetItemOrderInfo TO House_TblGetItemOrderInfo_gone;"_s);
     rec.answer({MsgAnswer::Yes, MsgAnswer::Ok});
     f.page->storeLines();
+    WAIT_FOR_LINE_RUN(f.page);
     QCOMPARE(rec.boxes().size(), 2);
-    QVERIFY2(rec.lastText().startsWith(u"录入领料单明细查询失败，错误位于：2行。\r\n"_s), qPrintable(rec.lastText()));
+    QVERIFY2(rec.lastText().startsWith(u"录入领料单明细查询失败，错误位于：1行。\r\n"_s), qPrintable(rec.lastText()));
     QCOMPARE(rec.lastStyle(), int(MsgStyle::StopOk));
-    // Row 1 is stored and says so; rows 2 and 3 are marked not submitted (counted in the box),
-    // so that storing again stores exactly those; the status column stays.
-    QVERIFY2(rec.lastText().contains(u"未提交：2"_s), qPrintable(rec.lastText()));
+    // Every row is marked not submitted (counted in the box), so that storing again stores
+    // exactly those; the status column stays.
+    QVERIFY2(rec.lastText().contains(u"成功：0  存在：0  未提交：3"_s), qPrintable(rec.lastText()));
     QCOMPARE(f.grid()->columnCount(), 15);
     QCOMPARE(f.grid()->text(0, 14), u"状态"_s);
-    QCOMPARE(f.grid()->text(1, 14), u"<成功>"_s);
-    QCOMPARE(cells.backColor(1, 1), 255 * 256);
-    QCOMPARE(f.grid()->text(2, 14), u"<未提交>"_s);
-    QCOMPARE(f.grid()->text(3, 14), u"<未提交>"_s);
-    QCOMPARE(cells.backColor(2, 1), 255);
+    for (int row = 1; row <= 3; ++row) {
+        QCOMPARE(f.grid()->text(row, 14), u"<未提交>"_s);
+        QCOMPARE(cells.backColor(row, 1), 255);
+    }
     QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM House_TblGetItemOrderInfo_gone WHERE cOrderId='SD-CKLLD-2';"_s),
-             u"1"_s);
+             u"0"_s);
+    QVERIFY(f.page->storeLinesButton()->isEnabled());
 
     // Each modified row fails on its own and is marked so; the next run starts with one status column.
-    f.ctx.statusText = [](int, const QString &) {};
     rec.clear();
     rec.answer({MsgAnswer::Yes, MsgAnswer::No});
     f.page->modifyLines();
-    QVERIFY2(rec.lastText().startsWith(u"修改完毕，其中修改成功：0  修改失败：0  新增成功：0  新增失败：2"_s),
+    WAIT_FOR_LINE_RUN(f.page);
+    QVERIFY2(rec.lastText().startsWith(u"修改完毕，其中修改成功：0  修改失败：0  新增成功：0  新增失败：3"_s),
              qPrintable(rec.lastText()));
     QCOMPARE(f.grid()->columnCount(), 14);
 

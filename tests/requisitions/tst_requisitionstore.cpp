@@ -49,6 +49,7 @@ private slots:
     void textsAreStoredExactly();
     void deletionTakesHeaderAndLinesTogether();
     void storingTwiceFindsTheLinesStored();
+    void lookupFailingMidRunLeavesTheRestToStoreAgain();
     void twoWorkstationsStoringTheSameLinesStoreThemOnce();
     void modifyingUpdatesInPlaceAndAddsNewRowsOnce();
     void deletingRowsNeverMatchesAnEmptyLineNumber();
@@ -274,6 +275,48 @@ void TestRequisitionStore::storingTwiceFindsTheLinesStored()
     // A remark differing only in letter case is another line.
     const QList<RequisitionRowData> caseChanged = {{1, rowCells({}, u"合页"_s, u"ZJ-100"_s, u"200"_s, {}, u"先领 "_s)}};
     QCOMPARE(StoreRequisitionLines(store, u"SD-CKLLD-1"_s, caseChanged, cb).inserted, 1);
+}
+
+void TestRequisitionStore::lookupFailingMidRunLeavesTheRestToStoreAgain()
+{
+    RequisitionFixture f(9, false);
+    REQUIRE_TEST_DB(f.db);
+    f.addRequisition(u"SD-CKLLD-1"_s, u"阳光花园"_s, u"安装一班"_s);
+    RequisitionStore store(f.db.session());
+    const QList<RequisitionRowData> rows = {
+        {1, rowCells({}, u"滑轮"_s, u"HL-22"_s, u"120"_s)},
+        {2, rowCells({}, u"锁点"_s, u"SD-08"_s, u"240"_s)},
+        {3, rowCells({}, QString(), u"无名"_s, u"1"_s)},
+        {4, rowCells({}, u"合页"_s, u"ZJ-100"_s, u"10"_s)},
+    };
+    QList<QPair<int, RowMark>> marks;
+    LineRunCallbacks cb;
+    cb.rowDone = [&marks](int row, RowMark mark, qint64) { marks.append({row, mark}); };
+    cb.timestamp = [] { return u"2026-12-01 09:30:15:250"_s; };
+    // The lines table goes away while the second row is handled, as a lost server would.
+    bool gone = false;
+    cb.progress = [&](const QString &text) {
+        if (text.contains(u"锁点"_s) && !gone)
+            gone = f.db.adminExec(u"RENAME TABLE House_TblGetItemOrderInfo TO House_TblGetItemOrderInfo_gone;"_s);
+    };
+    const StoreRunResult broken = StoreRequisitionLines(store, u"SD-CKLLD-1"_s, rows, cb);
+    QVERIFY(gone);
+    QCOMPARE(broken.inserted, 1);
+    QCOMPARE(broken.stoppedAtRow, 2);
+    QVERIFY(!broken.error.isEmpty());
+    // Every named row from the failed one on is not submitted; the row without a name is no line.
+    QCOMPARE(broken.notSubmitted, 2);
+    QCOMPARE(marks, (QList<QPair<int, RowMark>>{
+                        {1, RowMark::Stored}, {2, RowMark::NotSubmitted}, {4, RowMark::NotSubmitted}}));
+
+    // Storing again stores exactly the rows not submitted.
+    QVERIFY(f.db.adminExec(u"RENAME TABLE House_TblGetItemOrderInfo_gone TO House_TblGetItemOrderInfo;"_s));
+    marks.clear();
+    cb.progress = {};
+    const StoreRunResult again = StoreRequisitionLines(store, u"SD-CKLLD-1"_s, rows, cb);
+    QCOMPARE(again.inserted, 2);
+    QCOMPARE(again.existing, 1);
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 3);
 }
 
 void TestRequisitionStore::twoWorkstationsStoringTheSameLinesStoreThemOnce()

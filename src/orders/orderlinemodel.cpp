@@ -1,0 +1,287 @@
+#include "orderlinemodel.h"
+
+#include "orders/ordergridrules.h"
+#include "orders/ordertypes.h"
+#include "ui/cellgridmodel.h"
+
+using namespace Qt::StringLiterals;
+
+LineValues OrderLineItem::values() const
+{
+    return ReadLineValues(rowData());
+}
+
+OrderLineModel::OrderLineModel(CellGridModel &cells, QObject *parent)
+    : QObject(parent)
+    , m_cells(cells)
+{
+    // What each row stands for follows the grid's row insertions and removals, whoever makes
+    // them (the Down key, a paste, a deletion, a run).
+    connect(&m_cells, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        m_rows.insert(first, last - first + 1, RowInfo{});
+    });
+    connect(&m_cells, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+        if (first < m_rows.size())
+            m_rows.remove(first, std::min<qsizetype>(last - first + 1, m_rows.size() - first));
+    });
+    connect(&m_cells, &QAbstractItemModel::modelReset, this, [this] {
+        if (!m_filling)
+            resetRows();
+    });
+    resetRows();
+}
+
+OrderLineModel::~OrderLineModel() = default;
+
+bool OrderLineModel::isHardware() const
+{
+    return IsHardwareKind(m_orderKind);
+}
+
+void OrderLineModel::resetRows()
+{
+    m_rows = QList<RowInfo>(m_cells.rows(), RowInfo{});
+    if (!m_rows.isEmpty())
+        m_rows[0].kind = RowKind::Title;
+}
+
+void OrderLineModel::layOut(int orderKind)
+{
+    m_orderKind = orderKind;
+    CellGridModel &cells = m_cells;
+    cells.beginBulkUpdate();
+    cells.reset(1, 1);
+    cells.setText(0, 0, HeadingTitle);
+    for (const GridColumnSpec &column : ParseColumnLayout(LayoutTextForKind(orderKind))) {
+        const int index = cells.columns();
+        cells.setColumnCount(index + 1);
+        cells.setText(0, index, column.title);
+        cells.setColumnWidth(index, column.width);
+    }
+    cells.endBulkUpdate();
+    resetRows();
+}
+
+void OrderLineModel::load(int orderKind, const QList<OrderLine> &lines)
+{
+    CellGridModel &cells = m_cells;
+    const bool hardware = IsHardwareKind(orderKind);
+    m_filling = true;
+    cells.beginBulkUpdate();
+    layOut(orderKind);
+    const int last = cells.columns() - 1;
+
+    if (lines.isEmpty()) {
+        cells.setRowCount(11);
+        cells.mergeCells(CellRange(1, 1, 10, last));
+        cells.setText(1, 1, NoLinesPlaceholder);
+        cells.setTextColor(CellRange(1, 1), OrderRowColor::RedText);
+        cells.setAlignment(CellRange(1, 1), CellAlign::Center);
+        cells.setReadOnly(CellRange(1, 1), true);
+        resetRows();
+        for (int row = 1; row < m_rows.size(); ++row)
+            m_rows[row].kind = RowKind::Placeholder;
+    } else {
+        const int count = int(lines.size());
+        const int summary = count + 1;
+        cells.setRowCount(count + 2);
+        resetRows();
+        LineTotals totals;
+        for (int i = 0; i < count; ++i) {
+            const OrderLine &line = lines[i];
+            cells.setRowTexts(i + 1, LoadedLineTexts(line, hardware, totals));
+            m_rows[i + 1] = RowInfo{RowKind::Line, LineState::Stored, line.No};
+        }
+        cells.setTextColor(CellRange(1, OrderColumn::ToNum, count, OrderColumn::ToNum), OrderRowColor::BlueText);
+        cells.setFontStyle(CellRange(1, OrderColumn::ToNum, count, OrderColumn::ToNum), CellFontStyle::Bold);
+        cells.setTextColor(CellRange(1, OrderColumn::OpenNum, count, OrderColumn::OpenNum), OrderRowColor::RedText);
+        cells.setFontStyle(CellRange(1, OrderColumn::OpenNum, count, OrderColumn::OpenNum), CellFontStyle::Bold);
+
+        cells.setText(summary, OrderColumn::Heading, SummaryHeading);
+        cells.mergeCells(CellRange(summary, 1, summary, 4));
+        for (const SummaryCell &cell : totals.cells(hardware))
+            cells.setText(summary, cell.column, cell.text);
+        const CellRange summaryCells(summary, 1, summary, last);
+        cells.setBackColor(summaryCells, OrderRowColor::Summary);
+        cells.setFontStyle(summaryCells, CellFontStyle::Bold);
+        cells.setTextColor(summaryCells, OrderRowColor::BlueText);
+        m_rows[summary].kind = RowKind::Summary;
+    }
+    cells.endBulkUpdate();
+    m_filling = false;
+}
+
+void OrderLineModel::openEmptyRows(int count)
+{
+    for (int r = m_cells.rows() - 1; r >= 1; --r)
+        m_cells.splitCells(r, 1);
+    m_cells.setRowCount(1);
+    m_cells.setRowCount(count + 1);
+}
+
+OrderLineModel::RowKind OrderLineModel::kind(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return RowKind::Line;
+    return m_rows[row].kind;
+}
+
+int OrderLineModel::summaryRow() const
+{
+    for (int row = int(m_rows.size()) - 1; row >= 1; --row) {
+        if (m_rows[row].kind == RowKind::Summary)
+            return row;
+    }
+    return -1;
+}
+
+bool OrderLineModel::hasLineRows() const
+{
+    return m_cells.rows() > 1 && !hasPlaceholder();
+}
+
+LineState OrderLineModel::state(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row].state : LineState::New;
+}
+
+void OrderLineModel::setState(int row, LineState state)
+{
+    if (row >= 1 && row < m_rows.size() && m_rows[row].kind == RowKind::Line)
+        m_rows[row].state = state;
+}
+
+std::optional<qint64> OrderLineModel::storedNo(int row) const
+{
+    if (row < 0 || row >= m_rows.size() || m_rows[row].storedNo <= 0)
+        return std::nullopt;
+    return m_rows[row].storedNo;
+}
+
+void OrderLineModel::setStoredNo(int row, std::optional<qint64> lineNo)
+{
+    if (row < 0 || row >= m_cells.rows())
+        return;
+    if (m_rows.size() < m_cells.rows())
+        m_rows.resize(m_cells.rows());
+    m_rows[row].storedNo = lineNo.value_or(0);
+}
+
+void OrderLineModel::settle(int row, LineOutcome outcome, qint64 lineNo)
+{
+    if (row < 1 || row >= m_rows.size())
+        return;
+    RowInfo &info = m_rows[row];
+    switch (outcome) {
+    case LineOutcome::Stored: info.state = LineState::Stored; break;
+    case LineOutcome::AlreadyStored:
+    case LineOutcome::Unknown: info.state = LineState::AlreadyExisting; break;
+    case LineOutcome::Failed:
+    case LineOutcome::NotSubmitted: info.state = LineState::Failed; break;
+    case LineOutcome::None: return;
+    }
+    // A row already standing for a stored line keeps it.
+    if (lineNo > 0 && info.storedNo <= 0)
+        info.storedNo = lineNo;
+}
+
+void OrderLineModel::clearEditMarks()
+{
+    for (RowInfo &info : m_rows) {
+        if (info.state == LineState::Edited)
+            info.state = info.storedNo > 0 ? LineState::Stored : LineState::New;
+    }
+}
+
+bool OrderLineModel::hasEditedRows() const
+{
+    return std::any_of(m_rows.cbegin(), m_rows.cend(),
+                       [](const RowInfo &info) { return info.state == LineState::Edited; });
+}
+
+OrderLineItem OrderLineModel::line(int row) const
+{
+    OrderLineItem item;
+    item.row = row;
+    item.state = state(row);
+    item.storedNo = storedNo(row);
+    item.cells.reserve(m_cells.columns());
+    for (int c = 0; c < m_cells.columns(); ++c)
+        item.cells << m_cells.text(row, c);
+    return item;
+}
+
+QList<OrderLineItem> OrderLineModel::lines() const
+{
+    QList<OrderLineItem> out;
+    out.reserve(m_cells.rows());
+    for (int row = 1; row < m_cells.rows(); ++row) {
+        if (isLine(row))
+            out << line(row);
+    }
+    return out;
+}
+
+void OrderLineModel::recomputeRow(int row, bool hardware)
+{
+    if (row < 1 || row >= m_cells.rows())
+        return;
+    const ComputedCells computed =
+        ComputeRowCells([this, row](int c) { return m_cells.text(row, c); }, hardware);
+    m_cells.setText(row, OrderColumn::TotalNum, computed.totalNum);
+    m_cells.setText(row, OrderColumn::TotalWeight, computed.totalWeight);
+    m_cells.setText(row, OrderColumn::OpenNum, computed.openNum);
+    if (!hardware && m_cells.columns() > OrderColumn::OpenWeight)
+        m_cells.setText(row, OrderColumn::OpenWeight, computed.openWeight);
+}
+
+void OrderLineModel::recomputeSummary(bool hardware)
+{
+    const int summary = summaryRow();
+    if (summary < 1)
+        return;
+    // Totals over the line rows only: the summary row is marked, not recognised by its heading.
+    const QList<SummaryCell> totals = ComputeSummary(
+        m_cells.rows(),
+        [this](int row, int column) {
+            return kind(row) == RowKind::Line ? m_cells.text(row, column) : QString();
+        },
+        hardware);
+    for (const SummaryCell &cell : totals) {
+        if (cell.column < m_cells.columns())
+            m_cells.setText(summary, cell.column, cell.text);
+    }
+}
+
+bool OrderLineModel::isLockedInModifyMode(int row, int column, int level) const
+{
+    return column == OrderColumn::TotalNum || column == OrderColumn::TotalWeight || column == OrderColumn::OpenNum
+           || column == OrderColumn::OpenWeight || row == m_cells.rows() - 1
+           || (column == OrderColumn::ToNum && level < 4);
+}
+
+int OutcomeColor(LineOutcome outcome)
+{
+    switch (outcome) {
+    case LineOutcome::Stored: return OrderRowColor::Stored;
+    case LineOutcome::Failed:
+    case LineOutcome::NotSubmitted: return OrderRowColor::Failed;
+    case LineOutcome::AlreadyStored:
+    case LineOutcome::Unknown: return OrderRowColor::AlreadyStored;
+    case LineOutcome::None: break;
+    }
+    return OrderRowColor::Plain;
+}
+
+QString OutcomeText(LineOutcome outcome)
+{
+    switch (outcome) {
+    case LineOutcome::Stored: return u"<成功>"_s;
+    case LineOutcome::Failed: return u"<失败>"_s;
+    case LineOutcome::AlreadyStored: return u"<已存在>"_s;
+    case LineOutcome::NotSubmitted: return u"<未提交>"_s;
+    case LineOutcome::Unknown: return u"<未知>"_s;
+    case LineOutcome::None: break;
+    }
+    return {};
+}

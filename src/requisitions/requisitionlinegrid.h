@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QList>
+
+#include "requisitions/requisitionlines.h"
+#include "requisitions/requisitiontypes.h"
+
+class CellGrid;
+class QAction;
+class QMenu;
+class QPoint;
+class QPushButton;
+
+/// The requisition page's group "单据明细": the detail grid with the drawn quantities, its buttons
+/// and its pop-up menu "领料单菜单". It owns how lines are shown and edited (the columns, the
+/// computed 实际领用 and the summary row, the row colours and the status column of a run); what
+/// its buttons and menu entries ask for is reported by the signals below, and storing and
+/// deleting are done by the page.
+class RequisitionLineGrid final : public QGroupBox
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RequisitionLineGrid)
+
+public:
+    explicit RequisitionLineGrid(QWidget *parent = nullptr);
+
+    CellGrid *grid() const { return m_grid; }
+    QPushButton *storeLinesButton() const { return m_storeLinesButton; }   ///< "录入明细(&T)"
+    QPushButton *modifyLinesButton() const { return m_modifyLinesButton; } ///< "修改明细(&R)"
+    QPushButton *printButton() const { return m_printButton; }             ///< "打印(&P)"
+    QMenu *gridMenu() const { return m_gridMenu; }                         ///< "领料单菜单"
+    QAction *insertRowsAction() const { return m_insertRowsAction; }       ///< "&I.插入行..."
+    QAction *deleteRowsAction() const { return m_deleteRowsAction; }       ///< "&D.删除行"
+    QAction *refreshAction() const { return m_refreshAction; }             ///< "&V.刷新"
+
+    /// Clears the grid and builds its title row and thirteen columns.
+    void layOutColumns();
+    /// A loaded requisition's lines with their summary row.
+    void fillGrid(const QList<RequisitionLine> &lines);
+    /// The message of a requisition without lines.
+    void showNoLines();
+    /// "&I.插入行...": asks how many, then inserts them above the summary row (or replaces the
+    /// no-lines message by them and a summary row).
+    void insertRows();
+    bool isSummaryRow(int row) const;
+    bool hasLineRows() const;
+    /// Recomputes 实际领用 of every row and the summary's totals.
+    void recompute();
+
+    /// A run holds the grid and the buttons below it.
+    void setRunning(bool running);
+    /// The status column of a run appears.
+    void showStatusColumn() { appendStatusColumn(); }
+    /// A run's lines are handled next: the status column appears, the rows turn white.
+    void beginRunMarks();
+    /// A run's outcome of a row (`mark` a RowMark): its colour and status text; a row typed on
+    /// the page names the line stored for it from then on.
+    void markRow(int row, int mark, qint64 lineNo);
+    /// The run is over: the status column goes, the rows turn white.
+    void endRunMarks();
+    void removeRow(int row) { removeRows(row, 1); }
+    void removeRows(int firstRow, int count);
+    /// Rows firstRow .. lastRow as plain texts for a run.
+    QList<RequisitionRowData> rows(int firstRow, int lastRow) const;
+
+signals:
+    void storeClicked();
+    void modifyClicked();
+    void printClicked();
+    void deleteRowsWanted();
+    void refreshWanted();
+
+private:
+    void paintRows(int firstRow, int lastRow, int color);
+    void onCurrentCellMoved(int row);
+    void onGridRightClick(const QPoint &globalPos);
+    void appendStatusColumn();
+    void removeStatusColumn();
+
+    CellGrid *m_grid = nullptr;
+    QPushButton *m_storeLinesButton = nullptr;
+    QPushButton *m_modifyLinesButton = nullptr;
+    QPushButton *m_printButton = nullptr;
+    QMenu *m_gridMenu = nullptr;
+    QAction *m_insertRowsAction = nullptr;
+    QAction *m_deleteRowsAction = nullptr;
+    QAction *m_refreshAction = nullptr;
+    int m_highlightedRow = 0;
+    int m_statusColumn = -1;
+    bool m_running = false;
+};
