@@ -9,6 +9,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class ReportList;
+class ResultPage;
 class SearchRunner;
 
 /// Page 2 of the main window, "查询被删除的订单": searches the history of orders deleted for
@@ -39,9 +40,6 @@ public:
 signals:
     void searchEnded();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void showOutcome(SearchOutcome &&outcome);
 
@@ -52,4 +50,5 @@ private:
     QRadioButton *m_fuzzy = nullptr;
     ReportList *m_list = nullptr;
     SearchRunner *m_runner = nullptr;
+    ResultPage *m_results = nullptr;
 };

@@ -14,15 +14,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "orders/orderkinddialog.h"
 #include "search/searchrunner.h"
 #include "ui/appcontext.h"
 #include "ui/messagebox.h"
-#include "ui/progressbox.h"
 #include "ui/reportlist.h"
+#include "ui/resultpage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -94,28 +93,24 @@ OrderSearchPage::OrderSearchPage(AppContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_runner(new SearchRunner(this))
+    , m_results(new ResultPage(this, {context.mainWindow, context.mainWindow, true, u"查询失败！\r\n"_s,
+                                      NothingFoundText, MsgStyle::ExclamationOk}))
 {
     setObjectName(u"orderSearchPage"_s);
+    m_results->setRunning([this] { return m_runner->isRunning(); });
     auto *layout = new QVBoxLayout(this);
     m_panel = new QGroupBox(u"检索条件"_s, this);
     m_panel->setObjectName(u"检索条件"_s);
     buildPanel(m_panel);
     layout->addWidget(m_panel);
 
-    m_list = new ReportList(this);
-    m_list->setObjectName(u"超级列表框1"_s);
-    m_list->setAccessibleName(u"订单查询结果"_s);
-    m_list->setColumns(resultColumns());
+    m_list = ResultPage::makeList(this, u"超级列表框1"_s, u"订单查询结果"_s, resultColumns(), &m_context.listSort);
     m_list->listModel()->setImages(reviewStatePictures());
-    m_list->setSharedSort(&m_context.listSort);
     layout->addWidget(m_list, 1);
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    m_pages = new QComboBox(this);
-    m_pages->setObjectName(u"组合框_显示页数"_s);
-    m_pages->setAccessibleName(u"显示页数"_s);
-    m_pages->setMinimumWidth(100);
+    m_pages = m_results->makePageChoice(this, u"组合框_显示页数"_s);
     bottom->addWidget(m_pages);
     layout->addLayout(bottom);
 
@@ -148,6 +143,7 @@ void OrderSearchPage::buildPanel(QGroupBox *panel)
     m_keyword = new QLineEdit(prompts()[0], panel);
     m_keyword->setObjectName(u"编辑框1"_s);
     m_keyword->setFixedHeight(30);
+    m_results->watchKeyword(m_keyword, prompts(), prompts()[KindField], [this] { setPrompt(); });
     m_keyword->installEventFilter(this);
     m_searchButton = new QPushButton(u"搜索一下"_s, panel);
     m_searchButton->setObjectName(u"搜索一下"_s);
@@ -264,25 +260,11 @@ void OrderSearchPage::setPrompt()
 
 bool OrderSearchPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_keyword) {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            if (prompts().contains(m_keyword->text()) && m_keyword->text() != prompts()[KindField])
-                m_keyword->clear();
-            QTimer::singleShot(0, m_keyword, &QLineEdit::selectAll);
-            break;
-        case QEvent::FocusOut:
-            if (m_keyword->text().isEmpty())
-                setPrompt();
-            break;
-        case QEvent::MouseButtonDblClick:
-            if (m_field->currentIndex() == KindField) {
-                chooseOrderKind();
-                return true;
-            }
-            break;
-        default:
-            break;
+    // The keyword box's prompts are the ResultPage's; a double click picks a kind.
+    if (watched == m_keyword && event->type() == QEvent::MouseButtonDblClick) {
+        if (m_field->currentIndex() == KindField) {
+            chooseOrderKind();
+            return true;
         }
     } else if ((watched == m_exactLabel || watched == m_fuzzyLabel) && event->type() == QEvent::MouseButtonPress) {
         (watched == m_exactLabel ? m_exact : m_fuzzy)->setChecked(true);
@@ -306,17 +288,8 @@ void OrderSearchPage::chooseOrderKind()
 
 void OrderSearchPage::startSearch()
 {
-    const QString keyword = m_keyword->text();
-    if (keyword.trimmed().isEmpty()) {
-        m_keyword->setFocus();
+    if (!m_results->keywordToSearch())
         return;
-    }
-    if (prompts().contains(keyword)) {
-        ShowMessageBox(m_context.mainWindow, EnterKeywordText, MsgStyle::ExclamationOk);
-        return;
-    }
-    if (m_runner->isRunning())
-        return; // Enter pressed again while the box is still opening: the first search runs
     m_pageChange = false;
     launch(false);
 }
@@ -343,7 +316,7 @@ void OrderSearchPage::launch(bool fromPageChoice)
     const int page = fromPageChoice ? qMax(0, m_pages->currentIndex()) : 0;
     const bool progress = !fromPageChoice;
     if (progress)
-        ShowProgressBox(m_context.mainWindow);
+        m_results->showProgress();
     DbSession *db = m_context.db;
     m_runner->run(
         [=] {
@@ -358,26 +331,8 @@ void OrderSearchPage::launch(bool fromPageChoice)
 void OrderSearchPage::showOutcome(SearchOutcome &&outcome, bool filtered, bool fromPageChoice, int page,
                                   bool progressShown)
 {
-    auto close = [&] {
-        if (progressShown)
-            HideProgressBox(m_context.mainWindow);
-        if (m_context.mainWindow)
-            m_context.mainWindow->activateWindow();
-    };
-    if (outcome.superseded) {
-        close();
+    if (!m_results->settle(outcome.superseded, outcome.ok, outcome.error, outcome.total, progressShown))
         return;
-    }
-    if (!outcome.ok) {
-        close();
-        ShowMessageBox(m_context.mainWindow, u"查询失败！\r\n"_s + outcome.error, MsgStyle::ExclamationOk);
-        return;
-    }
-    if (outcome.total == 0) {
-        close();
-        ShowMessageBox(m_context.mainWindow, NothingFoundText, MsgStyle::ExclamationOk);
-        return;
-    }
     m_resultLine->setText(u"搜索中..."_s);
     if (!filtered) {
         m_list->setRows(std::move(outcome.rows));
@@ -385,10 +340,7 @@ void OrderSearchPage::showOutcome(SearchOutcome &&outcome, bool filtered, bool f
     } else {
         const int pageSize = m_pageSize->currentText().toInt();
         if (!fromPageChoice) {
-            const QSignalBlocker blocker(m_pages);
-            m_pages->clear();
-            m_pages->addItems(PageEntries(OrderSearchPageCount(outcome.total, pageSize)));
-            m_pages->setCurrentIndex(0);
+            m_results->setPageEntries(PageEntries(OrderSearchPageCount(outcome.total, pageSize)));
             page = 0;
         }
         m_pageChange = false;
@@ -400,7 +352,7 @@ void OrderSearchPage::showOutcome(SearchOutcome &&outcome, bool filtered, bool f
         m_list->setRows(std::move(outcome.rows));
         m_resultLine->setText(FilteredSearchResultLine(outcome.total, page, shown));
     }
-    close();
+    m_results->closeSearch(progressShown);
 }
 
 void OrderSearchPage::onCellPressed(int row, int column)

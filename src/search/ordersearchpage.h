@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class ReportList;
+class ResultPage;
 class SearchRunner;
 
 /// Page 1 of the main window, "订单查询": finds orders and lists them, either by a quick search
@@ -92,6 +93,7 @@ private:
     ReportList *m_list = nullptr;
     QComboBox *m_pages = nullptr;
     SearchRunner *m_runner = nullptr;
+    ResultPage *m_results = nullptr;
     bool m_expanded = false;
     /// Set by the page choice: the search keeps the page choice's entries.
     bool m_pageChange = false;

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class ReportList;
+class ResultPage;
 class SearchRunner;
 
 /// Page 3 of the main window, "库存查询": finds order lines whose texts and numbers contain a
@@ -49,4 +50,5 @@ private:
     ReportList *m_list = nullptr;
     QComboBox *m_pages = nullptr;
     SearchRunner *m_runner = nullptr;
+    ResultPage *m_results = nullptr;
 };
