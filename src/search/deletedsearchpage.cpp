@@ -36,20 +36,16 @@ QList<ReportColumn> resultColumns()
 const QStringList &DeletedSearchPage::prompts()
 {
     static const QStringList texts = {EmptyPrompt,         u"请输入订单号"_s,   u"请输入工程名称"_s,
-                                      u"请输入项目名称"_s, u"请输入下单人员"_s, u"请输入发货厂家"_s,
-                                      u"请输入订单日期"_s, KindPrompt};
+                                 u"请输入项目名称"_s, u"请输入下单人员"_s, u"请输入发货厂家"_s,
+                                 u"请输入订单日期"_s, KindPrompt};
     return texts;
 }
 
 DeletedSearchPage::DeletedSearchPage(AppContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_runner(new SearchRunner(this))
-    , m_results(new ResultPage(this, {context.mainWindow, context.mainWindow, true, u"查询失败！\r\n"_s,
-                                      NothingFoundText, MsgStyle::ExclamationOk}))
+    : SearchPage(context, {context.mainWindow, context.mainWindow, true, u"查询失败！\r\n"_s,
+                                 NothingFoundText, MsgStyle::ExclamationOk}, parent)
 {
     setObjectName(u"deletedSearchPage"_s);
-    m_results->setRunning([this] { return m_runner->isRunning(); });
     auto *layout = new QVBoxLayout(this);
     auto *panel = new QGroupBox(u"检索条件"_s, this);
     panel->setObjectName(u"检索条件"_s);
@@ -94,17 +90,6 @@ DeletedSearchPage::DeletedSearchPage(AppContext &context, QWidget *parent)
 
     connect(m_searchButton, &QPushButton::clicked, this, &DeletedSearchPage::startSearch);
     connect(m_keyword, &QLineEdit::returnPressed, this, &DeletedSearchPage::startSearch);
-    connect(m_runner, &SearchRunner::idle, this, &DeletedSearchPage::searchEnded);
-}
-
-DeletedSearchPage::~DeletedSearchPage()
-{
-    delete m_runner;
-}
-
-bool DeletedSearchPage::isSearching() const
-{
-    return m_runner->isRunning();
 }
 
 void DeletedSearchPage::startSearch()

@@ -84,20 +84,16 @@ QLabel *buddyLabel(const QString &text, QWidget *buddy, QWidget *parent)
 const QStringList &OrderSearchPage::prompts()
 {
     static const QStringList texts = {u"请输入订单号"_s,   u"请输入工程名称"_s, u"请输入项目名称"_s,
-                                      u"请输入下单人员"_s, u"请输入发货厂家"_s, u"请双击选择订单种类"_s,
-                                      u"请输入订单日期"_s};
+                                 u"请输入下单人员"_s, u"请输入发货厂家"_s, u"请双击选择订单种类"_s,
+                                 u"请输入订单日期"_s};
     return texts;
 }
 
 OrderSearchPage::OrderSearchPage(AppContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_runner(new SearchRunner(this))
-    , m_results(new ResultPage(this, {context.mainWindow, context.mainWindow, true, u"查询失败！\r\n"_s,
-                                      NothingFoundText, MsgStyle::ExclamationOk}))
+    : SearchPage(context, {context.mainWindow, context.mainWindow, true, u"查询失败！\r\n"_s,
+                                 NothingFoundText, MsgStyle::ExclamationOk}, parent)
 {
     setObjectName(u"orderSearchPage"_s);
-    m_results->setRunning([this] { return m_runner->isRunning(); });
     auto *layout = new QVBoxLayout(this);
     m_panel = new QGroupBox(u"检索条件"_s, this);
     m_panel->setObjectName(u"检索条件"_s);
@@ -116,16 +112,10 @@ OrderSearchPage::OrderSearchPage(AppContext &context, QWidget *parent)
 
     connect(m_list, &ReportList::cellPressed, this, &OrderSearchPage::onCellPressed);
     connect(m_pages, &QComboBox::currentIndexChanged, this, &OrderSearchPage::onPageChosen);
-    connect(m_runner, &SearchRunner::idle, this, &OrderSearchPage::searchEnded);
 
     // At start the panel is collapsed to its keyword row.
     m_expanded = true;
     toggleFilterPanel();
-}
-
-OrderSearchPage::~OrderSearchPage()
-{
-    delete m_runner; // waits for a running worker before the widgets go
 }
 
 void OrderSearchPage::buildPanel(QGroupBox *panel)
@@ -244,11 +234,6 @@ void OrderSearchPage::toggleFilterPanel()
     const QString text = m_expanded ? u"收起筛选"_s : u"高级筛选"_s;
     m_panelLink->setText(u"<a href=\"#\">"_s + text + u"</a>"_s);
     m_panelLink->setAccessibleName(text);
-}
-
-bool OrderSearchPage::isSearching() const
-{
-    return m_runner->isRunning();
 }
 
 void OrderSearchPage::setPrompt()

@@ -31,14 +31,10 @@ QList<ReportColumn> resultColumns()
 } // namespace
 
 StockPage::StockPage(AppContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_runner(new SearchRunner(this))
-    , m_results(new ResultPage(this, {context.mainWindow, context.mainWindow, false, u"查询失败！\r\n"_s,
-                                      u"找不到对应记录！"_s, MsgStyle::InformationOk}))
+    : SearchPage(context, {context.mainWindow, context.mainWindow, false, u"查询失败！\r\n"_s,
+                                 u"找不到对应记录！"_s, MsgStyle::InformationOk}, parent)
 {
     setObjectName(u"stockPage"_s);
-    m_results->setRunning([this] { return m_runner->isRunning(); });
     auto *layout = new QVBoxLayout(this);
 
     auto *row = new QHBoxLayout;
@@ -80,17 +76,6 @@ StockPage::StockPage(AppContext &context, QWidget *parent)
             showPage(page, false);
     });
     connect(m_list, &ReportList::cellPressed, this, &StockPage::onCellPressed);
-    connect(m_runner, &SearchRunner::idle, this, &StockPage::searchEnded);
-}
-
-StockPage::~StockPage()
-{
-    delete m_runner;
-}
-
-bool StockPage::isSearching() const
-{
-    return m_runner->isRunning();
 }
 
 void StockPage::startSearch()
