@@ -1,6 +1,7 @@
 // Reads every source file under src/ and fails on an #include that points up the layers (a
-// folder may include only folders at or below its own), and on a file that includes Qt Widgets
-// headers and also spells or runs a statement (statements belong in the widget-free stores).
+// folder may include only folders at or below its own), on a file that includes Qt Widgets
+// headers and also spells or runs a statement, and on a statement built or run anywhere but in
+// the db layer and the stores.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -24,6 +25,9 @@ private slots:
     void pendingEventsRule_data();
     void pendingEventsRule();
     void eventsRunOnlyInTheProgressBoxPause();
+    void statementCall_data();
+    void statementCall();
+    void statementsOnlyInStores();
 };
 
 namespace {
@@ -65,7 +69,73 @@ bool MixesWidgetsAndStatements(const QString &text)
     return widget.match(text).hasMatch() && (runs.match(text).hasMatch() || spells.match(text).hasMatch());
 }
 
+/// The files that build and run statements, besides the db layer.
+const QStringList StatementFiles = {
+    u"accounts/accountstore.cpp"_s,
+    u"orders/orderstore.cpp"_s,
+    u"orders/orderqueries.cpp"_s, // the order page's statement texts
+    u"orders/orderlinerun.cpp"_s, // the line store: one line's statements under the order's lock
+    u"orders/linebatch.cpp"_s,    // the line store: lines sent in batches
+    // The line worker still runs its history and lookup statements itself; they belong in the line
+    // store.
+    u"orders/orderlinesworker.cpp"_s,
+    u"requisitions/requisitionstore.cpp"_s,
+    u"deletion/deletionstore.cpp"_s,
+    u"search/searchstore.cpp"_s,
+    u"reports/reportstore.cpp"_s,
+    u"background/waitingorders.cpp"_s,
+    u"background/messageboardstore.cpp"_s,
+    u"app/startupconnection.cpp"_s,
+    u"ui/query.h"_s, // RunQuery: a statement and its failure box
+    u"ui/query.cpp"_s,
+};
+
+/// True when the text builds a statement (`Sql(`) or runs one (`.Query(`, `->Execute(`,
+/// `RunQuery(`), comments left out.
+bool CallsStatements(QString text)
+{
+    static const QRegularExpression comment(uR"re(//[^\n]*)re"_s);
+    static const QRegularExpression call(uR"re(\bSql\s*\(|(\.|->)(Query|Execute)\s*\(|\bRunQuery\s*\()re"_s);
+    return call.match(text.remove(comment)).hasMatch();
+}
+
 } // namespace
+
+void TestLayers::statementCall_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("calls");
+    QTest::newRow("Sql()") << u"auto s = Sql(db, u\"SELECT 1\"_s, {});"_s << true;
+    QTest::newRow("member Query") << u"db.Query(sql, &r);"_s << true;
+    QTest::newRow("pointer Query") << u"m_db->Query(sql);"_s << true;
+    QTest::newRow("Execute") << u"db.Execute(u\"set names\"_s);"_s << true;
+    QTest::newRow("RunQuery") << u"RunQuery(db, this, sql, text);"_s << true;
+    QTest::newRow("in a comment") << u"// runs db.Query(sql) on the worker\nint x;"_s << false;
+    QTest::newRow("a store call") << u"OrderStore::ReadHeader(db, number);"_s << false;
+    QTest::newRow("a longer name") << u"FindSqlText(x); ReadQuery(y);"_s << false;
+}
+
+void TestLayers::statementCall()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, calls);
+    QCOMPARE(CallsStatements(text), calls);
+}
+
+void TestLayers::statementsOnlyInStores()
+{
+    QStringList outside;
+    const auto files = SourceFiles();
+    QVERIFY2(files.size() > 50, "the source tree was not found");
+    for (const auto &[relative, text] : files) {
+        if (relative.startsWith(u"db/"_s) || StatementFiles.contains(relative))
+            continue;
+        if (CallsStatements(text))
+            outside << relative;
+    }
+    QVERIFY2(outside.isEmpty(),
+             qPrintable(u"statements built or run outside the stores: "_s + outside.join(u", "_s)));
+}
 
 void TestLayers::widgetRule_data()
 {

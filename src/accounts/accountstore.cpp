@@ -1,6 +1,7 @@
 #include "accountstore.h"
 
 #include "db/dbsession.h"
+#include "accounts/accounttables.h"
 #include "db/sql.h"
 
 using namespace Qt::StringLiterals;
@@ -18,11 +19,12 @@ AccountRecord ReadAccount(DbSession &db, const QString &accountId)
     if (result.RowCount() == 0)
         return record;
     record.found = true;
-    record.accountId = result.text(u"cAccId"_s);
-    record.passwordHash = result.text(u"cPwd"_s);
-    record.level = static_cast<int>(result.integer(u"cLev"_s));
-    record.status = static_cast<int>(result.integer(u"cStatus"_s));
-    record.name = result.text(u"cName"_s);
+    const AccountRow row = AccountTable.read(result);
+    record.accountId = row.AccId;
+    record.passwordHash = row.Pwd;
+    record.level = row.Lev;
+    record.status = row.Status;
+    record.name = row.Name;
     return record;
 }
 
@@ -30,10 +32,15 @@ Registering InsertAccount(DbSession &db, const QString &accountId, const QString
                           const QString &name, const QString &codeHash, const QString &timestamp)
 {
     Registering registering;
-    const QString sql = Sql(db,
-                            u"INSERT INTO House_TblAccount (cAccId, cPwd, cName, c2ndPwd, cDateReg) "
-                            u"VALUES (%1,%2,%3,%4,%5);"_s,
-                            {accountId, passwordHash, name, codeHash, timestamp});
+    AccountRow row;
+    row.AccId = accountId;
+    row.Pwd = passwordHash;
+    row.Name = name;
+    row.SecondPwd = codeHash;
+    row.DateReg = timestamp;
+    // Level and status are left to the table's defaults: a new account waits for an administrator.
+    static const QStringList columns = {u"cAccId"_s, u"cPwd"_s, u"cName"_s, u"c2ndPwd"_s, u"cDateReg"_s};
+    const QString sql = AccountTable.insert(db, row, columns);
     if (db.Query(sql, nullptr, &registering.error)) {
         registering.outcome = Registering::Stored;
         return registering;

@@ -1,6 +1,7 @@
 #include "messageboardstore.h"
 
 #include "db/dbsession.h"
+#include "background/boardtables.h"
 #include "db/sql.h"
 
 using namespace Qt::StringLiterals;
@@ -17,7 +18,11 @@ QString MessageTextForStorage(const QString &typed)
 bool StoreBoardMessage(DbSession &db, const QString &name, const QString &timestamp, const QString &text,
                        QString *error)
 {
-    const QString sql = Sql(db, u"INSERT INTO House_TblMessageBoard (cName,cDateReg,cMessageText) VALUES (%1,%2,%3);"_s,
-                            {name, timestamp, text});
+    BoardMessageRow row;
+    row.Name = name;
+    row.DateReg = timestamp;
+    row.MessageText = text;
+    static const QStringList columns = BoardMessageTable.columnsExcept({u"cNo"_s});
+    const QString sql = BoardMessageTable.insert(db, row, columns);
     return db.Query(sql, nullptr, error);
 }

@@ -2,7 +2,9 @@
 
 #include "db/dbsession.h"
 #include "db/sql.h"
+#include "deletion/deletiontables.h"
 #include "orders/orderqueries.h"
+#include "orders/ordertables.h"
 
 using namespace Qt::StringLiterals;
 
@@ -82,10 +84,9 @@ MarkedOrdersOutcome FindMarkedOrders(DbSession &db, int choice, bool exact, cons
         return out;
     }
     out.ok = true;
-    for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow()) {
+    for (const OrderHeader &order : OrderTable.readAll(r)) {
         ReportRow row;
-        row.texts << r.text(u"cOrderId"_s) << r.text(u"cProjectName"_s) << r.text(u"cProductName"_s)
-                  << r.text(u"cDelRole"_s) << r.text(u"cDelDate"_s);
+        row.texts << order.OrderId << order.ProjectName << order.ProductName << order.DelRole << order.DelDate;
         out.rows.push_back(std::move(row));
     }
     return out;
@@ -100,52 +101,41 @@ bool RestoreOrder(DbSession &db, const QString &number, QString *error)
     return false;
 }
 
-OrderForDeletion ReadOrderForDeletion(DbSession &db, const QString &number)
+DeleteHistoryRow HistoryRowFor(const OrderHeader &order, const QString &deletedAt, const QString &deleter,
+                               const QString &reason)
 {
-    OrderForDeletion o;
-    ResultSet r;
-    if (!db.Query(OrderSql::OrderByNumber(db, number), &r)) {
-        o.error = db.LastDbError();
-        return o;
-    }
-    o.queryOk = true;
-    if (r.RowCount() == 0)
-        return o;
-    o.found = true;
-    o.orderId = r.text(u"cOrderId"_s);
-    o.projectName = r.text(u"cProjectName"_s);
-    o.productName = r.text(u"cProductName"_s);
-    o.deleteStatus = int(r.integer(u"cDeleteStatus"_s));
-    o.manufactor = r.text(u"cManufactor"_s);
-    o.makePeople = r.text(u"cMakePeople"_s);
-    o.dateReg = r.text(u"cDateReg"_s);
-    o.orderStatus = int(r.integer(u"cOrderStatus"_s));
-    o.kind = int(r.integer(u"cClass"_s));
-    o.text = r.text(u"cText"_s);
-    return o;
+    DeleteHistoryRow row;
+    row.OrderId = order.OrderId;
+    row.ProjectName = order.ProjectName;
+    row.ProductName = order.ProductName;
+    row.Manufactor = order.Manufactor;
+    row.MakePeople = order.MakePeople;
+    row.DateMake = order.DateReg;
+    row.OrderStatus = order.OrderStatus;
+    row.Class = order.Class;
+    row.OrderText = order.Text;
+    row.DeleteDate = deletedAt;
+    row.DelRole = deleter;
+    row.DelText = reason;
+    return row;
 }
 
 namespace {
-QStringList historyValues(const OrderForDeletion &o, const QString &deletedAt, const QString &deleter,
-                          const QString &reason)
+/// Every column of the history but its key, in table order.
+const QStringList &historyColumns()
 {
-    return {o.orderId,    o.projectName, o.productName, o.manufactor, o.makePeople, o.dateReg,
-            QString::number(o.orderStatus), QString::number(o.kind), o.text, deletedAt, deleter, reason};
+    static const QStringList columns = DeleteHistoryTable.columnsExcept({u"cNo"_s});
+    return columns;
 }
-
-const QString HistoryColumns = u"INSERT INTO House_TblDeleteHistory (cOrderId, cProjectName, cProductName, cManufactor, "
-                               u"cMakePeople, cDateMake, cOrderStatus, cClass, cOrderText, cDeleteDate, cDelRole, "
-                               u"cDelText) VALUES ("_s;
 } // namespace
 
-QString DeleteHistoryText(const OrderForDeletion &order, const QString &deletedAt, const QString &deleter,
-                          const QString &reason)
+QString DeleteHistoryText(const DeleteHistoryRow &row)
 {
-    return HistoryColumns + u"'"_s + historyValues(order, deletedAt, deleter, reason).join(u"','"_s) + u"');"_s;
+    return u"INSERT INTO "_s + DeleteHistoryTable.name() + u" ("_s + historyColumns().join(u", "_s) + u") VALUES ('"_s
+           + DeleteHistoryTable.plainValues(row, historyColumns()).join(u"','"_s) + u"');"_s;
 }
 
-PermanentDeleteOutcome DeleteOrderForGood(DbSession &db, const QString &number, const OrderForDeletion &order,
-                                          const QString &deletedAt, const QString &deleter, const QString &reason)
+PermanentDeleteOutcome DeleteOrderForGood(DbSession &db, const QString &number, const DeleteHistoryRow &history)
 {
     PermanentDeleteOutcome out;
     const auto hold = db.lock();
@@ -172,14 +162,7 @@ PermanentDeleteOutcome DeleteOrderForGood(DbSession &db, const QString &number, 
     out.historyBuilt = true;
     if (!db.Query(Sql(db, u"DELETE FROM House_TblOrderInfo WHERE cOrderId=%1;"_s, {number})))
         return failed();
-    QString pattern = HistoryColumns;
-    const QStringList values = historyValues(order, deletedAt, deleter, reason);
-    for (int i = 0; i < values.size(); ++i)
-        pattern += (i ? u",%"_s : u"%"_s) + QString::number(i + 1);
-    pattern += u");"_s;
-    const QString insert = Sql(db, pattern,
-                               {values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7],
-                                values[8], values[9], values[10], values[11]});
+    const QString insert = DeleteHistoryTable.insert(db, history, historyColumns());
     if (!db.Query(insert))
         return failed();
     if (!db.Query(u"COMMIT;"_s))

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "deletion/deletiontables.h"
+#include "orders/ordertypes.h"
 #include "ui/reportdata.h"
 
 class DbSession;
@@ -45,23 +47,13 @@ MarkedOrdersOutcome FindMarkedOrders(DbSession &db, int choice, bool exact, cons
 /// Lifts the mark (cDeleteStatus = 0; who and when of the last marking stay).
 bool RestoreOrder(DbSession &db, const QString &number, QString *error);
 
-/// The header fields a permanent deletion reads and copies into the history.
-struct OrderForDeletion
-{
-    bool queryOk = false;
-    bool found = false;
-    QString error;
-    QString orderId, projectName, productName, manufactor, makePeople, dateReg, text;
-    int deleteStatus = 0;
-    int orderStatus = 0;
-    int kind = 0;
-};
-OrderForDeletion ReadOrderForDeletion(DbSession &db, const QString &number);
+/// The history row of `order` deleted for good now by `deleter` for `reason`.
+DeleteHistoryRow HistoryRowFor(const OrderHeader &order, const QString &deletedAt, const QString &deleter,
+                               const QString &reason);
 
 /// The history INSERT as its text reads with the values as typed (for the clipboard; the
 /// statement sent to the server escapes them).
-QString DeleteHistoryText(const OrderForDeletion &order, const QString &deletedAt, const QString &deleter,
-                          const QString &reason);
+QString DeleteHistoryText(const DeleteHistoryRow &row);
 
 enum class PermanentDeleteStatus { Deleted, NotFound, Failed };
 
@@ -75,5 +67,4 @@ struct PermanentDeleteOutcome
 /// Deletes the header and its lines and writes the history row in one transaction: either all
 /// three happen or none. An order another workstation removed meanwhile gives NotFound and no
 /// history row.
-PermanentDeleteOutcome DeleteOrderForGood(DbSession &db, const QString &number, const OrderForDeletion &order,
-                                          const QString &deletedAt, const QString &deleter, const QString &reason);
+PermanentDeleteOutcome DeleteOrderForGood(DbSession &db, const QString &number, const DeleteHistoryRow &history);

@@ -9,6 +9,7 @@
 #include "deletion/deletionstore.h"
 #include "deletion/restoreorderswindow.h"
 #include "orders/orderpage.h"
+#include "orders/orderstore.h"
 #include "orders/ordertypes.h"
 #include "ui/appcontext.h"
 #include "ui/messagebox.h"
@@ -122,28 +123,28 @@ void OrderDeletion::permanentDelete()
         return;
     }
     const QString number = QString(numbers->currentText()).remove(DeletedMarker).trimmed();
-    const OrderForDeletion order = ReadOrderForDeletion(*m_context.db, number);
-    if (!order.queryOk) {
-        ReportDbError(owner(), u"查询欲被删除订单编号失败！\r\n"_s, order.error);
+    const OrderStore::HeaderReading reading = OrderStore::ReadHeader(*m_context.db, number);
+    if (!reading.queryOk) {
+        ReportDbError(owner(), u"查询欲被删除订单编号失败！\r\n"_s, reading.error);
         return;
     }
-    if (!order.found) {
+    const OrderHeader &order = reading.header;
+    if (!reading.found()) {
         ShowMessageBox(owner(), u"找不到欲被删除订单编号！"_s, MsgStyle::ExclamationOk);
         return;
     }
     const QString warning = u"\r\n\r\n*警告：成功删除后将会从数据库中抹去该订单主体信息和详细信息，且无法恢复，请谨慎操作，"
                             u"如无必须，请选择【删除订单】选项。"_s;
-    const QString question = u"是否要删除订单号["_s + order.orderId + u"]？\r\n工程名称："_s + order.projectName
-                             + u"\r\n项目名称："_s + order.productName
-                             + (order.deleteStatus != 0 ? u"\r\n*此订单已被印上删除标记！"_s + warning : warning);
+    const QString question = u"是否要删除订单号["_s + order.OrderId + u"]？\r\n工程名称："_s + order.ProjectName
+                             + u"\r\n项目名称："_s + order.ProductName
+                             + (order.DeleteStatus != 0 ? u"\r\n*此订单已被印上删除标记！"_s + warning : warning);
     if (ShowMessageBox(owner(), question, MsgStyle::ExclamationYesNo) != MsgAnswer::Yes)
         return;
 
-    const QString deletedAt = m_context.timestamp();
-    const QString deleter = check.row.name;
-    const PermanentDeleteOutcome out = DeleteOrderForGood(*m_context.db, number, order, deletedAt, deleter, reason);
+    const DeleteHistoryRow history = HistoryRowFor(order, m_context.timestamp(), check.row.name, reason);
+    const PermanentDeleteOutcome out = DeleteOrderForGood(*m_context.db, number, history);
     if (out.historyBuilt)
-        QApplication::clipboard()->setText(DeleteHistoryText(order, deletedAt, deleter, reason));
+        QApplication::clipboard()->setText(DeleteHistoryText(history));
     switch (out.status) {
     case PermanentDeleteStatus::NotFound:
         ShowMessageBox(owner(), u"找不到欲被删除订单编号！"_s, MsgStyle::ExclamationOk);

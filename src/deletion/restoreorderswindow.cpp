@@ -16,6 +16,7 @@
 #include "ui/query.h"
 #include "ui/modal.h"
 #include "ui/reportlist.h"
+#include "ui/resultpage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +26,8 @@ const QString RestoreOrdersWindow::ColumnLayout =
 RestoreOrdersWindow::RestoreOrdersWindow(AppContext &context, QWidget *owner)
     : QDialog(owner)
     , m_context(context)
+    , m_results(new ResultPage(this, {this, nullptr, false, u"查找失败！CODE:10002\r\n"_s,
+                                      u"没有查询到相关记录，请更换搜索条件。"_s, MsgStyle::ExclamationOk}))
 {
     setObjectName(u"RestoreOrdersWindow"_s);
     setWindowTitle(u"恢复被删除订单"_s);
@@ -57,9 +60,7 @@ RestoreOrdersWindow::RestoreOrdersWindow(AppContext &context, QWidget *owner)
 
     auto *group = new QGroupBox(u"被删除的订单"_s, this);
     auto *groupLayout = new QVBoxLayout(group);
-    m_list = new ReportList(group);
-    m_list->setObjectName(u"结果列表"_s);
-    m_list->setAccessibleName(u"被删除的订单"_s);
+    m_list = ResultPage::makeList(group, u"结果列表"_s, u"被删除的订单"_s, {}, nullptr);
     groupLayout->addWidget(m_list);
     layout->addWidget(group, 1);
 
@@ -98,14 +99,8 @@ void RestoreOrdersWindow::search()
         return;
     const MarkedOrdersOutcome found =
         FindMarkedOrders(*m_context.db, m_field->currentIndex(), m_exact->isChecked(), m_keyword->text());
-    if (!found.ok) {
-        ReportDbError(this, u"查找失败！CODE:10002\r\n"_s, found.error);
+    if (!m_results->settle(false, found.ok, found.error, qint64(found.rows.size())))
         return;
-    }
-    if (found.rows.empty()) {
-        ShowMessageBox(this, u"没有查询到相关记录，请更换搜索条件。"_s, MsgStyle::ExclamationOk);
-        return;
-    }
     QList<ReportColumn> columns = ParseReportColumnLayout(ColumnLayout);
     for (ReportColumn &c : columns)
         c.sort = SortKind::Text;

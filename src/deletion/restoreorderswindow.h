@@ -8,6 +8,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class ReportList;
+class ResultPage;
 
 /// "恢复被删除订单": lists orders that carry the deletion mark and lifts it from the one chosen.
 class RestoreOrdersWindow final : public QDialog
@@ -40,6 +41,7 @@ private:
     void showSearching();
 
     AppContext &m_context;
+    ResultPage *m_results = nullptr;
     QComboBox *m_field = nullptr;
     QLineEdit *m_keyword = nullptr;
     QRadioButton *m_exact = nullptr;

@@ -5,14 +5,23 @@
 
 #include "db/dbsession.h"
 #include "orders/orderqueries.h"
+#include "orders/ordertables.h"
 #include "orders/ordertypes.h"
 
 using namespace Qt::StringLiterals;
 
-const std::array<QString, ListedField::Count> ListedFieldColumns = {
-    u"cProjectName"_s, u"cProductName"_s, u"cMakePeople"_s, u"cManufactor"_s, u"cDateReg"_s, u"cStatus"_s,
-    u"cContacts"_s,    u"cHandle"_s,      u"cColor"_s,      u"cAddress"_s,    u"cText"_s,
-};
+const std::array<QString, ListedField::Count> &ListedFieldColumns()
+{
+    static const std::array<QString, ListedField::Count> columns = {
+        OrderTable.columnOf<&OrderHeader::ProjectName>(), OrderTable.columnOf<&OrderHeader::ProductName>(),
+        OrderTable.columnOf<&OrderHeader::MakePeople>(),  OrderTable.columnOf<&OrderHeader::Manufactor>(),
+        OrderTable.columnOf<&OrderHeader::DateReg>(),     OrderTable.columnOf<&OrderHeader::Status>(),
+        OrderTable.columnOf<&OrderHeader::Contacts>(),    OrderTable.columnOf<&OrderHeader::Handle>(),
+        OrderTable.columnOf<&OrderHeader::Color>(),       OrderTable.columnOf<&OrderHeader::Address>(),
+        OrderTable.columnOf<&OrderHeader::Text>(),
+    };
+    return columns;
+}
 
 namespace {
 
@@ -253,13 +262,13 @@ OrderLists BuildOrderLists(ResultSet &result)
     // Read by column index and compare raw bytes in place: after login this runs over the
     // whole table. The cells stay where the stored result holds them until it is freed; the
     // deferred columns are copied out, since their lists outlive it.
-    const int numberColumn = result.columnIndexOf(u"cOrderId"_s);
-    const int deletedColumn = result.columnIndexOf(u"cDeleteStatus"_s);
+    const int numberColumn = result.columnIndexOf(OrderTable.columnOf<&OrderHeader::OrderId>());
+    const int deletedColumn = result.columnIndexOf(OrderTable.columnOf<&OrderHeader::DeleteStatus>());
     std::array<int, ListedField::Count> columns{};
     std::array<std::shared_ptr<DeferredValues>, ListedField::Count> deferred;
     quint32 collected = 0;
     for (int field = 0; field < ListedField::Count; ++field) {
-        columns[size_t(field)] = result.columnIndexOf(ListedFieldColumns[size_t(field)]);
+        columns[size_t(field)] = result.columnIndexOf(ListedFieldColumns()[size_t(field)]);
         if (IsDeferredListField(field)) {
             deferred[size_t(field)] = std::make_shared<DeferredValues>();
             deferred[size_t(field)]->reserve(rows, rows * 24);

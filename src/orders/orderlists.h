@@ -30,8 +30,8 @@ enum : int {
     Count
 };
 }
-/// Column of each ListedField.
-extern const std::array<QString, ListedField::Count> ListedFieldColumns;
+/// Column of each ListedField (from OrderTable).
+const std::array<QString, ListedField::Count> &ListedFieldColumns();
 
 /// True for the free-text fields whose values are nearly one per order (contacts, addresses,
 /// notes): their lists are built only when first wanted, since building them is nearly all

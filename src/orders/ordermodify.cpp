@@ -3,13 +3,10 @@
 #include "orders/ordersubmit.h"
 
 #include "accounts/accountcheck.h"
-#include "db/dbsession.h"
-#include "ui/query.h"
-#include "db/sql.h"
-#include "orders/edithistory.h"
-#include "orders/orderqueries.h"
+#include "orders/orderstore.h"
 #include "orders/ordertypes.h"
 #include "ui/messagebox.h"
+#include "ui/query.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,34 +59,28 @@ bool ModifyOrderHeader(AppContext &context, QWidget *owner, const QString &numbe
     const QString failed = u"修改订单主体信息失败！\r\n"_s;
     QString number = numberText;
     number.remove(DeletedMark);
-    ResultSet order;
-    if (!RunQuery(db, owner, OrderSql::OrderByNumber(db, number), failed,
-                  &order))
+    const OrderStore::HeaderReading order = OrderStore::ReadHeader(db, number);
+    if (!order.queryOk) {
+        ReportDbError(owner, failed, order.error);
         return false;
-    if (order.RowCount() == 0) {
+    }
+    if (!order.found()) {
         ShowMessageBox(owner, u"找不到订单号["_s + numberText + u"]，请重试！"_s, MsgStyle::ExclamationOk);
         return false;
     }
-    if (order.integer(u"cDeleteStatus"_s) > 0) {
+    if (order.header.DeleteStatus > 0) {
         ShowMessageBox(owner, u"此订单已被删除，无法修改主体信息。"_s, MsgStyle::ExclamationOk);
         return false;
     }
-    if (order.integer(u"cNew"_s) == 5) {
+    if (order.header.New == ReviewState::Completed) {
         ShowMessageBox(owner, u"此订单已完成，无法修改主体信息。"_s, MsgStyle::ExclamationOk);
         return false;
     }
-    const QString address = AddressForStorage(header.Address);
-    const QString note = NoteForStorage(header.Text);
-    const QString update = Sql(
-        db,
-        u"UPDATE House_TblOrderId SET cProjectName=%1, cProductName=%2, cManufactor=%3, cDateReg=%4, cStatus=%5, "
-        "cOrderStatus=%6, cClass=%7, cContacts=%8, cAddress=%9, cColor=%10, cHandle=%11, cMakePeople=%12, "
-        "cText=%13 WHERE cOrderId=%14;"_s,
-        {header.ProjectName, header.ProductName, header.Manufactor, header.DateReg, header.Status,
-         header.OrderStatus, header.Class, header.Contacts, address, header.Color, header.Handle,
-         header.MakePeople, note, number});
-    if (!RunQuery(db, owner, update, failed))
+    const OrderStore::Updating stored = OrderStore::StoreHeaderChanges(db, number, header);
+    if (!stored.ok) {
+        ReportDbError(owner, failed, stored.error);
         return false;
+    }
     ShowMessageBox(owner, u"修改订单主体信息成功！"_s, MsgStyle::InformationOk);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "base/texthelpers.h"
+#include "orders/ordertables.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,14 +32,63 @@ QString FindOrders(const DbSession &db, const QString &text)
 
 QString InsertHeader(const DbSession &db, const OrderHeader &header, const QString &timestamp)
 {
+    // A new order starts unreviewed, undeleted and with nobody as its input clerk.
+    OrderHeader stored;
+    stored.OrderId = header.OrderId;
+    stored.ProjectName = header.ProjectName;
+    stored.ProductName = header.ProductName;
+    stored.Manufactor = header.Manufactor;
+    stored.DateReg = header.DateReg;
+    stored.Status = header.Status;
+    stored.OrderStatus = header.OrderStatus;
+    stored.Class = header.Class;
+    stored.Contacts = header.Contacts;
+    stored.Address = AddressForStorage(header.Address);
+    stored.Color = header.Color;
+    stored.Handle = header.Handle;
+    stored.MakePeople = header.MakePeople;
+    stored.DateStrat = timestamp;
+    stored.Text = NoteForStorage(header.Text);
+    static const QStringList columns = OrderTable.columnsExcept(
+        {u"cNo"_s, u"cNewRole"_s, u"cNewDate"_s, u"cDeleteStatus"_s, u"cDelRole"_s, u"cDelDate"_s});
+    return OrderTable.insert(db, stored, columns);
+}
+
+QString StoreReview(const DbSession &db, const QString &number, int state, const QString &reviewer,
+                    const QString &timestamp, bool completing)
+{
+    return completing
+               ? Sql(db, u"UPDATE House_TblOrderId SET cNew=%1,cNewRole=%2,cNewDate=%3,cStatus=1 WHERE cOrderId=%4;"_s,
+                     {state, reviewer, timestamp, number})
+               : Sql(db, u"UPDATE House_TblOrderId SET cNew=%1,cNewRole=%2,cNewDate=%3 WHERE cOrderId=%4;"_s,
+                     {state, reviewer, timestamp, number});
+}
+
+QString StoreOrderStatus(const DbSession &db, const QString &number, int status)
+{
+    return Sql(db, u"UPDATE House_TblOrderId SET cOrderStatus=%1 WHERE cOrderId=%2;"_s, {status, number});
+}
+
+QString StoreHeaderChanges(const DbSession &db, const QString &number, const OrderHeader &header)
+{
+    static const QStringList changed = {u"cProjectName"_s, u"cProductName"_s, u"cManufactor"_s, u"cDateReg"_s,
+                                        u"cStatus"_s,      u"cOrderStatus"_s, u"cClass"_s,      u"cContacts"_s,
+                                        u"cAddress"_s,     u"cColor"_s,       u"cHandle"_s,     u"cMakePeople"_s,
+                                        u"cText"_s};
+    OrderHeader stored = header;
+    stored.Address = AddressForStorage(header.Address);
+    stored.Text = NoteForStorage(header.Text);
+    return u"UPDATE "_s + OrderTable.name() + u" SET "_s + OrderTable.assignments(db, stored, changed)
+           + Sql(db, u" WHERE cOrderId=%1;"_s, {number});
+}
+
+QString ArrivedLines(const DbSession &db, const QString &number, qint64 lineNo, const QString &itemName,
+                     const QString &itemId, double size)
+{
     return Sql(db,
-               u"INSERT INTO House_TblOrderId (cOrderId, cProjectName,cProductName,cManufactor,cDateReg,cStatus,"
-               "cOrderStatus,cClass,cContacts,cAddress,cColor,cHandle,cMakePeople,cNew,cInputPeople,cDateStrat,"
-               "cText) VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,%13,0,'',%14,%15);"_s,
-               {header.OrderId, header.ProjectName, header.ProductName, header.Manufactor, header.DateReg,
-                header.Status, QString::number(header.OrderStatus), QString::number(header.Class),
-                header.Contacts, AddressForStorage(header.Address), header.Color, header.Handle,
-                header.MakePeople, timestamp, NoteForStorage(header.Text)});
+               u"SELECT * FROM House_TblOrderInfo WHERE cOrderId=%1 AND cNo=%2 AND cItemName=%3 AND cItemId=%4 "
+               "AND cSize=%5;"_s,
+               {number, lineNo, itemName, itemId, size});
 }
 
 QString FindLine(const DbSession &db, const QString &number, const QString &itemId, const QString &itemName,
@@ -80,87 +130,12 @@ QString TextFromStorage(const QString &text)
     return out.replace(u"<br/>"_s, u"\r\n"_s);
 }
 
-OrderHeader ReadOrderHeader(const ResultSet &r)
+OrderHeader ReadOrderHeader(const ResultSet &result)
 {
-    OrderHeader h;
-    h.No = r.integer(u"cNo"_s);
-    h.OrderId = r.text(u"cOrderId"_s);
-    h.ProjectName = r.text(u"cProjectName"_s);
-    h.ProductName = r.text(u"cProductName"_s);
-    h.Manufactor = r.text(u"cManufactor"_s);
-    h.DateReg = r.text(u"cDateReg"_s);
-    h.Status = r.text(u"cStatus"_s);
-    h.OrderStatus = int(r.integer(u"cOrderStatus"_s));
-    h.Class = int(r.integer(u"cClass"_s));
-    h.Contacts = r.text(u"cContacts"_s);
-    h.Address = r.text(u"cAddress"_s);
-    h.Color = r.text(u"cColor"_s);
-    h.Handle = r.text(u"cHandle"_s);
-    h.MakePeople = r.text(u"cMakePeople"_s);
-    h.New = int(r.integer(u"cNew"_s));
-    h.NewRole = r.text(u"cNewRole"_s);
-    h.NewDate = r.text(u"cNewDate"_s);
-    h.InputPeople = r.text(u"cInputPeople"_s);
-    h.DateStrat = r.text(u"cDateStrat"_s);
-    h.Text = r.text(u"cText"_s);
-    h.DeleteStatus = int(r.integer(u"cDeleteStatus"_s));
-    h.DelRole = r.text(u"cDelRole"_s);
-    h.DelDate = r.text(u"cDelDate"_s);
-    return h;
-}
-
-OrderLine ReadOrderLine(const ResultSet &r)
-{
-    OrderLine line;
-    line.No = r.integer(u"cNo"_s);
-    line.OrderId = r.text(u"cOrderId"_s);
-    line.ItemId = r.text(u"cItemId"_s);
-    line.ItemName = r.text(u"cItemName"_s);
-    line.Thickness = r.number(u"cThickness"_s);
-    line.Size = r.number(u"cSize"_s);
-    line.ItemNum = r.integer(u"cItemNum"_s);
-    line.AttachNum = r.integer(u"cAttachNum"_s);
-    line.Weight = r.number(u"cWeight"_s);
-    line.ToNum = r.integer(u"cToNum"_s);
-    line.Text = r.text(u"cText"_s);
-    return line;
+    return OrderTable.read(result);
 }
 
 QList<OrderLine> ReadOrderLines(ResultSet &result)
 {
-    QList<OrderLine> lines;
-    const auto rows = qsizetype(result.RowCount());
-    lines.reserve(rows);
-    // By column index: an order may have thousands of lines.
-    const auto column = [&result](const char16_t *name) { return result.columnIndexOf(QString::fromUtf16(name)); };
-    const int no = column(u"cNo"), orderId = column(u"cOrderId"), itemId = column(u"cItemId"),
-              itemName = column(u"cItemName"), thickness = column(u"cThickness"), size = column(u"cSize"),
-              itemNum = column(u"cItemNum"), attachNum = column(u"cAttachNum"), weight = column(u"cWeight"),
-              toNum = column(u"cToNum"), text = column(u"cText");
-    const auto integer = [&result](int index) { return result.integerAt(index); };
-    const auto number = [&result](int index) { return result.numberAt(index); };
-    QByteArrayView previousOrderId;
-    QString orderIdText;
-    for (qsizetype i = 0; i < rows; ++i) {
-        OrderLine line;
-        line.No = integer(no);
-        // Every line of an order carries the same number: decoded once, shared by the rest.
-        const QByteArrayView orderIdBytes = result.bytesAt(orderId);
-        if (i == 0 || orderIdBytes != previousOrderId)
-            orderIdText = QString::fromUtf8(orderIdBytes);
-        previousOrderId = orderIdBytes;
-        line.OrderId = orderIdText;
-        line.ItemId = result.textAt(itemId);
-        line.ItemName = result.textAt(itemName);
-        line.Thickness = number(thickness);
-        line.Size = number(size);
-        line.ItemNum = integer(itemNum);
-        line.AttachNum = integer(attachNum);
-        line.Weight = number(weight);
-        line.ToNum = integer(toNum);
-        line.Text = result.textAt(text);
-        lines.append(std::move(line));
-        result.NextRow();
-    }
-    return lines;
+    return OrderLineTable.readAll(result);
 }

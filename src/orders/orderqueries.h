@@ -28,6 +28,16 @@ QString LinesForLoad(const DbSession &db, const QString &number);
 QString FindOrders(const DbSession &db, const QString &text);
 /// Stores a new header with review state 0; values follow the storage rules below.
 QString InsertHeader(const DbSession &db, const OrderHeader &header, const QString &timestamp);
+/// A review: state, reviewer and time; `completing` (state 5) also sets cStatus 1.
+QString StoreReview(const DbSession &db, const QString &number, int state, const QString &reviewer,
+                    const QString &timestamp, bool completing);
+/// The order status ("订单状态:").
+QString StoreOrderStatus(const DbSession &db, const QString &number, int status);
+/// The header fields the order page changes ("修改订单主体信息"), values as stored.
+QString StoreHeaderChanges(const DbSession &db, const QString &number, const OrderHeader &header);
+/// The stored line(s) a grid row stands for, as "查看已到总数" sums them.
+QString ArrivedLines(const DbSession &db, const QString &number, qint64 lineNo, const QString &itemName,
+                     const QString &itemId, double size);
 /// One stored line, identified as the grid's deletion identifies it.
 QString FindLine(const DbSession &db, const QString &number, const QString &itemId, const QString &itemName,
                  qint64 lineNo);
@@ -43,10 +53,8 @@ QString NoteForStorage(const QString &text);
 /// A stored address or note as shown: every "<br/>" becomes CR LF.
 QString TextFromStorage(const QString &text);
 
-/// The current row of a House_TblOrderId result, texts as stored.
+/// The current row of a House_TblOrderId result, texts as stored (OrderTable).
 OrderHeader ReadOrderHeader(const ResultSet &result);
-/// The current row of a House_TblOrderInfo result.
-OrderLine ReadOrderLine(const ResultSet &result);
 
 /// A header with its lines, as LoadOrder fetches them.
 struct StoredOrder
@@ -55,5 +63,5 @@ struct StoredOrder
     QList<OrderLine> lines;
 };
 
-/// Reads every row of a LinesForLoad result.
+/// Reads every row of a LinesForLoad result (OrderLineTable).
 QList<OrderLine> ReadOrderLines(ResultSet &result);

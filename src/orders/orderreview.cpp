@@ -3,11 +3,9 @@
 #include "accounts/accountcheck.h"
 #include "ui/appcontext.h"
 #include "ui/progressbox.h"
-#include "db/dbsession.h"
-#include "ui/query.h"
-#include "db/sql.h"
-#include "orders/orderqueries.h"
 #include "base/texthelpers.h"
+#include "orders/orderstore.h"
+#include "ui/query.h"
 #include "orders/ordergridrules.h"
 #include "orders/ordertypes.h"
 #include "ui/messagebox.h"
@@ -19,11 +17,6 @@ namespace {
 QString withoutMark(QString number)
 {
     return number.remove(DeletedMark);
-}
-
-QString orderSql(const DbSession &db, const QString &number)
-{
-    return OrderSql::OrderByNumber(db, number);
 }
 
 } // namespace
@@ -47,18 +40,17 @@ bool ReviewOrder(AppContext &context, QWidget *owner, const QString &numberText,
     }
 
     DbSession &db = *context.db;
-    ResultSet order;
-    QString error;
-    if (!db.Query(orderSql(db, number), &order, &error)) {
-        ReportDbError(owner, u"审核新订单前查询失败！\r\n"_s, error, MsgStyle::Ok);
+    const OrderStore::HeaderReading order = OrderStore::ReadHeader(db, number);
+    if (!order.queryOk) {
+        ReportDbError(owner, u"审核新订单前查询失败！\r\n"_s, order.error, MsgStyle::Ok);
         return false;
     }
     QString refusal;
-    if (order.RowCount() == 0)
+    if (!order.found())
         refusal = u"审核的订单编号["_s + number + u"]记录不存在！"_s;
-    else if (order.integer(u"cNew"_s) == ReviewState::Completed)
+    else if (order.header.New == ReviewState::Completed)
         refusal = u"此订单已完成，无法审核！"_s;
-    else if (order.integer(u"cDeleteStatus"_s) >= 1)
+    else if (order.header.DeleteStatus >= 1)
         refusal = u"此订单已被删除，无法审核！"_s;
     if (!refusal.isEmpty()) {
         ShowMessageBox(owner, refusal, MsgStyle::ExclamationOk);
@@ -72,14 +64,10 @@ bool ReviewOrder(AppContext &context, QWidget *owner, const QString &numberText,
                != MsgAnswer::Yes)
         return false;
 
-    const QString update =
-        completing ? Sql(db,
-                         u"UPDATE House_TblOrderId SET cNew=%1,cNewRole=%2,cNewDate=%3,cStatus=1 WHERE cOrderId=%4;"_s,
-                         {state, account.row.name, context.timestamp(), number})
-                   : Sql(db, u"UPDATE House_TblOrderId SET cNew=%1,cNewRole=%2,cNewDate=%3 WHERE cOrderId=%4;"_s,
-                         {state, account.row.name, context.timestamp(), number});
-    if (!db.Query(update, nullptr, &error)) {
-        ReportDbError(owner, u"审核失败！\r\n"_s, error, MsgStyle::Ok);
+    const OrderStore::Updating reviewed =
+        OrderStore::StoreReview(db, number, state, account.row.name, context.timestamp());
+    if (!reviewed.ok) {
+        ReportDbError(owner, u"审核失败！\r\n"_s, reviewed.error, MsgStyle::Ok);
         return false;
     }
     if (onReviewed)
@@ -97,29 +85,27 @@ bool ChangeOrderStatus(AppContext &context, QWidget *owner, const QString &numbe
     if (!VerifyCurrentAccount(context, owner, Operation::ChangeOrderStatus))
         return false;
     DbSession &db = *context.db;
-    const QString failed = u"修改订单状态失败！\r\n"_s;
-    ResultSet order;
-    if (!RunQuery(db, owner, orderSql(db, number), failed, &order))
+    const OrderStore::HeaderReading order = OrderStore::ReadHeader(db, number);
+    if (!order.queryOk) {
+        ReportDbError(owner, u"修改订单状态失败！\r\n"_s, order.error);
         return false;
+    }
     QString refusal;
-    if (order.RowCount() == 0)
+    if (!order.found())
         refusal = u"找不到相应订单编号！"_s;
-    else if (order.integer(u"cDeleteStatus"_s) > 0)
+    else if (order.header.DeleteStatus > 0)
         refusal = u"此订单已被删除，无法修改状态。"_s;
-    else if (order.integer(u"cNew"_s) == ReviewState::Completed)
+    else if (order.header.New == ReviewState::Completed)
         refusal = u"此订单已完成，无法修改状态。"_s;
     if (!refusal.isEmpty()) {
         ShowMessageBox(owner, refusal, MsgStyle::ExclamationOk);
         return false;
     }
     ShowProgressBox(context.mainWindow);
-    QString error;
-    const bool ok = db.Query(
-        Sql(db, u"UPDATE House_TblOrderId SET cOrderStatus=%1 WHERE cOrderId=%2;"_s, {status, number}), nullptr,
-        &error);
+    const OrderStore::Updating stored = OrderStore::StoreOrderStatus(db, number, status);
     HideProgressBox(context.mainWindow);
-    if (!ok) {
-        ReportDbError(owner, u"修改订单状态失败！CODE:2\r\n"_s, error);
+    if (!stored.ok) {
+        ReportDbError(owner, u"修改订单状态失败！CODE:2\r\n"_s, stored.error);
         return false;
     }
     ShowMessageBox(owner, u"修改订单状态成功！"_s, MsgStyle::InformationOk);
@@ -142,24 +128,21 @@ void ShowArrivedTotals(AppContext &context, QWidget *owner, const QString &numbe
         ShowMessageBox(owner, missing, MsgStyle::ExclamationOk);
         return;
     }
-    DbSession &db = *context.db;
-    const QString sql =
-        Sql(db,
-            u"SELECT * FROM House_TblOrderInfo WHERE cOrderId=%1 AND cNo=%2 AND cItemName=%3 AND cItemId=%4 "
-            "AND cSize=%5;"_s,
-            {withoutMark(numberText), *row.storedNo, row.cell(OrderColumn::ItemName), row.cell(OrderColumn::ItemId),
-             ReadLeadingNumber(row.cell(OrderColumn::Size))});
-    ResultSet lines;
-    if (!RunQuery(db, owner, sql, u"查询失败！\r\n"_s, &lines))
+    const OrderStore::LinesReading found =
+        OrderStore::ReadArrivedLines(*context.db, withoutMark(numberText), *row.storedNo, row.cell(OrderColumn::ItemName),
+                                     row.cell(OrderColumn::ItemId), ReadLeadingNumber(row.cell(OrderColumn::Size)));
+    if (!found.ok) {
+        ReportDbError(owner, u"查询失败！\r\n"_s, found.error);
         return;
-    if (lines.RowCount() == 0) {
+    }
+    if (found.lines.isEmpty()) {
         ShowMessageBox(owner, missing, MsgStyle::ExclamationOk);
         return;
     }
     ArrivedTotals totals;
-    for (quint64 i = 0; i < lines.RowCount(); ++i, lines.NextRow()) {
-        totals.ordered += WideCount(lines.integer(u"cItemNum"_s)) + lines.integer(u"cAttachNum"_s);
-        totals.arrived += lines.integer(u"cToNum"_s);
+    for (const OrderLine &line : found.lines) {
+        totals.ordered += WideCount(line.ItemNum) + line.AttachNum;
+        totals.arrived += line.ToNum;
     }
     ShowMessageBox(owner, ArrivedTotalsText(row, totals), MsgStyle::InformationOk);
 }

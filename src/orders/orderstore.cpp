@@ -107,6 +107,43 @@ Newest NewestOrder(DbSession &db)
     return newest;
 }
 
+namespace {
+Updating update(DbSession &db, const QString &sql)
+{
+    Updating updating;
+    updating.ok = db.Query(sql, nullptr, &updating.error);
+    return updating;
+}
+} // namespace
+
+Updating StoreReview(DbSession &db, const QString &number, int state, const QString &reviewer,
+                     const QString &timestamp)
+{
+    return update(db, OrderSql::StoreReview(db, number, state, reviewer, timestamp, state == ReviewState::Completed));
+}
+
+Updating StoreOrderStatus(DbSession &db, const QString &number, int status)
+{
+    return update(db, OrderSql::StoreOrderStatus(db, number, status));
+}
+
+Updating StoreHeaderChanges(DbSession &db, const QString &number, const OrderHeader &header)
+{
+    return update(db, OrderSql::StoreHeaderChanges(db, number, header));
+}
+
+LinesReading ReadArrivedLines(DbSession &db, const QString &number, qint64 lineNo, const QString &itemName,
+                              const QString &itemId, double size)
+{
+    LinesReading reading;
+    ResultSet result;
+    if (!db.Query(OrderSql::ArrivedLines(db, number, lineNo, itemName, itemId, size), &result, &reading.error))
+        return reading;
+    reading.ok = true;
+    reading.lines = ReadOrderLines(result);
+    return reading;
+}
+
 Altering SetNextOrderNo(DbSession &db, qint64 value)
 {
     Altering altering;

@@ -76,6 +76,32 @@ struct Newest
 };
 Newest NewestOrder(DbSession &db);
 
+/// A change of one header row (review, status, header fields).
+struct Updating
+{
+    bool ok = false;
+    QString error; ///< the server's text when !ok
+};
+/// "审核为:": state 0-5 with the reviewer's name and the time; state 5 ("已完成") also sets
+/// cStatus 1.
+Updating StoreReview(DbSession &db, const QString &number, int state, const QString &reviewer,
+                     const QString &timestamp);
+/// "订单状态:": status 0-3.
+Updating StoreOrderStatus(DbSession &db, const QString &number, int status);
+/// "修改订单主体信息": the header's texts and codes as typed (address and note as shown; they
+/// are stored in their stored form).
+Updating StoreHeaderChanges(DbSession &db, const QString &number, const OrderHeader &header);
+
+/// The stored line(s) a grid row stands for.
+struct LinesReading
+{
+    bool ok = false;
+    QList<OrderLine> lines;
+    QString error;
+};
+LinesReading ReadArrivedLines(DbSession &db, const QString &number, qint64 lineNo, const QString &itemName,
+                              const QString &itemId, double size);
+
 /// Moves the numbering of new headers (the settings window's "自动递增初始值").
 struct Altering
 {

@@ -4,6 +4,7 @@
 
 #include "db/dbsession.h"
 #include "db/sql.h"
+#include "requisitions/requisitiontables.h"
 
 using namespace Qt::StringLiterals;
 
@@ -73,41 +74,6 @@ QString MissingHeaderFieldMessage(const RequisitionHeader &typed)
     return {};
 }
 
-RequisitionHeader ReadRequisitionHeader(const ResultSet &r)
-{
-    RequisitionHeader h;
-    h.No = r.integer(u"cNo"_s);
-    h.OrderId = r.text(u"cOrderId"_s);
-    h.ProjectName = r.text(u"cProjectName"_s);
-    h.ClassName = r.text(u"cClassName"_s);
-    h.Class = int(r.integer(u"cClass"_s));
-    h.PersonRole = r.text(u"cPersonRole"_s);
-    h.MakeRole = r.text(u"cMakeRole"_s);
-    h.DateReg = r.text(u"cDateReg"_s);
-    h.MakeDate = r.text(u"cMakeDate"_s);
-    h.Status = int(r.integer(u"cStatus"_s));
-    h.Text = r.text(u"cText"_s);
-    return h;
-}
-
-RequisitionLine ReadRequisitionLine(const ResultSet &r)
-{
-    static const QString draws[6] = {u"c1st"_s, u"c2nd"_s, u"c3rd"_s, u"c4th"_s, u"c5th"_s, u"c6th"_s};
-    RequisitionLine line;
-    line.No = r.integer(u"cNo"_s);
-    line.OrderId = r.text(u"cOrderId"_s);
-    line.ItemName = r.text(u"cItemName"_s);
-    line.ItemId = r.text(u"cItemId"_s);
-    line.Size = r.number(u"cSize"_s);
-    line.WorkAddr = int(r.integer(u"cWorkAddr"_s));
-    line.ItemNum = r.integer(u"cItemNum"_s);
-    for (int i = 0; i < 6; ++i)
-        line.Draws[i] = r.integer(draws[i]);
-    line.DateReg = r.text(u"cDateReg"_s);
-    line.Text = r.text(u"cText"_s);
-    return line;
-}
-
 RequisitionListing RequisitionStore::list(RequisitionListColumn column, const QString &value, bool exact)
 {
     const QString condition = exact ? Sql(m_db, u" =%1"_s, {value}) : Sql(m_db, u" LIKE %1"_s + LikeEscape(m_db), {LikeContains(value)});
@@ -118,10 +84,7 @@ RequisitionListing RequisitionStore::list(RequisitionListColumn column, const QS
     if (!m_db.Query(sql, &result, &listing.error))
         return listing;
     listing.ok = true;
-    for (quint64 i = 0; i < result.RowCount(); ++i) {
-        listing.headers << ReadRequisitionHeader(result);
-        result.NextRow();
-    }
+    listing.headers = RequisitionTable.readAll(result);
     return listing;
 }
 
@@ -157,14 +120,18 @@ RequisitionCreation RequisitionStore::create(const RequisitionHeader &typed, con
         return true;
     };
     const QString text = RequisitionTextForStorage(typed.Text);
+    RequisitionHeader stored;
+    stored.ProjectName = project;
+    stored.ClassName = team;
+    stored.PersonRole = typed.PersonRole.trimmed();
+    stored.MakeRole = typed.MakeRole.trimmed();
+    stored.DateReg = typed.DateReg.trimmed();
+    stored.MakeDate = timestamp;
+    stored.Text = text;
+    static const QStringList columns = RequisitionTable.columnsExcept({u"cNo"_s});
     const auto insert = [&](const QString &number, QString *error) {
-        return m_db.Query(
-            Sql(m_db,
-                u"INSERT INTO House_TblGetItemOrderId (cProjectName, cClassName, cClass, cPersonRole, cMakeRole, "
-                "cOrderId, cDateReg,cMakeDate, cStatus, cText) VALUES (%1,%2,0,%3,%4,%5,%6,%7,0,%8);"_s,
-                {project, team, typed.PersonRole.trimmed(), typed.MakeRole.trimmed(), number, typed.DateReg.trimmed(),
-                 timestamp, text}),
-            nullptr, error);
+        stored.OrderId = number;
+        return m_db.Query(RequisitionTable.insert(m_db, stored, columns), nullptr, error);
     };
     // Two workstations may both have passed the duplicate check before either stored its header:
     // the earlier row stays, a later one is taken back and refused as a duplicate.
@@ -238,7 +205,7 @@ RequisitionLoad RequisitionStore::load(const QString &orderId)
         load.outcome = Outcome::NotUnique;
         return load;
     }
-    load.header = ReadRequisitionHeader(header);
+    load.header = RequisitionTable.read(header);
     header.Free();
     if (orderId.toUpper() != load.header.OrderId.toUpper()) {
         load.outcome = Outcome::NumberMismatch;
@@ -251,10 +218,7 @@ RequisitionLoad RequisitionStore::load(const QString &orderId)
         load.outcome = Outcome::LinesQueryFailed;
         return load;
     }
-    for (quint64 i = 0; i < lines.RowCount(); ++i) {
-        load.lines << ReadRequisitionLine(lines);
-        lines.NextRow();
-    }
+    load.lines = RequisitionLineTable.readAll(lines);
     load.outcome = Outcome::Loaded;
     return load;
 }

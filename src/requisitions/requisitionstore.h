@@ -125,6 +125,3 @@ private:
     DbSession &m_db;
 };
 
-/// The current row of a House_TblGetItemOrderId / House_TblGetItemOrderInfo result.
-RequisitionHeader ReadRequisitionHeader(const ResultSet &result);
-RequisitionLine ReadRequisitionLine(const ResultSet &result);

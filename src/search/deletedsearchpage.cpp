@@ -1,20 +1,18 @@
 #include "deletedsearchpage.h"
 
-#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "search/searchrunner.h"
 #include "ui/appcontext.h"
 #include "ui/messagebox.h"
-#include "ui/progressbox.h"
 #include "ui/reportlist.h"
+#include "ui/resultpage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,15 +36,14 @@ QList<ReportColumn> resultColumns()
 const QStringList &DeletedSearchPage::prompts()
 {
     static const QStringList texts = {EmptyPrompt,         u"请输入订单号"_s,   u"请输入工程名称"_s,
-                                      u"请输入项目名称"_s, u"请输入下单人员"_s, u"请输入发货厂家"_s,
-                                      u"请输入订单日期"_s, KindPrompt};
+                                 u"请输入项目名称"_s, u"请输入下单人员"_s, u"请输入发货厂家"_s,
+                                 u"请输入订单日期"_s, KindPrompt};
     return texts;
 }
 
 DeletedSearchPage::DeletedSearchPage(AppContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_runner(new SearchRunner(this))
+    : SearchPage(context, {context.mainWindow, context.mainWindow, true, u"查询失败！\r\n"_s,
+                                 NothingFoundText, MsgStyle::ExclamationOk}, parent)
 {
     setObjectName(u"deletedSearchPage"_s);
     auto *layout = new QVBoxLayout(this);
@@ -59,7 +56,7 @@ DeletedSearchPage::DeletedSearchPage(AppContext &context, QWidget *parent)
     m_keyword->setObjectName(u"编辑框2"_s);
     m_keyword->setAccessibleName(u"关键词"_s);
     m_keyword->setFixedHeight(30);
-    m_keyword->installEventFilter(this);
+    m_results->watchKeyword(m_keyword, prompts(), KindPrompt, [this] { m_keyword->setText(EmptyPrompt); });
     auto *label = new QLabel(u"关键词:"_s, panel);
     label->setBuddy(m_keyword);
     m_searchButton = new QPushButton(u"搜索一下"_s, panel);
@@ -88,73 +85,29 @@ DeletedSearchPage::DeletedSearchPage(AppContext &context, QWidget *parent)
     rows->addLayout(match);
     layout->addWidget(panel);
 
-    m_list = new ReportList(this);
-    m_list->setObjectName(u"超级列表框2"_s);
-    m_list->setAccessibleName(u"被删除订单查询结果"_s);
-    m_list->setColumns(resultColumns());
-    m_list->setSharedSort(&m_context.listSort);
+    m_list = ResultPage::makeList(this, u"超级列表框2"_s, u"被删除订单查询结果"_s, resultColumns(), &m_context.listSort);
     layout->addWidget(m_list, 1);
 
     connect(m_searchButton, &QPushButton::clicked, this, &DeletedSearchPage::startSearch);
     connect(m_keyword, &QLineEdit::returnPressed, this, &DeletedSearchPage::startSearch);
-    connect(m_runner, &SearchRunner::idle, this, &DeletedSearchPage::searchEnded);
-}
-
-DeletedSearchPage::~DeletedSearchPage()
-{
-    delete m_runner;
-}
-
-bool DeletedSearchPage::isSearching() const
-{
-    return m_runner->isRunning();
-}
-
-bool DeletedSearchPage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_keyword) {
-        if (event->type() == QEvent::FocusIn) {
-            if (prompts().contains(m_keyword->text()) && m_keyword->text() != KindPrompt)
-                m_keyword->clear();
-            QTimer::singleShot(0, m_keyword, &QLineEdit::selectAll);
-        } else if (event->type() == QEvent::FocusOut && m_keyword->text().isEmpty()) {
-            m_keyword->setText(EmptyPrompt);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void DeletedSearchPage::startSearch()
 {
-    const QString keyword = m_keyword->text();
-    if (keyword.trimmed().isEmpty()) {
-        m_keyword->setFocus();
-        return;
-    }
-    if (prompts().contains(keyword)) {
-        ShowMessageBox(m_context.mainWindow, EnterKeywordText, MsgStyle::ExclamationOk);
-        return;
-    }
-    if (m_runner->isRunning())
+    const std::optional<QString> keyword = m_results->keywordToSearch();
+    if (!keyword)
         return;
     const bool exact = m_exact->isChecked();
-    ShowProgressBox(m_context.mainWindow);
+    m_results->showProgress();
     DbSession *db = m_context.db;
-    m_runner->run([=] { return RunDeletedOrderSearch(*db, keyword, exact); },
+    m_runner->run([=, keyword = *keyword] { return RunDeletedOrderSearch(*db, keyword, exact); },
                   [this](SearchOutcome &&outcome) { showOutcome(std::move(outcome)); });
 }
 
 void DeletedSearchPage::showOutcome(SearchOutcome &&outcome)
 {
-    if (outcome.ok && outcome.total > 0)
-        m_list->setRows(std::move(outcome.rows));
-    HideProgressBox(m_context.mainWindow);
-    if (m_context.mainWindow)
-        m_context.mainWindow->activateWindow();
-    if (!outcome.ok)
-        ShowMessageBox(m_context.mainWindow, u"查询失败！\r\n"_s + outcome.error, MsgStyle::ExclamationOk);
-    else if (outcome.total == 0)
-        ShowMessageBox(m_context.mainWindow,
-                       NothingFoundText,
-                       MsgStyle::ExclamationOk);
+    if (!m_results->settle(outcome.superseded, outcome.ok, outcome.error, outcome.total))
+        return;
+    m_list->setRows(std::move(outcome.rows));
+    m_results->closeSearch();
 }

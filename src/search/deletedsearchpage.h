@@ -1,34 +1,28 @@
 #pragma once
 
-#include <QWidget>
+#include "search/searchpage.h"
 
-#include "search/searchstore.h"
-
-struct AppContext;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class ReportList;
-class SearchRunner;
 
 /// Page 2 of the main window, "查询被删除的订单": searches the history of orders deleted for
 /// good. Read-only. "精确匹配" looks for the order number itself; "模糊匹配" (the default) for the
 /// keyword within the history row's texts, the reason included.
-class DeletedSearchPage final : public QWidget
+class DeletedSearchPage final : public SearchPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DeletedSearchPage)
 
 public:
     explicit DeletedSearchPage(AppContext &context, QWidget *parent = nullptr);
-    ~DeletedSearchPage() override;
 
     /// The texts that stand in the keyword box while it holds no keyword.
     static const QStringList &prompts();
 
     /// "搜索一下" or Enter in the keyword box.
     void startSearch();
-    bool isSearching() const;
 
     QLineEdit *keywordBox() const { return m_keyword; }
     QPushButton *searchButton() const { return m_searchButton; }
@@ -36,20 +30,12 @@ public:
     QRadioButton *fuzzyRadio() const { return m_fuzzy; }
     ReportList *resultList() const { return m_list; }
 
-signals:
-    void searchEnded();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void showOutcome(SearchOutcome &&outcome);
 
-    AppContext &m_context;
     QLineEdit *m_keyword = nullptr;
     QPushButton *m_searchButton = nullptr;
     QRadioButton *m_exact = nullptr;
     QRadioButton *m_fuzzy = nullptr;
     ReportList *m_list = nullptr;
-    SearchRunner *m_runner = nullptr;
 };

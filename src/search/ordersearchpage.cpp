@@ -14,15 +14,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "orders/orderkinddialog.h"
 #include "search/searchrunner.h"
 #include "ui/appcontext.h"
 #include "ui/messagebox.h"
-#include "ui/progressbox.h"
 #include "ui/reportlist.h"
+#include "ui/resultpage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -85,15 +84,14 @@ QLabel *buddyLabel(const QString &text, QWidget *buddy, QWidget *parent)
 const QStringList &OrderSearchPage::prompts()
 {
     static const QStringList texts = {u"请输入订单号"_s,   u"请输入工程名称"_s, u"请输入项目名称"_s,
-                                      u"请输入下单人员"_s, u"请输入发货厂家"_s, u"请双击选择订单种类"_s,
-                                      u"请输入订单日期"_s};
+                                 u"请输入下单人员"_s, u"请输入发货厂家"_s, u"请双击选择订单种类"_s,
+                                 u"请输入订单日期"_s};
     return texts;
 }
 
 OrderSearchPage::OrderSearchPage(AppContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_runner(new SearchRunner(this))
+    : SearchPage(context, {context.mainWindow, context.mainWindow, true, u"查询失败！\r\n"_s,
+                                 NothingFoundText, MsgStyle::ExclamationOk}, parent)
 {
     setObjectName(u"orderSearchPage"_s);
     auto *layout = new QVBoxLayout(this);
@@ -102,35 +100,22 @@ OrderSearchPage::OrderSearchPage(AppContext &context, QWidget *parent)
     buildPanel(m_panel);
     layout->addWidget(m_panel);
 
-    m_list = new ReportList(this);
-    m_list->setObjectName(u"超级列表框1"_s);
-    m_list->setAccessibleName(u"订单查询结果"_s);
-    m_list->setColumns(resultColumns());
+    m_list = ResultPage::makeList(this, u"超级列表框1"_s, u"订单查询结果"_s, resultColumns(), &m_context.listSort);
     m_list->listModel()->setImages(reviewStatePictures());
-    m_list->setSharedSort(&m_context.listSort);
     layout->addWidget(m_list, 1);
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    m_pages = new QComboBox(this);
-    m_pages->setObjectName(u"组合框_显示页数"_s);
-    m_pages->setAccessibleName(u"显示页数"_s);
-    m_pages->setMinimumWidth(100);
+    m_pages = m_results->makePageChoice(this, u"组合框_显示页数"_s);
     bottom->addWidget(m_pages);
     layout->addLayout(bottom);
 
     connect(m_list, &ReportList::cellPressed, this, &OrderSearchPage::onCellPressed);
     connect(m_pages, &QComboBox::currentIndexChanged, this, &OrderSearchPage::onPageChosen);
-    connect(m_runner, &SearchRunner::idle, this, &OrderSearchPage::searchEnded);
 
     // At start the panel is collapsed to its keyword row.
     m_expanded = true;
     toggleFilterPanel();
-}
-
-OrderSearchPage::~OrderSearchPage()
-{
-    delete m_runner; // waits for a running worker before the widgets go
 }
 
 void OrderSearchPage::buildPanel(QGroupBox *panel)
@@ -148,6 +133,7 @@ void OrderSearchPage::buildPanel(QGroupBox *panel)
     m_keyword = new QLineEdit(prompts()[0], panel);
     m_keyword->setObjectName(u"编辑框1"_s);
     m_keyword->setFixedHeight(30);
+    m_results->watchKeyword(m_keyword, prompts(), prompts()[KindField], [this] { setPrompt(); });
     m_keyword->installEventFilter(this);
     m_searchButton = new QPushButton(u"搜索一下"_s, panel);
     m_searchButton->setObjectName(u"搜索一下"_s);
@@ -250,11 +236,6 @@ void OrderSearchPage::toggleFilterPanel()
     m_panelLink->setAccessibleName(text);
 }
 
-bool OrderSearchPage::isSearching() const
-{
-    return m_runner->isRunning();
-}
-
 void OrderSearchPage::setPrompt()
 {
     const int field = m_field->currentIndex();
@@ -264,25 +245,11 @@ void OrderSearchPage::setPrompt()
 
 bool OrderSearchPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_keyword) {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            if (prompts().contains(m_keyword->text()) && m_keyword->text() != prompts()[KindField])
-                m_keyword->clear();
-            QTimer::singleShot(0, m_keyword, &QLineEdit::selectAll);
-            break;
-        case QEvent::FocusOut:
-            if (m_keyword->text().isEmpty())
-                setPrompt();
-            break;
-        case QEvent::MouseButtonDblClick:
-            if (m_field->currentIndex() == KindField) {
-                chooseOrderKind();
-                return true;
-            }
-            break;
-        default:
-            break;
+    // The keyword box's prompts are the ResultPage's; a double click picks a kind.
+    if (watched == m_keyword && event->type() == QEvent::MouseButtonDblClick) {
+        if (m_field->currentIndex() == KindField) {
+            chooseOrderKind();
+            return true;
         }
     } else if ((watched == m_exactLabel || watched == m_fuzzyLabel) && event->type() == QEvent::MouseButtonPress) {
         (watched == m_exactLabel ? m_exact : m_fuzzy)->setChecked(true);
@@ -306,17 +273,8 @@ void OrderSearchPage::chooseOrderKind()
 
 void OrderSearchPage::startSearch()
 {
-    const QString keyword = m_keyword->text();
-    if (keyword.trimmed().isEmpty()) {
-        m_keyword->setFocus();
+    if (!m_results->keywordToSearch())
         return;
-    }
-    if (prompts().contains(keyword)) {
-        ShowMessageBox(m_context.mainWindow, EnterKeywordText, MsgStyle::ExclamationOk);
-        return;
-    }
-    if (m_runner->isRunning())
-        return; // Enter pressed again while the box is still opening: the first search runs
     m_pageChange = false;
     launch(false);
 }
@@ -343,7 +301,7 @@ void OrderSearchPage::launch(bool fromPageChoice)
     const int page = fromPageChoice ? qMax(0, m_pages->currentIndex()) : 0;
     const bool progress = !fromPageChoice;
     if (progress)
-        ShowProgressBox(m_context.mainWindow);
+        m_results->showProgress();
     DbSession *db = m_context.db;
     m_runner->run(
         [=] {
@@ -358,26 +316,8 @@ void OrderSearchPage::launch(bool fromPageChoice)
 void OrderSearchPage::showOutcome(SearchOutcome &&outcome, bool filtered, bool fromPageChoice, int page,
                                   bool progressShown)
 {
-    auto close = [&] {
-        if (progressShown)
-            HideProgressBox(m_context.mainWindow);
-        if (m_context.mainWindow)
-            m_context.mainWindow->activateWindow();
-    };
-    if (outcome.superseded) {
-        close();
+    if (!m_results->settle(outcome.superseded, outcome.ok, outcome.error, outcome.total, progressShown))
         return;
-    }
-    if (!outcome.ok) {
-        close();
-        ShowMessageBox(m_context.mainWindow, u"查询失败！\r\n"_s + outcome.error, MsgStyle::ExclamationOk);
-        return;
-    }
-    if (outcome.total == 0) {
-        close();
-        ShowMessageBox(m_context.mainWindow, NothingFoundText, MsgStyle::ExclamationOk);
-        return;
-    }
     m_resultLine->setText(u"搜索中..."_s);
     if (!filtered) {
         m_list->setRows(std::move(outcome.rows));
@@ -385,10 +325,7 @@ void OrderSearchPage::showOutcome(SearchOutcome &&outcome, bool filtered, bool f
     } else {
         const int pageSize = m_pageSize->currentText().toInt();
         if (!fromPageChoice) {
-            const QSignalBlocker blocker(m_pages);
-            m_pages->clear();
-            m_pages->addItems(PageEntries(OrderSearchPageCount(outcome.total, pageSize)));
-            m_pages->setCurrentIndex(0);
+            m_results->setPageEntries(PageEntries(OrderSearchPageCount(outcome.total, pageSize)));
             page = 0;
         }
         m_pageChange = false;
@@ -400,7 +337,7 @@ void OrderSearchPage::showOutcome(SearchOutcome &&outcome, bool filtered, bool f
         m_list->setRows(std::move(outcome.rows));
         m_resultLine->setText(FilteredSearchResultLine(outcome.total, page, shown));
     }
-    close();
+    m_results->closeSearch(progressShown);
 }
 
 void OrderSearchPage::onCellPressed(int row, int column)

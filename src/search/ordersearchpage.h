@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QWidget>
+#include "search/searchpage.h"
 
-#include "search/searchstore.h"
-
-struct AppContext;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -13,21 +10,19 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class ReportList;
-class SearchRunner;
 
 /// Page 1 of the main window, "订单查询": finds orders and lists them, either by a quick search
 /// over six header columns (the filter panel collapsed, as at start) or by a filtered, paged
 /// search over one chosen column (the panel expanded with "高级筛选"). Searches run on a worker
 /// thread; a press on a listed order number opens it on the order page, a press on another
 /// cell searches by it.
-class OrderSearchPage final : public QWidget
+class OrderSearchPage final : public SearchPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OrderSearchPage)
 
 public:
     explicit OrderSearchPage(AppContext &context, QWidget *parent = nullptr);
-    ~OrderSearchPage() override;
 
     /// The prompt texts the keyword box holds while it holds no keyword, by field position.
     static const QStringList &prompts();
@@ -37,7 +32,6 @@ public:
     /// "高级筛选" / "收起筛选".
     void toggleFilterPanel();
     bool isFilterPanelExpanded() const { return m_expanded; }
-    bool isSearching() const;
     /// A press on a cell of the result list, as the list reports it.
     void onCellPressed(int row, int column);
     /// The keyword box double-clicked: with "订单种类" chosen, picks a kind with OrderKindDialog.
@@ -58,10 +52,6 @@ public:
     ReportList *resultList() const { return m_list; }
     QComboBox *pageChoice() const { return m_pages; }
 
-signals:
-    /// A search ended (rows shown, nothing found or failed) and its closing steps are done.
-    void searchEnded();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -72,7 +62,6 @@ private:
     void launch(bool fromPageChoice);
     void showOutcome(SearchOutcome &&outcome, bool filtered, bool fromPageChoice, int page, bool progressShown);
 
-    AppContext &m_context;
     QGroupBox *m_panel = nullptr;
     QComboBox *m_field = nullptr;
     QLineEdit *m_keyword = nullptr;
@@ -91,7 +80,6 @@ private:
     QWidget *m_filterRows = nullptr; ///< the rows below the keyword row, hidden while collapsed
     ReportList *m_list = nullptr;
     QComboBox *m_pages = nullptr;
-    SearchRunner *m_runner = nullptr;
     bool m_expanded = false;
     /// Set by the page choice: the search keeps the page choice's entries.
     bool m_pageChange = false;

@@ -3,6 +3,7 @@
 #include "base/texthelpers.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
+#include "orders/ordertables.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +34,7 @@ QString containsPattern(const QString &keyword)
 
 QString orderWhere(const DbSession &db, const OrderSearchFilter &f, const QString &keyword)
 {
-    const QString field = OrderSearchFieldColumns.value(f.field, OrderSearchFieldColumns[0]);
+    const QString field = OrderSearchFieldColumns().value(f.field, OrderSearchFieldColumns()[0]);
     const QString match = f.exact ? Sql(db, u" = %1"_s, {keyword}) : Sql(db, u" LIKE %1"_s + LikeEscape(db), {containsPattern(keyword)});
     const QString deleted = f.hideDeleted ? u" AND cDeleteStatus =0"_s : u" AND cDeleteStatus >=0"_s;
     const QString status = f.status <= 0 ? u" AND cOrderStatus>=0"_s
@@ -43,7 +44,7 @@ QString orderWhere(const DbSession &db, const OrderSearchFilter &f, const QStrin
 
 QString orderOrder(const OrderSearchFilter &f)
 {
-    const QString field = OrderSearchFieldColumns.value(f.field, OrderSearchFieldColumns[0]);
+    const QString field = OrderSearchFieldColumns().value(f.field, OrderSearchFieldColumns()[0]);
     switch (f.sortOrder) {
     case 1:
         return u" ORDER BY "_s + field + u" DESC, cDateStrat DESC "_s;
@@ -124,6 +125,16 @@ bool readCount(DbSession &db, const QString &sql, SearchOutcome &out)
 }
 
 } // namespace
+
+const QStringList &OrderSearchFieldColumns()
+{
+    static const QStringList columns = {
+        OrderTable.columnOf<&OrderHeader::OrderId>(),    OrderTable.columnOf<&OrderHeader::ProjectName>(),
+        OrderTable.columnOf<&OrderHeader::ProductName>(), OrderTable.columnOf<&OrderHeader::MakePeople>(),
+        OrderTable.columnOf<&OrderHeader::Manufactor>(),  OrderTable.columnOf<&OrderHeader::Class>(),
+        OrderTable.columnOf<&OrderHeader::DateReg>()};
+    return columns;
+}
 
 namespace SearchSql {
 

@@ -15,19 +15,14 @@ class DbSession;
 /// The answer of the two order searches when nothing matched.
 inline const QString NothingFoundText =
     QStringLiteral("Sorry!奴家尽力了，但怎么也找不到相关记录！(┬＿┬)\r\n要不试试切换一下搜索条件？");
-/// The answer to a keyword box that still holds its prompt.
-inline const QString EnterKeywordText = QStringLiteral("请输入关键字进行搜索！");
 
 /// Columns of House_TblOrderId by the position of the order search's field choice.
-inline const QStringList OrderSearchFieldColumns = {
-    QStringLiteral("cOrderId"),    QStringLiteral("cProjectName"), QStringLiteral("cProductName"),
-    QStringLiteral("cMakePeople"), QStringLiteral("cManufactor"),  QStringLiteral("cClass"),
-    QStringLiteral("cDateReg")};
+const QStringList &OrderSearchFieldColumns();
 
 /// The order search's filter options.
 struct OrderSearchFilter
 {
-    int field = 0;            ///< position of "组合框15" (OrderSearchFieldColumns)
+    int field = 0;            ///< position of "组合框15" (OrderSearchFieldColumns())
     bool exact = false;       ///< "精确匹配" (also when neither radio button is checked)
     bool hideDeleted = true;  ///< "不显示已删除订单"
     int status = 0;           ///< "组合框_订单状态1": 0 all, n = cOrderStatus n − 1

@@ -11,8 +11,8 @@
 #include "search/searchrunner.h"
 #include "ui/appcontext.h"
 #include "ui/messagebox.h"
-#include "ui/progressbox.h"
 #include "ui/reportlist.h"
+#include "ui/resultpage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,9 +31,8 @@ QList<ReportColumn> resultColumns()
 } // namespace
 
 StockPage::StockPage(AppContext &context, QWidget *parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_runner(new SearchRunner(this))
+    : SearchPage(context, {context.mainWindow, context.mainWindow, false, u"查询失败！\r\n"_s,
+                                 u"找不到对应记录！"_s, MsgStyle::InformationOk}, parent)
 {
     setObjectName(u"stockPage"_s);
     auto *layout = new QVBoxLayout(this);
@@ -61,19 +60,12 @@ StockPage::StockPage(AppContext &context, QWidget *parent)
     resultRow->addWidget(m_resultLine);
     layout->addLayout(resultRow);
 
-    m_list = new ReportList(this);
-    m_list->setObjectName(u"超级列表框3"_s);
-    m_list->setAccessibleName(u"库存查询结果"_s);
-    m_list->setColumns(resultColumns());
-    m_list->setSharedSort(&m_context.listSort);
+    m_list = ResultPage::makeList(this, u"超级列表框3"_s, u"库存查询结果"_s, resultColumns(), &m_context.listSort);
     layout->addWidget(m_list, 1);
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    m_pages = new QComboBox(this);
-    m_pages->setObjectName(u"组合框_显示页数1"_s);
-    m_pages->setAccessibleName(u"显示页数"_s);
-    m_pages->setMinimumWidth(100);
+    m_pages = m_results->makePageChoice(this, u"组合框_显示页数1"_s);
     bottom->addWidget(m_pages);
     layout->addLayout(bottom);
 
@@ -84,17 +76,6 @@ StockPage::StockPage(AppContext &context, QWidget *parent)
             showPage(page, false);
     });
     connect(m_list, &ReportList::cellPressed, this, &StockPage::onCellPressed);
-    connect(m_runner, &SearchRunner::idle, this, &StockPage::searchEnded);
-}
-
-StockPage::~StockPage()
-{
-    delete m_runner;
-}
-
-bool StockPage::isSearching() const
-{
-    return m_runner->isRunning();
 }
 
 void StockPage::startSearch()
@@ -106,7 +87,7 @@ void StockPage::startSearch()
         ShowMessageBox(m_context.mainWindow, u"请勿输入敏感字符！"_s, MsgStyle::StopOk);
         return;
     }
-    if (m_runner->isRunning())
+    if (m_results->isRunning())
         return;
     showPage(0, true);
 }
@@ -114,7 +95,7 @@ void StockPage::startSearch()
 void StockPage::showPage(int page, bool newSearch)
 {
     const QString keyword = m_keyword->text().trimmed();
-    ShowProgressBox(m_context.mainWindow);
+    m_results->showProgress();
     DbSession *db = m_context.db;
     m_runner->run([=] { return RunStockSearch(*db, keyword, page); },
                   [=, this](SearchOutcome &&outcome) { showOutcome(std::move(outcome), page, newSearch); });
@@ -122,31 +103,16 @@ void StockPage::showPage(int page, bool newSearch)
 
 void StockPage::showOutcome(SearchOutcome &&outcome, int page, bool newSearch)
 {
-    if (outcome.superseded) {
-        HideProgressBox(m_context.mainWindow);
+    if (outcome.ok && !outcome.superseded)
+        m_list->clearRows();
+    if (!m_results->settle(outcome.superseded, outcome.ok, outcome.error, outcome.total))
         return;
-    }
-    if (!outcome.ok) {
-        HideProgressBox(m_context.mainWindow);
-        ShowMessageBox(m_context.mainWindow, u"查询失败！\r\n"_s + outcome.error, MsgStyle::ExclamationOk);
-        return;
-    }
-    m_list->clearRows();
-    if (outcome.total == 0) {
-        HideProgressBox(m_context.mainWindow);
-        ShowMessageBox(m_context.mainWindow, u"找不到对应记录！"_s, MsgStyle::InformationOk);
-        return;
-    }
-    if (newSearch) {
-        const QSignalBlocker blocker(m_pages);
-        m_pages->clear();
-        m_pages->addItems(PageEntries(StockPageCount(outcome.total)));
-        m_pages->setCurrentIndex(0);
-    }
+    if (newSearch)
+        m_results->setPageEntries(PageEntries(StockPageCount(outcome.total)));
     const int shown = int(outcome.rows.size());
     m_list->setRows(std::move(outcome.rows));
     m_resultLine->setText(StockResultLine(outcome.total, page, shown));
-    HideProgressBox(m_context.mainWindow);
+    m_results->closeSearch();
 }
 
 void StockPage::onCellPressed(int row, int column)

@@ -1,32 +1,26 @@
 #pragma once
 
-#include <QWidget>
+#include "search/searchpage.h"
 
-#include "search/searchstore.h"
-
-struct AppContext;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class ReportList;
-class SearchRunner;
 
 /// Page 3 of the main window, "库存查询": finds order lines whose texts and numbers contain a
 /// keyword, 50 to a page. A press on a listed order number opens that order; a press on another
 /// cell puts its text into the keyword box.
-class StockPage final : public QWidget
+class StockPage final : public SearchPage
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StockPage)
 
 public:
     explicit StockPage(AppContext &context, QWidget *parent = nullptr);
-    ~StockPage() override;
 
     /// "搜索一下" or Enter in the keyword box: a new search from the first page.
     void startSearch();
-    bool isSearching() const;
     void onCellPressed(int row, int column);
 
     QLineEdit *keywordBox() const { return m_keyword; }
@@ -35,18 +29,13 @@ public:
     ReportList *resultList() const { return m_list; }
     QComboBox *pageChoice() const { return m_pages; }
 
-signals:
-    void searchEnded();
-
 private:
     void showPage(int page, bool newSearch);
     void showOutcome(SearchOutcome &&outcome, int page, bool newSearch);
 
-    AppContext &m_context;
     QLineEdit *m_keyword = nullptr;
     QPushButton *m_searchButton = nullptr;
     QLabel *m_resultLine = nullptr;
     ReportList *m_list = nullptr;
     QComboBox *m_pages = nullptr;
-    SearchRunner *m_runner = nullptr;
 };

@@ -173,9 +173,10 @@ void EscapingModesTest::storesRoundTrip()
     QCOMPARE(listed.headers.size(), 1);
 
     // Permanent deletion writes the history row with the texts as they were.
-    const OrderForDeletion order = ReadOrderForDeletion(s, header.OrderId);
-    QVERIFY(order.found);
-    const PermanentDeleteOutcome deleted = DeleteOrderForGood(s, header.OrderId, order, u"ts"_s, hostile, hostile);
+    const OrderStore::HeaderReading order = OrderStore::ReadHeader(s, header.OrderId);
+    QVERIFY(order.found());
+    const PermanentDeleteOutcome deleted =
+        DeleteOrderForGood(s, header.OrderId, HistoryRowFor(order.header, u"ts"_s, hostile, hostile));
     QCOMPARE(int(deleted.status), int(PermanentDeleteStatus::Deleted));
     QCOMPARE(db.scalar(u"SELECT cDelText FROM House_TblDeleteHistory"_s), hostile);
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM House_TblOrderId"_s), u"0"_s);

@@ -27,7 +27,7 @@ OrderLists listsReadOneByOne(ResultSet &result)
             number += DeletedMark;
         lists.numbers << number;
         for (size_t field = 0; field < size_t(ListedField::Count); ++field) {
-            const QString value = result.text(ListedFieldColumns[field]);
+            const QString value = result.text(ListedFieldColumns()[field]);
             if (!seen[field].contains(value)) {
                 seen[field].insert(value);
                 lists.values[field] << value;
@@ -42,7 +42,7 @@ void compareLists(const OrderLists &actual, const OrderLists &expected)
 {
     QCOMPARE(actual.numbers, expected.numbers);
     for (size_t field = 0; field < size_t(ListedField::Count); ++field) {
-        const QByteArray column = ListedFieldColumns[field].toUtf8();
+        const QByteArray column = ListedFieldColumns()[field].toUtf8();
         QVERIFY2(actual.valuesOf(int(field)) == expected.values[field], column.constData());
     }
 }

@@ -22,6 +22,7 @@
 #include "support/messagerecorder.h"
 #include "ui/modal.h"
 #include "ui/reportlist.h"
+#include "ui/resultpage.h"
 
 using namespace Qt::StringLiterals;
 
