@@ -147,7 +147,7 @@ int main(int argc, char **argv)
         report("edit history, newest first", m[0], m[1]);
         // The page's change column compares every record's lines before and after, on its worker.
         const double compared = MedianMs(runs, [&] {
-            for (const EditHistoryRow &row : shown.rows)
+            for (const EditRecordRow &row : shown.rows)
                 CompareEditHistory(row.text()).summary();
         });
         std::printf("%-44s %9.1f ms more (the page's worker, after the list is read)\n",

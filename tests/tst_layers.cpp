@@ -76,9 +76,6 @@ const QStringList StatementFiles = {
     u"orders/orderqueries.cpp"_s, // the order page's statement texts
     u"orders/orderlinerun.cpp"_s, // the line store: one line's statements under the order's lock
     u"orders/linebatch.cpp"_s,    // the line store: lines sent in batches
-    // The line worker still runs its history and lookup statements itself; they belong in the line
-    // store.
-    u"orders/orderlinesworker.cpp"_s,
     u"requisitions/requisitionstore.cpp"_s,
     u"deletion/deletionstore.cpp"_s,
     u"search/searchstore.cpp"_s,

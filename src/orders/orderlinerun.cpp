@@ -8,6 +8,7 @@
 #include "db/dberrortext.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
+#include "orders/edithistory.h"
 #include "orders/orderqueries.h"
 #include "base/texthelpers.h"
 #include "orders/ordergridrules.h"
@@ -223,4 +224,40 @@ std::optional<RunStop> CheckOrderForLines(DbSession &db, const QString &orderId,
     if (order.integer(u"cNew"_s) == 5)
         return RunStop{texts.completed, 48};
     return std::nullopt;
+}
+
+bool ReadHistoryLines(DbSession &db, const QString &orderId, QString &lines, QString &error)
+{
+    ResultSet result;
+    if (!db.Query(OrderLinesSql(db, orderId), &result, &error))
+        return false;
+    lines = EditHistoryLines(result);
+    return true;
+}
+
+bool WriteModifiedLine(DbSession &db, const QString &orderId, std::optional<qint64> storedNo, const LineValues &v,
+                       bool withArrived, bool &updated, qint64 &lineNo)
+{
+    updated = false;
+    lineNo = 0;
+    if (storedNo) {
+        ResultSet found;
+        if (!db.Query(LineLookupSql(db, orderId, *storedNo), &found))
+            return false;
+        updated = found.RowCount() > 0;
+    }
+    if (updated) {
+        lineNo = *storedNo;
+        return db.Query(LineUpdateSql(db, orderId, *storedNo, v, withArrived));
+    }
+    return InsertLine(db, orderId, v, lineNo);
+}
+
+bool StoreEditHistory(DbSession &db, const QString &orderId, const QString &timestamp, const QString &editor,
+                      const QString &history)
+{
+    return db.Query(Sql(db,
+                        u"INSERT INTO House_TblEditOrderHistory (cOrderId,cDateEdit,cEditRole,cEditText) VALUES "
+                        "(%1,%2,%3,%4);"_s,
+                        {orderId, timestamp, editor, history}));
 }

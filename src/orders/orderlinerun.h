@@ -66,6 +66,17 @@ QString LineUpdateSql(const DbSession &db, const QString &orderId, qint64 lineNo
 QString LineLookupSql(const DbSession &db, const QString &orderId, qint64 lineNo);
 QString OrderLinesSql(const DbSession &db, const QString &orderId);
 
+/// The order's lines as the edit history records them (EditHistoryLines); false with the
+/// server's text in `error` when they cannot be read.
+bool ReadHistoryLines(DbSession &db, const QString &orderId, QString &lines, QString &error);
+/// One modified row, inside its locked step: the stored line `storedNo` is updated when it is
+/// still there (`updated`), else the row is inserted as a new line; `lineNo` is the line written.
+bool WriteModifiedLine(DbSession &db, const QString &orderId, std::optional<qint64> storedNo, const LineValues &v,
+                       bool withArrived, bool &updated, qint64 &lineNo);
+/// The history row of a modification run.
+bool StoreEditHistory(DbSession &db, const QString &orderId, const QString &timestamp, const QString &editor,
+                      const QString &history);
+
 /// A refusal that ends a run before any line is touched: the message box to show.
 struct RunStop
 {

@@ -2,7 +2,6 @@
 
 #include "accounts/accountcheck.h"
 #include "db/dbsession.h"
-#include "db/sql.h"
 #include "orders/edithistory.h"
 #include "orders/linebatch.h"
 #include "orders/orderlinerun.h"
@@ -159,14 +158,11 @@ void OrderLinesWorker::modify()
         emit stopped(stop->text, stop->style);
         return;
     }
-    ResultSet before;
-    QString error;
-    if (!db.Query(OrderLinesSql(db, m_number), &before, &error)) {
+    QString linesBefore, error;
+    if (!ReadHistoryLines(db, m_number, linesBefore, error)) {
         emit stopped(ModifyFailedText + error, 48);
         return;
     }
-    const QString linesBefore = EditHistoryLines(before);
-    before.Free();
     emit linesStarted();
 
     LineRunSummary summary;
@@ -201,19 +197,16 @@ void OrderLinesWorker::modify()
         return;
     }
 
-    ResultSet after;
-    if (!db.Query(OrderLinesSql(db, m_number), &after, &error)) {
+    QString linesAfter;
+    if (!ReadHistoryLines(db, m_number, linesAfter, error)) {
         emit finished(summary, ModifyFailedText + error);
         return;
     }
-    const QString history = MakeEditHistoryText(linesBefore, EditHistoryLines(after));
+    const QString history = MakeEditHistoryText(linesBefore, linesAfter);
     emit statusText(u"修改过程完成！成功:"_s + QString::number(summary.succeeded) + u" 失败:"_s
                     + QString::number(summary.failed));
     // The history row is a record of the run; its failure does not undo or spoil the run.
-    db.Query(Sql(db,
-                 u"INSERT INTO House_TblEditOrderHistory (cOrderId,cDateEdit,cEditRole,cEditText) VALUES "
-                 "(%1,%2,%3,%4);"_s,
-                 {m_number, MakeTimestampText(m_clock), account.row.name, history}));
+    StoreEditHistory(db, m_number, MakeTimestampText(m_clock), account.row.name, history);
     emit finished(summary, stopText);
 }
 
@@ -230,19 +223,7 @@ LineOutcome OrderLinesWorker::modifyRow(const OrderRowData &row, bool withArrive
     // under the order's lock, which also checks the order's state with each line.
     bool stored = false;
     step = RunUnderOrderLock(db, m_number, ModifyCheckTexts, [&] {
-        stored = false;
-        lineNo = 0;
-        if (row.storedNo) {
-            ResultSet found;
-            if (!db.Query(LineLookupSql(db, m_number, *row.storedNo), &found))
-                return false;
-            stored = found.RowCount() > 0;
-        }
-        if (stored) {
-            lineNo = *row.storedNo;
-            return db.Query(LineUpdateSql(db, m_number, *row.storedNo, v, withArrived));
-        }
-        return InsertLine(db, m_number, v, lineNo);
+        return WriteModifiedLine(db, m_number, row.storedNo, v, withArrived, stored, lineNo);
     });
     const LineOutcome outcome = SettleLineOutcome(step.kind, LineOutcome::Stored);
     if (outcome == LineOutcome::None)

@@ -304,18 +304,12 @@ OrderLists BuildOrderLists(ResultSet &result)
     return lists;
 }
 
-NewestListedOrder ReadNewestListedOrder(DbSession &db)
+std::optional<QString> NewestListedEntry(const ResultSet &result)
 {
-    NewestListedOrder newest;
-    ResultSet result;
-    if (!db.Query(OrderSql::NewestOrder(), &result, &newest.error))
-        return newest;
-    newest.ok = true;
     if (result.RowCount() == 0)
-        return newest;
+        return std::nullopt;
     QString entry = UpperCaseNumber(result.bytesAt(result.columnIndexOf(u"cOrderId"_s)));
     if (result.integerAt(result.columnIndexOf(u"cDeleteStatus"_s)) > 0)
         entry += DeletedMark;
-    newest.entry = std::move(entry);
-    return newest;
+    return entry;
 }

@@ -81,4 +81,5 @@ struct NewestListedOrder
     std::optional<QString> entry; ///< none when there is no order
     QString error;
 };
-NewestListedOrder ReadNewestListedOrder(DbSession &db);
+/// The entry of the first row of OrderSql::NewestOrder's result; none for an empty result.
+std::optional<QString> NewestListedEntry(const ResultSet &result);

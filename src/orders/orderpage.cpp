@@ -1,9 +1,7 @@
 #include "orderpage.h"
 
 #include <QApplication>
-#include <QFutureWatcher>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,8 +89,7 @@ OrderPage::OrderPage(AppContext &context, QWidget *parent)
 OrderPage::~OrderPage()
 {
     // The worker reads through the session, which outlives the page: it is let finish.
-    if (m_loginLists)
-        m_loginLists->waitForFinished();
+    m_loginLists.wait();
 }
 
 void OrderPage::holdRunControls(bool enabled)
@@ -153,34 +150,32 @@ void OrderPage::showAfterLogin()
 
 void OrderPage::listAllOrdersAfterLogin(const QString &firstEntry)
 {
-    if (m_loginLists)
+    if (m_listingAllOrders)
         return; // an earlier login's lists are on their way; they serve this one as well
+    m_listingAllOrders = true;
     const int fill = m_listFills;
-    auto *watcher = new QFutureWatcher<OrderStore::Finding>(this);
-    m_loginLists = watcher;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, fill, firstEntry] {
-        watcher->deleteLater();
-        m_loginLists = nullptr;
+    auto shown = [this, fill, firstEntry](OrderStore::Finding found) {
+        m_listingAllOrders = false;
         if (fill != m_listFills)
             return; // the user searched meanwhile: that search's lists stand
-        const OrderStore::Finding found = watcher->result();
         if (!found.ok) {
             ShowMessageBox(this, u"查询失败！"_s, MsgStyle::ExclamationOk);
             return;
         }
         // The lists put the newest number into the field; a number typed meanwhile stays.
-        const QString shown = m_header->numberText();
+        const QString typed = m_header->numberText();
         m_header->showLists(found.lists);
-        if (shown != firstEntry) {
+        if (typed != firstEntry) {
             const QSignalBlocker blocker(field(Field::OrderId));
-            m_header->setOrderNumberText(shown);
+            m_header->setOrderNumberText(typed);
         }
         emit listsShown();
-    });
+    };
     // The worker starts once the page has painted the order: it does not compete with the paint.
     DbSession *db = m_context.db;
-    QTimer::singleShot(0, watcher, [watcher, db] {
-        watcher->setFuture(QtConcurrent::run([db] { return OrderStore::FindOrders(*db, QString()); }));
+    QTimer::singleShot(0, this, [this, db, shown = std::move(shown)] {
+        if (!m_loginLists.run<OrderStore::Finding>([db] { return OrderStore::FindOrders(*db, QString()); }, shown))
+            m_listingAllOrders = false;
     });
 }
 

@@ -3,11 +3,11 @@
 #include <functional>
 
 #include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
+#include "base/workerthread.h"
 #include "orders/orderheaderfields.h"
 #include "orders/orderlinegrid.h"
 #include "orders/orderstore.h"
@@ -54,7 +54,7 @@ public:
     void showAfterLogin();
     /// True from a login until its lists of all orders are read (and shown, or dropped for a
     /// search of the user's that came first).
-    bool isListingAllOrders() const { return m_loginLists != nullptr; }
+    bool isListingAllOrders() const { return m_listingAllOrders; }
     /// The grid of the first order kind, empty, out of modify mode (an account switch).
     void resetGrid() { m_lines->resetGrid(); }
 
@@ -121,6 +121,8 @@ private:
     QElapsedTimer m_enteredOpened; ///< since that opening ended
     /// Counts the list fills asked for: the login's fill is shown only if none came after it.
     int m_listFills = 0;
-    /// Reads the lists of all orders after a login; null when none is read.
-    QFutureWatcher<OrderStore::Finding> *m_loginLists = nullptr;
+    /// From a login until its lists of all orders are read (or dropped).
+    bool m_listingAllOrders = false;
+    /// Reads the lists of all orders after a login.
+    WorkerThread m_loginLists{QStringLiteral("loginLists")};
 };

@@ -153,3 +153,14 @@ Altering SetNextOrderNo(DbSession &db, qint64 value)
 }
 
 } // namespace OrderStore
+
+NewestListedOrder ReadNewestListedOrder(DbSession &db)
+{
+    NewestListedOrder newest;
+    ResultSet result;
+    if (!db.Query(OrderSql::NewestOrder(), &result, &newest.error))
+        return newest;
+    newest.ok = true;
+    newest.entry = NewestListedEntry(result);
+    return newest;
+}

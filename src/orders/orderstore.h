@@ -111,3 +111,6 @@ struct Altering
 Altering SetNextOrderNo(DbSession &db, qint64 value);
 
 } // namespace OrderStore
+
+/// The newest order's list entry, read alone (see NewestListedOrder).
+NewestListedOrder ReadNewestListedOrder(DbSession &db);

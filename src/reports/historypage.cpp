@@ -259,7 +259,7 @@ void HistoryPage::startReport()
                 *deletes = RunDeleteHistoryReport(*db, f);
             // Every record's text is compared here, off the window's thread.
             summaries->reserve(qsizetype(edits->rows.size()));
-            for (const EditHistoryRow &r : edits->rows)
+            for (const EditRecordRow &r : edits->rows)
                 summaries->append(CompareEditHistory(r.text()).summary());
         },
         [this, edits, deletes, summaries, f] {
@@ -283,16 +283,16 @@ void HistoryPage::showReport(EditHistoryReport &&edits, DeleteHistoryReport &&de
     std::vector<ReportRow> rows;
     rows.reserve(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        const EditHistoryRow &r = m_rows[i];
+        const EditRecordRow &r = m_rows[i];
         rows.push_back({{r.orderNumber, r.editedAt, r.editedBy, summaries.value(qsizetype(i))}, -1});
     }
     // The list keeps the rows' order until a header is clicked: the row index is the record's.
     m_edits->setRows(std::move(rows));
     std::vector<ReportRow> deleted;
     for (const DeleteHistoryRow &d : deletes.rows)
-        deleted.push_back({{d.orderNumber, d.project, d.product, d.supplier, d.maker, d.orderDate,
-                            CodeText(OrderKindTexts, d.kind), CodeText(OrderStatusTexts, d.status), d.deletedAt,
-                            d.deletedBy, d.reason},
+        deleted.push_back({{d.OrderId, d.ProjectName, d.ProductName, d.Manufactor, d.MakePeople, d.DateMake,
+                            CodeText(OrderKindTexts, d.Class), CodeText(OrderStatusTexts, d.OrderStatus),
+                            d.DeleteDate, d.DelRole, d.DelText},
                            -1});
     m_deletes->setRows(std::move(deleted));
     showChange(-1);
@@ -313,11 +313,11 @@ void HistoryPage::showReport(EditHistoryReport &&edits, DeleteHistoryReport &&de
 void HistoryPage::showChange(int row)
 {
     // A sorted list no longer matches m_rows by index: find the record by its shown texts.
-    const EditHistoryRow *record = nullptr;
+    const EditRecordRow *record = nullptr;
     if (row >= 0 && row < m_edits->rowCount()) {
         const QString number = m_edits->text(row, EditNumber), at = m_edits->text(row, EditTime),
                       by = m_edits->text(row, EditBy);
-        for (const EditHistoryRow &r : m_rows)
+        for (const EditRecordRow &r : m_rows)
             if (r.orderNumber == number && r.editedAt == at && r.editedBy == by) {
                 record = &r;
                 break;

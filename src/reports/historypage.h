@@ -80,7 +80,7 @@ private:
     QTableWidget *m_before = nullptr;
     QTableWidget *m_after = nullptr;
     QPlainTextEdit *m_raw = nullptr;
-    std::vector<EditHistoryRow> m_rows;
+    std::vector<EditRecordRow> m_rows;
     QString m_shownFilters;
     bool m_shownOnce = false;
 };

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 #include <QObject>
 #include <QString>
 
-class QThread;
+#include "base/workerthread.h"
 
 /// Runs one report at a time on a worker thread that only talks to the database, and runs its
 /// closing step on the thread that owns the runner. Progress texts the worker reports arrive
@@ -21,7 +20,7 @@ public:
     explicit ReportRunner(QObject *parent = nullptr);
     ~ReportRunner() override;
 
-    bool isRunning() const { return bool(m_thread); }
+    bool isRunning() const { return m_thread.isRunning(); }
     /// Starts `work` on a worker; false (nothing started) while another report runs. `work`
     /// gets a function that reports progress from the worker.
     bool run(std::function<void(const std::function<void(const QString &)> &progress)> work,
@@ -33,8 +32,5 @@ signals:
     void finished();
 
 private:
-    void onWorkerFinished();
-
-    std::function<void()> m_done;
-    std::unique_ptr<QThread> m_thread;
+    WorkerThread m_thread{QStringLiteral("report")};
 };

@@ -523,29 +523,7 @@ DeleteHistoryReport RunDeleteHistoryReport(DbSession &db, const HistoryFilter &f
         fail(db, out.status);
         return out;
     }
-    const int order = r.columnIndexOf(u"cOrderId"_s), project = r.columnIndexOf(u"cProjectName"_s),
-              product = r.columnIndexOf(u"cProductName"_s), supplier = r.columnIndexOf(u"cManufactor"_s),
-              maker = r.columnIndexOf(u"cMakePeople"_s), made = r.columnIndexOf(u"cDateMake"_s),
-              status = r.columnIndexOf(u"cOrderStatus"_s), kind = r.columnIndexOf(u"cClass"_s),
-              orderText = r.columnIndexOf(u"cOrderText"_s), at = r.columnIndexOf(u"cDeleteDate"_s),
-              by = r.columnIndexOf(u"cDelRole"_s), reason = r.columnIndexOf(u"cDelText"_s);
-    out.rows.reserve(size_t(r.RowCount()));
-    for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow()) {
-        DeleteHistoryRow row;
-        row.orderNumber = utf8(r, order);
-        row.project = utf8(r, project);
-        row.product = utf8(r, product);
-        row.supplier = utf8(r, supplier);
-        row.maker = utf8(r, maker);
-        row.orderDate = utf8(r, made);
-        row.status = int(r.integerAt(status));
-        row.kind = int(r.integerAt(kind));
-        row.orderText = utf8(r, orderText);
-        row.deletedAt = utf8(r, at);
-        row.deletedBy = utf8(r, by);
-        row.reason = utf8(r, reason);
-        out.rows.push_back(std::move(row));
-    }
+    out.rows = DeleteHistoryTable.readAll(r);
     out.status.ok = true;
     if (out.rows.empty())
         out.status.databaseEmpty = tableIsEmpty(db, u"House_TblDeleteHistory"_s);

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "deletion/deletiontables.h"
+
 class DbSession;
 
 // The statements of the reports page and the rows they give back. No widgets here: the page runs
@@ -142,8 +144,9 @@ QString DeleteHistory(const DbSession &db, const HistoryFilter &filter);
 QString OrdersAtAGlance();
 } // namespace ReportSql
 
-/// One row of House_TblEditOrderHistory.
-struct EditHistoryRow
+/// One row of House_TblEditOrderHistory as the history report lists it: the text kept as the
+/// server sent it, decoded only for the record looked at.
+struct EditRecordRow
 {
     qint64 id = 0;
     QString orderNumber, editedAt, editedBy;
@@ -152,23 +155,17 @@ struct EditHistoryRow
     QString text() const { return QString::fromUtf8(textUtf8); }
 };
 
-/// One row of House_TblDeleteHistory.
-struct DeleteHistoryRow
-{
-    QString orderNumber, project, product, supplier, maker, orderDate, deletedAt, deletedBy, reason, orderText;
-    int status = 0, kind = 0;
-};
 
 struct EditHistoryReport
 {
     ReportStatus status;
-    std::vector<EditHistoryRow> rows; ///< newest first
+    std::vector<EditRecordRow> rows; ///< newest first
 };
 
 struct DeleteHistoryReport
 {
     ReportStatus status;
-    std::vector<DeleteHistoryRow> rows; ///< newest first
+    QList<DeleteHistoryRow> rows; ///< newest first (rows of House_TblDeleteHistory)
 };
 
 EditHistoryReport RunEditHistoryReport(DbSession &db, const HistoryFilter &filter);

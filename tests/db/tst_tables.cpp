@@ -10,6 +10,7 @@
 #include "background/boardtables.h"
 #include "deletion/deletiontables.h"
 #include "orders/ordertables.h"
+#include "reports/reporttables.h"
 #include "requisitions/requisitiontables.h"
 #include "search/searchtables.h"
 #include "support/testdatabase.h"
@@ -33,7 +34,8 @@ std::vector<TableDeclaration> Declarations()
 {
     return {AccountTable.declaration(),    OrderTable.declaration(),          OrderLineTable.declaration(),
             EditHistoryTable.declaration(), DeleteHistoryTable.declaration(), RequisitionTable.declaration(),
-            RequisitionLineTable.declaration(), BoardMessageTable.declaration(), LineSearchTable.declaration()};
+            RequisitionLineTable.declaration(), BoardMessageTable.declaration(), LineSearchTable.declaration(),
+            OrderOpenTable.declaration()};
 }
 
 bool FieldFits(const ColumnDeclaration &c)
@@ -163,7 +165,7 @@ void TablesTest::rowsReadByNameAndStoredBack()
         [&] { RoundTrip(db, DeleteHistoryTable); },   [&] { RoundTrip(db, RequisitionTable); },
         [&] { RoundTrip(db, RequisitionLineTable); }, [&] { RoundTrip(db, BoardMessageTable); },
     };
-    // House_TblOrderInfoSearch is written by the server's triggers only.
+    // House_TblOrderInfoSearch and House_TblOrderOpen are written by the server's triggers only.
     for (const auto &roundTrip : tables) {
         roundTrip();
         if (QTest::currentTestFailed())

@@ -30,6 +30,7 @@
 #include "orders/edithistory.h"
 #include "orders/orderlinerun.h"
 #include "orders/orderpage.h"
+#include "orders/orderstore.h"
 #include "reports/historypage.h"
 #include "reports/openlinespage.h"
 #include "reports/overviewpage.h"
@@ -650,9 +651,11 @@ void TestReports::sumsFollowEveryChangeOfLines()
     both("marked and restored");
 
     // Deleting for good removes the lines in the deletion's transaction; the sums follow.
-    const OrderForDeletion order = ReadOrderForDeletion(mine, u"SD-A"_s);
-    QVERIFY(order.found);
-    QCOMPARE(DeleteOrderForGood(mine, u"SD-A"_s, order, u"2026-05-06 09:00:00:000"_s, u"clerk"_s, u"重复录入"_s).status,
+    const OrderStore::HeaderReading order = OrderStore::ReadHeader(mine, u"SD-A"_s);
+    QVERIFY(order.found());
+    QCOMPARE(DeleteOrderForGood(mine, u"SD-A"_s,
+                                HistoryRowFor(order.header, u"2026-05-06 09:00:00:000"_s, u"clerk"_s, u"重复录入"_s))
+                 .status,
              PermanentDeleteStatus::Deleted);
     both("deleted for good");
     QCOMPARE(db.scalar(u"SELECT cOpenNum FROM House_TblOrderOpen WHERE cOrderId='SD-A';"_s), u"0"_s);
