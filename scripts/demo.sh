@@ -28,6 +28,10 @@ SQL
   bash "$root/scripts/db-local.sh" sql "$db" fenestrix <"$root/sql/schema.sql"
   bash "$root/scripts/db-local.sh" sql "$db" fenestrix <"$root/sql/demo-data.sql"
   touch "$demo/loaded"
+else
+  # The schema creates only what is missing: a demo database of an older build gets the newer
+  # tables and triggers (and their sums of the lines already stored).
+  bash "$root/scripts/db-local.sh" sql "$db" fenestrix <"$root/sql/schema.sql"
 fi
 
 # SysConfig.ini beside the binary, with the password scrambled the way the program reads it.

@@ -194,6 +194,10 @@ CREATE TRIGGER IF NOT EXISTS trg_line_open_delete AFTER DELETE ON House_TblOrder
     cOverLines = cOverLines - (OLD.cToNum > OLD.cItemNum + OLD.cAttachNum)
   WHERE cOrderId = OLD.cOrderId;
 
+-- Indexes added after the tables' first version: created here for a database made by an older version
+-- (on a new database they exist already and these lines change nothing).
+CREATE INDEX IF NOT EXISTS ix_edit_date ON House_TblEditOrderHistory (cDateEdit);
+
 -- Orders whose lines were stored before the sums existed.
 INSERT IGNORE INTO House_TblOrderOpen (cOrderId, cOpenNum, cOpenLines, cOverLines)
   SELECT cOrderId, SUM(GREATEST(cItemNum + cAttachNum - cToNum, 0)), SUM(cItemNum + cAttachNum > cToNum),
