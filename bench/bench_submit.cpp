@@ -34,6 +34,7 @@
 #include "orders/linebatch.h"
 #include "orders/ordergridrules.h"
 #include "orders/orderlinerun.h"
+#include "orders/orderlinemodel.h"
 #include "orders/orderlinerunner.h"
 #include "ui/cellgrid.h"
 #include "ui/messagebox.h"
@@ -83,6 +84,7 @@ QStringList lineCells(int i)
 /// The program's way: the runner on a grid of 1 000 line rows and a summary row.
 qint64 programRun(AppContext &ctx, CellGrid &grid)
 {
+    OrderLineModel lines(grid.cells());
     grid.cells().reset(Lines + 2, 14);
     for (int i = 1; i <= Lines; ++i)
         grid.cells().setRowTexts(i, lineCells(i));
@@ -91,7 +93,7 @@ qint64 programRun(AppContext &ctx, CellGrid &grid)
     OrderLinePageAccess access;
     access.grid = &grid;
     access.numberText = [] { return Order; };
-    access.storedNo = [](int) { return std::optional<qint64>(); };
+    access.lines = &lines;
     access.isModifyMode = [] { return false; };
     access.setModifyMode = [](bool) {};
     OrderLineRunner runner(ctx, access, nullptr);
