@@ -23,6 +23,20 @@ constexpr int NoLinesRowHeight = 390;
 constexpr int SummaryRowHeight = 36;
 const QString StatusColumnTitle = u"状态"_s;
 
+/// The summary row's heading, merged name cells and look (large bold blue on the highlight, read-only).
+void LayOutSummaryRow(CellGridModel &cells, int summary)
+{
+    cells.setText(summary, RequisitionColumn::Heading, RequisitionSummaryHeading);
+    cells.mergeCells(CellRange(summary, 1, summary, 4));
+    const CellRange summaryCells(summary, 1, summary, RequisitionColumn::Text);
+    cells.setBackColor(summaryCells, cells.highlightColor());
+    cells.setFontSize(summaryCells, 20);
+    cells.setFontStyle(summaryCells, CellFontStyle::Bold);
+    cells.setTextColor(summaryCells, Blue);
+    cells.setReadOnly(summaryCells, true);
+    cells.setRowHeight(summary, SummaryRowHeight);
+}
+
 } // namespace
 
 RequisitionLineGrid::RequisitionLineGrid(QWidget *parent)
@@ -108,16 +122,8 @@ void RequisitionLineGrid::fillGrid(const QList<RequisitionLine> &lines)
         totals.add(lines[i]);
     }
     cells.setReadOnly(CellRange(1, Drawn, count, Drawn), true);
-    cells.setText(summary, Heading, RequisitionSummaryHeading);
-    cells.mergeCells(CellRange(summary, 1, summary, 4));
+    LayOutSummaryRow(cells, summary);
     cells.setRowTexts(summary, totals.texts(), ItemNum);
-    const CellRange summaryCells(summary, 1, summary, Text);
-    cells.setBackColor(summaryCells, cells.highlightColor());
-    cells.setFontSize(summaryCells, 20);
-    cells.setFontStyle(summaryCells, CellFontStyle::Bold);
-    cells.setTextColor(summaryCells, Blue);
-    cells.setReadOnly(summaryCells, true);
-    cells.setRowHeight(summary, SummaryRowHeight);
     cells.endBulkUpdate();
     m_grid->setColumnChoices(WorkAddr, WorkAddrNames);
     m_grid->setEditable(true);
@@ -220,15 +226,7 @@ void RequisitionLineGrid::insertRows()
     cells.setRowCount(1);
     cells.setRowCount(count + 2);
     const int summary = count + 1;
-    cells.setText(summary, Heading, RequisitionSummaryHeading);
-    cells.mergeCells(CellRange(summary, 1, summary, 4));
-    const CellRange summaryCells(summary, 1, summary, Text);
-    cells.setBackColor(summaryCells, cells.highlightColor());
-    cells.setFontSize(summaryCells, 20);
-    cells.setFontStyle(summaryCells, CellFontStyle::Bold);
-    cells.setTextColor(summaryCells, Blue);
-    cells.setReadOnly(summaryCells, true);
-    cells.setRowHeight(summary, SummaryRowHeight);
+    LayOutSummaryRow(cells, summary);
     cells.endBulkUpdate();
     m_grid->setColumnChoices(WorkAddr, WorkAddrNames);
     m_grid->setEditable(true);
