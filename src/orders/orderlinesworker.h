@@ -28,7 +28,8 @@ Q_DECLARE_METATYPE(LineRunSummary)
 /// the named rows as new lines, skipping lines already stored with equal values; the
 /// modification (the detail button in modify mode) updates the rows tied to a stored line,
 /// inserts the others, writes the arrived quantity for accounts of level 4 and up, and records
-/// one House_TblEditOrderHistory row. Each line is one step under the order's lock
+/// one House_TblEditOrderHistory row. A submission stores its lines in batches, each batch one
+/// step under the order's lock (SubmitLinesInBatches); a modification makes each line one step
 /// (RunUnderOrderLock). The worker holds only what it needs (the session, the account, the
 /// clock) and talks only to the database; every outcome goes to the user-interface thread by
 /// signal, in this order: statusText/progressText as it goes, then either stopped() (nothing
