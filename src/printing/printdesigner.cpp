@@ -454,7 +454,7 @@ void OpenOrderPrintDesigner(AppContext &context, const OrderPage &page, QWidget 
     RunModalDialog(window);
 }
 
-void OpenRequisitionPrintDesigner(AppContext &context, const QWidget &page, QWidget *owner)
+void OpenRequisitionPrintDesigner(AppContext &context, const RequisitionPage &page, QWidget *owner)
 {
     PrintDesignerWindow window(context, SheetKind::Requisition, owner);
     BuildRequisitionSheet(window.sheet(), ReadRequisitionSheetInput(page, context));

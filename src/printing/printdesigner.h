@@ -11,6 +11,7 @@ class OrderPage;
 class QAction;
 class QMenu;
 class QPrinter;
+class RequisitionPage;
 class QToolBar;
 struct AppContext;
 
@@ -113,4 +114,4 @@ private:
 /// designer with the order sheet, modal, owned by owner.
 void OpenOrderPrintDesigner(AppContext &context, const OrderPage &page, QWidget *owner);
 /// The requisition page's "打印(&P)": the designer with the requisition sheet.
-void OpenRequisitionPrintDesigner(AppContext &context, const QWidget &page, QWidget *owner);
+void OpenRequisitionPrintDesigner(AppContext &context, const RequisitionPage &page, QWidget *owner);

@@ -20,7 +20,6 @@ namespace {
 
 const QString TitleFace = u"楷体"_s;
 const QString NoOrderLines = u"<此订单没有详细信息>"_s;
-const QString NoRequisitionLines = u"<此领料单没有明细>"_s;
 const QString TotalsHeading = u"汇总"_s;
 const QString Hidden = u"假"_s;
 
@@ -234,27 +233,20 @@ void BuildRequisitionSheet(SheetGrid &sheet, const RequisitionSheetInput &in)
     sheet.setCodeText(in.number.trimmed());
 
     // Serial numbers run without gaps here, unlike the order sheet.
-    const QList<QStringList> &grid = in.gridRows;
     int serial = 0;
-    for (int l = 1; l < grid.size(); ++l) {
-        const QString heading = Cell(grid, l, 0);
-        if (heading == u"标识"_s || heading == Hidden || heading == TotalsHeading
-            || Cell(grid, l, 1) == NoRequisitionLines)
-            continue;
+    for (const QStringList &line : in.lines) {
         const int d = sheet.appendRow(QString::number(++serial));
         sheet.setRowHeight(d, 30);
         sheet.setFontSize(row(d), 20);
         sheet.setWordWrap(row(d), true);
         for (int c = 1; c <= 13; ++c)
-            sheet.setText(d, c, ZeroAsEmpty(Cell(grid, l, c)));
+            sheet.setText(d, c, ZeroAsEmpty(c - 1 < line.size() ? line.at(c - 1) : QString()));
     }
 
     const int totals = sheet.appendRow(TotalsHeading);
     sheet.setRowHeight(totals, 30);
     sheet.merge(CellRange(totals, 1, totals, 4));
-    // The requisition grid's own totals row is its last; a grid of only its heading row has none.
-    if (grid.size() > 1)
-        sheet.setText(totals, 5, ZeroAsEmpty(Cell(grid, int(grid.size()) - 1, 5)));
+    sheet.setText(totals, 5, ZeroAsEmpty(in.itemNumTotal));
 
     cells.endBulkUpdate();
 }

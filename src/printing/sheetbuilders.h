@@ -37,8 +37,11 @@ struct RequisitionSheetInput
     QString team;               ///< "班组："
     QString teamLeader;         ///< "班组负责人："
     QString printedAt;          ///< the time of printing, as the stored timestamps write it
-    /// Every row of the requisition grid, heading row 0 included, columns 0 to 13.
-    QList<QStringList> gridRows;
+    /// The requisition's lines as the grid shows them, top down (not its summary row): each
+    /// line's texts of columns 1 to 13, name to remarks.
+    QList<QStringList> lines;
+    /// The summary row's total of "应领数量" as shown; empty when the grid has no summary row.
+    QString itemNumTotal;
 };
 
 /// The column layouts: one line per column, title and width separated by a blank.

@@ -3,6 +3,8 @@
 #include <QComboBox>
 
 #include "orders/orderpage.h"
+#include "requisitions/requisitiongridrules.h"
+#include "requisitions/requisitionpage.h"
 #include "ui/appcontext.h"
 #include "ui/cellgrid.h"
 
@@ -61,18 +63,21 @@ OrderSheetInput ReadOrderSheetInput(const OrderPage &page, const AppContext &con
     return in;
 }
 
-RequisitionSheetInput ReadRequisitionSheetInput(const QWidget &page, const AppContext &context)
+RequisitionSheetInput ReadRequisitionSheetInput(const RequisitionPage &page, const AppContext &context)
 {
+    using Field = RequisitionPage::Field;
     RequisitionSheetInput in;
     in.companyName = context.config.LtdName;
     // The number of the requisition shown is the entry chosen, not text typed over it.
-    if (const auto *number = page.findChild<QComboBox *>(u"组合框_领料单_单据编号"_s); number && number->currentIndex() >= 0)
-        in.number = number->itemText(number->currentIndex());
-    in.project = BoxText(page, u"组合框_领料单_工程名"_s);
-    in.team = BoxText(page, u"组合框_领料单_班组名"_s);
-    in.teamLeader = BoxText(page, u"组合框_领料单_班组负责人"_s);
+    in.number = page.selectedNumber();
+    in.project = page.field(Field::ProjectName)->currentText();
+    in.team = page.field(Field::ClassName)->currentText();
+    in.teamLeader = page.field(Field::PersonRole)->currentText();
     in.printedAt = context.timestamp();
-    if (const auto *grid = page.findChild<CellGrid *>(u"高级表格2"_s))
-        in.gridRows = ReadGridRows(*grid, 13);
+    const RequisitionLineModel &model = page.lines()->model();
+    for (const RequisitionLineItem &line : model.lines())
+        in.lines << line.cells.mid(RequisitionColumn::ItemName);
+    if (const int summary = model.summaryRow(); summary > 0)
+        in.itemNumTotal = model.cells().text(summary, RequisitionColumn::ItemNum);
     return in;
 }

@@ -4,20 +4,20 @@
 
 class CellGrid;
 class OrderPage;
-class QWidget;
+class RequisitionPage;
 struct AppContext;
 
-// The only places where printing reads the pages: by the pages' stable objectNames, so that
-// changes inside the pages stay out of the sheet builders.
+// The only places where printing reads the pages (the order page by its stable objectNames, the
+// requisition page through its header fields and line model), so that changes inside the pages
+// stay out of the sheet builders.
 
 /// The order page's header boxes, order kind and grid "高级表格1" as they show now.
 OrderSheetInput ReadOrderSheetInput(const OrderPage &page, const AppContext &context);
 /// The rows of the order grid "高级表格1" (0 when the page has none).
 int OrderGridRowCount(const OrderPage &page);
-/// The requisition page's number "组合框_领料单_单据编号" (its chosen entry), its boxes
-/// "组合框_领料单_工程名", "组合框_领料单_班组名",
-/// "组合框_领料单_班组负责人" and grid "高级表格2"; the time of printing from the context's clock.
-RequisitionSheetInput ReadRequisitionSheetInput(const QWidget &page, const AppContext &context);
+/// The requisition page's chosen number, its boxes "工程名称：", "班组：", "班组负责人：" and the
+/// lines of its line model as the grid shows them; the time of printing from the context's clock.
+RequisitionSheetInput ReadRequisitionSheetInput(const RequisitionPage &page, const AppContext &context);
 
 /// Every row of a grid, columns 0 to lastColumn.
 QList<QStringList> ReadGridRows(const CellGrid &grid, int lastColumn);

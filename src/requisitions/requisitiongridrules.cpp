@@ -1,5 +1,7 @@
 #include "requisitiongridrules.h"
 
+#include <limits>
+
 #include "base/texthelpers.h"
 
 QString WorkAddrText(int code)
@@ -54,57 +56,54 @@ QStringList RequisitionTotals::texts() const
     return texts;
 }
 
-RecomputedCells RecomputeRequisitionGrid(int rowCount, const std::function<QString(int row, int column)> &cell)
+bool ReadQuantity(QStringView text, qint64 &value)
 {
-    using namespace RequisitionColumn;
-    RecomputedCells out;
-    WideCount totals[7] = {};
-    for (int row = 1; row < rowCount; ++row) {
-        if (cell(row, Heading) == RequisitionSummaryHeading)
-            continue;
-        WideCount drawn = 0;
-        for (int c = ItemNum; c <= Supplement; ++c) {
-            const qint64 value = ReadLeadingInt(cell(row, c));
-            totals[c - ItemNum] += value;
-            if (c >= FirstDraw)
-                drawn += value;
-        }
-        out.drawnByRow.append({row, FormatCount(drawn)});
+    value = 0;
+    if (text.trimmed().isEmpty())
+        return true;
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
     }
-    if (rowCount > 1 && cell(rowCount - 1, Heading) == RequisitionSummaryHeading) {
-        out.summaryRow = rowCount - 1;
-        WideCount drawn = 0;
-        for (int i = 0; i < 7; ++i) {
-            out.summaryTexts << FormatCount(totals[i]);
-            if (i > 0)
-                drawn += totals[i];
-        }
-        out.summaryTexts << FormatCount(drawn);
+    const qsizetype firstDigit = i;
+    // Gathered as a negative number, so that the smallest 64-bit value reads too.
+    qint64 gathered = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        const int digit = text[i].unicode() - u'0';
+        if (gathered < (std::numeric_limits<qint64>::min() + digit) / 10)
+            return false;
+        gathered = gathered * 10 - digit;
     }
-    return out;
+    if (i == firstDigit)
+        return false;
+    if (!negative) {
+        if (gathered == std::numeric_limits<qint64>::min())
+            return false;
+        gathered = -gathered;
+    }
+    value = gathered;
+    return true;
 }
 
-RequisitionRowValues ReadRequisitionRow(const QStringList &cells)
+RequisitionLineRead ReadRequisitionLine(const QStringList &cells)
 {
     using namespace RequisitionColumn;
     const auto cell = [&cells](int column) { return column < cells.size() ? cells.at(column) : QString(); };
-    RequisitionRowValues v;
-    v.heading = cell(Heading);
-    v.name = cell(ItemName);
-    v.code = cell(ItemId);
-    v.size = ReadLeadingNumber(cell(Size));
-    v.workAddrText = cell(WorkAddr);
-    v.workAddr = WorkAddrCode(v.workAddrText);
-    v.itemNum = ReadLeadingInt(cell(ItemNum));
-    for (int i = 0; i < 6; ++i)
-        v.draws[i] = ReadLeadingInt(cell(FirstDraw + i));
-    v.text = cell(Text);
-    return v;
-}
-
-qint64 RowLineNumber(const QString &heading)
-{
-    bool ok = false;
-    const qint64 number = heading.trimmed().toLongLong(&ok);
-    return ok && number > 0 ? number : 0;
+    RequisitionLineRead read;
+    RequisitionLine &line = read.line;
+    line.ItemName = cell(ItemName);
+    line.ItemId = cell(ItemId);
+    line.Size = ReadLeadingNumber(cell(Size));
+    line.WorkAddr = WorkAddrCode(cell(WorkAddr));
+    for (int column = ItemNum; column <= Supplement; ++column) {
+        qint64 &value = column == ItemNum ? line.ItemNum : line.Draws[column - FirstDraw];
+        if (!ReadQuantity(cell(column), value))
+            read.unreadable << column;
+    }
+    line.Text = cell(Text);
+    return read;
 }

@@ -61,32 +61,23 @@ struct RequisitionTotals
     QStringList texts() const;
 };
 
-/// What a cell edit recomputes: each line row's "实际领用" and, when the last row is the
-/// summary row, its columns 5 .. 12. `cell(row, column)` reads the grid; non-numbers count as 0.
-struct RecomputedCells
+/// The quantity columns of a line: 应领数量, the five draws and 补领 (5 .. 11).
+constexpr bool IsQuantityColumn(int column)
 {
-    QList<QPair<int, QString>> drawnByRow;   ///< (row, text of column 12) for every line row
-    int summaryRow = -1;                     ///< -1 when the last row is no summary row
-    QStringList summaryTexts;                ///< columns 5 .. 12 of the summary row
-};
-RecomputedCells RecomputeRequisitionGrid(int rowCount, const std::function<QString(int row, int column)> &cell);
+    return column >= RequisitionColumn::ItemNum && column <= RequisitionColumn::Supplement;
+}
 
-/// The values a grid row stores. Numbers are read as their leading number (0 when none); texts
-/// are kept exactly.
-struct RequisitionRowValues
+/// A quantity cell as a run stores it: a blank cell is 0; otherwise the text must begin with a
+/// whole number (blanks and a sign before it, units after it, as "80个") that fits the column.
+/// False, with `value` left 0, for a text without a leading number ("abc", "十") or one too
+/// large to store: such a quantity cannot be read.
+bool ReadQuantity(QStringView text, qint64 &value);
+
+/// A row's texts read as the line it stores (columns 1 .. 13; No is left 0). Numbers are read as
+/// their leading number, a quantity that cannot be read as 0; `unreadable` lists those columns.
+struct RequisitionLineRead
 {
-    QString heading;        ///< column 0 as shown
-    QString name;
-    QString code;
-    double size = 0;
-    QString workAddrText;
-    int workAddr = 2;
-    qint64 itemNum = 0;
-    qint64 draws[6] = {};
-    QString text;
+    RequisitionLine line;
+    QList<int> unreadable;
 };
-RequisitionRowValues ReadRequisitionRow(const QStringList &cells);
-
-/// The cNo a row's heading names, or 0 when the row was added on the page (empty heading) or
-/// the heading is no positive number.
-qint64 RowLineNumber(const QString &heading);
+RequisitionLineRead ReadRequisitionLine(const QStringList &cells);

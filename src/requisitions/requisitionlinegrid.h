@@ -3,7 +3,7 @@
 #include <QGroupBox>
 #include <QList>
 
-#include "requisitions/requisitionlines.h"
+#include "requisitions/requisitionlinemodel.h"
 #include "requisitions/requisitiontypes.h"
 
 class CellGrid;
@@ -12,11 +12,11 @@ class QMenu;
 class QPoint;
 class QPushButton;
 
-/// The requisition page's group "单据明细": the detail grid with the drawn quantities, its buttons
-/// and its pop-up menu "领料单菜单". It owns how lines are shown and edited (the columns, the
-/// computed 实际领用 and the summary row, the row colours and the status column of a run); what
-/// its buttons and menu entries ask for is reported by the signals below, and storing and
-/// deleting are done by the page.
+/// The requisition page's group "单据明细": the detail grid over the requisition's
+/// RequisitionLineModel, its buttons and its pop-up menu "领料单菜单". The grid only displays and
+/// edits: what a row is, its state, the computed 实际领用 and totals, colours and read-only cells
+/// come from the model. What the buttons and menu entries ask for is reported by the signals
+/// below; storing and deleting are done by the page with the model's typed lines.
 class RequisitionLineGrid final : public QGroupBox
 {
     Q_OBJECT
@@ -26,6 +26,7 @@ public:
     explicit RequisitionLineGrid(QWidget *parent = nullptr);
 
     CellGrid *grid() const { return m_grid; }
+    RequisitionLineModel &model() const { return *m_model; }
     QPushButton *storeLinesButton() const { return m_storeLinesButton; }   ///< "录入明细(&T)"
     QPushButton *modifyLinesButton() const { return m_modifyLinesButton; } ///< "修改明细(&R)"
     QPushButton *printButton() const { return m_printButton; }             ///< "打印(&P)"
@@ -43,26 +44,22 @@ public:
     /// "&I.插入行...": asks how many, then inserts them above the summary row (or replaces the
     /// no-lines message by them and a summary row).
     void insertRows();
-    bool isSummaryRow(int row) const;
-    bool hasLineRows() const;
+    bool hasLineRows() const { return m_model->hasLineRows(); }
     /// Recomputes 实际领用 of every row and the summary's totals.
-    void recompute();
+    void recompute() { m_model->recompute(); }
 
     /// A run holds the grid and the buttons below it.
     void setRunning(bool running);
     /// The status column of a run appears.
-    void showStatusColumn() { appendStatusColumn(); }
+    void showStatusColumn() { m_model->showStatusColumn(); }
     /// A run's lines are handled next: the status column appears, the rows turn white.
-    void beginRunMarks();
-    /// A run's outcome of a row (`mark` a RowMark): its colour and status text; a row typed on
-    /// the page names the line stored for it from then on.
-    void markRow(int row, int mark, qint64 lineNo);
+    void beginRunMarks() { m_model->beginRunMarks(); }
+    /// A run's outcome of a row (`mark` a RowMark): its colour, status text and state.
+    void markRow(int row, int mark, qint64 lineNo) { m_model->settle(row, RowMark(mark), lineNo); }
     /// The run is over: the status column goes, the rows turn white.
-    void endRunMarks();
+    void endRunMarks() { m_model->endRunMarks(); }
     void removeRow(int row) { removeRows(row, 1); }
     void removeRows(int firstRow, int count);
-    /// Rows firstRow .. lastRow as plain texts for a run.
-    QList<RequisitionRowData> rows(int firstRow, int lastRow) const;
 
 signals:
     void storeClicked();
@@ -72,13 +69,12 @@ signals:
     void refreshWanted();
 
 private:
-    void paintRows(int firstRow, int lastRow, int color);
-    void onCurrentCellMoved(int row);
     void onGridRightClick(const QPoint &globalPos);
-    void appendStatusColumn();
-    void removeStatusColumn();
+    /// The drop-down of "加工地点" while lines are shown.
+    void offerWorkAddrChoices();
 
     CellGrid *m_grid = nullptr;
+    RequisitionLineModel *m_model = nullptr;
     QPushButton *m_storeLinesButton = nullptr;
     QPushButton *m_modifyLinesButton = nullptr;
     QPushButton *m_printButton = nullptr;
@@ -86,7 +82,5 @@ private:
     QAction *m_insertRowsAction = nullptr;
     QAction *m_deleteRowsAction = nullptr;
     QAction *m_refreshAction = nullptr;
-    int m_highlightedRow = 0;
-    int m_statusColumn = -1;
     bool m_running = false;
 };

@@ -1,6 +1,5 @@
 #include "requisitionlines.h"
 
-#include "requisitions/requisitiongridrules.h"
 #include "requisitions/requisitionstore.h"
 #include "ui/cellgridmodel.h"
 
@@ -44,6 +43,7 @@ QString RowMarkText(RowMark mark)
     case RowMark::AddFailed: return u"<新增失败>"_s;
     case RowMark::LookupFailed: return u"<查询失败>"_s;
     case RowMark::NotSubmitted: return u"<未提交>"_s;
+    case RowMark::Unreadable: return u"<数量有误>"_s;
     }
     return {};
 }
@@ -62,36 +62,42 @@ int RowMarkColor(RowMark mark)
     case RowMark::Failed:
     case RowMark::AddFailed:
     case RowMark::LookupFailed:
-    case RowMark::NotSubmitted: return red;
+    case RowMark::NotSubmitted:
+    case RowMark::Unreadable: return red;
     }
     return red;
 }
 
 StoreRunResult StoreRequisitionLines(RequisitionStore &store, const QString &orderId,
-                                     const QList<RequisitionRowData> &rows, const LineRunCallbacks &cb)
+                                     const QList<RequisitionLineItem> &lines, const LineRunCallbacks &cb)
 {
     StoreRunResult result;
-    for (const RequisitionRowData &row : rows) {
-        const RequisitionRowValues v = ReadRequisitionRow(row.cells);
-        if (v.name.isEmpty())
+    for (const RequisitionLineItem &item : lines) {
+        const RequisitionLine &v = item.values;
+        if (!item.hasName())
             continue;
-        if (result.stoppedAtRow > 0 || !KeepGoing(cb)) {
-            ++result.notSubmitted;
-            Done(cb, row.row, RowMark::NotSubmitted);
+        if (!item.quantitiesReadable()) {
+            ++result.failed;
+            Done(cb, item.row, RowMark::Unreadable);
             continue;
         }
-        Progress(cb, u"正在录入："_s + v.name + u"("_s + v.code + u")..."_s);
+        if (result.stoppedAtRow > 0 || !KeepGoing(cb)) {
+            ++result.notSubmitted;
+            Done(cb, item.row, RowMark::NotSubmitted);
+            continue;
+        }
+        Progress(cb, u"正在录入："_s + v.ItemName + u"("_s + v.ItemId + u")..."_s);
         const LineLookup equal = store.findEqualLine(orderId, v);
         if (!equal.ok) {
-            result.stoppedAtRow = row.row;
+            result.stoppedAtRow = item.row;
             result.error = equal.error;
             ++result.notSubmitted;
-            Done(cb, row.row, RowMark::NotSubmitted);
+            Done(cb, item.row, RowMark::NotSubmitted);
             continue;
         }
         if (equal.found()) {
             ++result.existing;
-            Done(cb, row.row, RowMark::Exists, equal.lineNo);
+            Done(cb, item.row, RowMark::Exists, equal.lineNo);
             continue;
         }
         const LineInsert inserted = store.insertLine(orderId, v, Now(cb));
@@ -102,14 +108,14 @@ StoreRunResult StoreRequisitionLines(RequisitionStore &store, const QString &ord
             if (first.found() && inserted.lineNo > 0 && first.lineNo != inserted.lineNo
                 && store.takeBackLine(orderId, inserted.lineNo)) {
                 ++result.existing;
-                Done(cb, row.row, RowMark::Exists, first.lineNo);
+                Done(cb, item.row, RowMark::Exists, first.lineNo);
                 continue;
             }
             ++result.inserted;
-            Done(cb, row.row, RowMark::Stored, inserted.lineNo);
+            Done(cb, item.row, RowMark::Stored, inserted.lineNo);
         } else {
             ++result.failed;
-            Done(cb, row.row, RowMark::Failed);
+            Done(cb, item.row, RowMark::Failed);
         }
     }
     return result;
@@ -122,31 +128,35 @@ QString StoreSummaryText(const StoreRunResult &r)
 }
 
 ModifyRunResult ModifyRequisitionLines(RequisitionStore &store, const QString &orderId,
-                                       const QList<RequisitionRowData> &rows, const LineRunCallbacks &cb)
+                                       const QList<RequisitionLineItem> &lines, const LineRunCallbacks &cb)
 {
     ModifyRunResult result;
-    for (const RequisitionRowData &row : rows) {
-        const RequisitionRowValues v = ReadRequisitionRow(row.cells);
-        if (v.name.isEmpty() || v.name == RequisitionNoLinesText || v.name == RequisitionSummaryHeading
-            || v.heading == RequisitionSummaryHeading)
+    for (const RequisitionLineItem &item : lines) {
+        const RequisitionLine &v = item.values;
+        if (!item.hasName())
             continue;
+        const qint64 lineNo = item.storedNo();
+        if (!item.quantitiesReadable()) {
+            ++(lineNo > 0 ? result.updateFailed : result.insertFailed);
+            Done(cb, item.row, RowMark::Unreadable);
+            continue;
+        }
         if (!KeepGoing(cb))
             break;
-        Progress(cb, u"正在修改："_s + v.name + u"("_s + v.code + u")..."_s);
-        const qint64 lineNo = RowLineNumber(v.heading);
+        Progress(cb, u"正在修改："_s + v.ItemName + u"("_s + v.ItemId + u")..."_s);
         if (lineNo > 0) {
-            const LineLookup found = store.findLine(orderId, v, lineNo);
+            const LineLookup found = store.findLine(orderId, v);
             if (!found.ok) {
-                Done(cb, row.row, RowMark::LookupFailed);
+                Done(cb, item.row, RowMark::LookupFailed);
                 continue;
             }
             if (found.found()) {
-                if (store.updateLine(orderId, lineNo, v, nullptr)) {
+                if (store.updateLine(orderId, v, nullptr)) {
                     ++result.updated;
-                    Done(cb, row.row, RowMark::Modified, lineNo);
+                    Done(cb, item.row, RowMark::Modified, lineNo);
                 } else {
                     ++result.updateFailed;
-                    Done(cb, row.row, RowMark::ModifyFailed);
+                    Done(cb, item.row, RowMark::ModifyFailed);
                 }
                 continue;
             }
@@ -154,10 +164,10 @@ ModifyRunResult ModifyRequisitionLines(RequisitionStore &store, const QString &o
         const LineInsert inserted = store.insertLineWithDraws(orderId, v, Now(cb));
         if (inserted.ok) {
             ++result.inserted;
-            Done(cb, row.row, RowMark::Added, inserted.lineNo);
+            Done(cb, item.row, RowMark::Added, inserted.lineNo);
         } else {
             ++result.insertFailed;
-            Done(cb, row.row, RowMark::AddFailed);
+            Done(cb, item.row, RowMark::AddFailed);
         }
     }
     return result;
@@ -171,26 +181,23 @@ QString ModifySummaryText(const ModifyRunResult &r)
 }
 
 DeleteRunResult DeleteRequisitionRows(RequisitionStore &store, const QString &orderId,
-                                      const QList<RequisitionRowData> &rowsBottomFirst, const LineRunCallbacks &cb,
+                                      const QList<RequisitionLineItem> &linesBottomFirst, const LineRunCallbacks &cb,
                                       const std::function<void(int row)> &removed,
                                       const std::function<void(const QString &text)> &failureShown)
 {
     DeleteRunResult result;
-    for (const RequisitionRowData &row : rowsBottomFirst) {
-        const RequisitionRowValues v = ReadRequisitionRow(row.cells);
-        if (v.heading == RequisitionSummaryHeading)
-            continue;
+    for (const RequisitionLineItem &item : linesBottomFirst) {
+        const RequisitionLine &v = item.values;
         if (!KeepGoing(cb))
             break;
-        Progress(cb, u"正在删除："_s + v.name + u" ("_s + v.code + u")..."_s);
-        const qint64 lineNo = RowLineNumber(v.heading);
-        if (lineNo <= 0) {
+        Progress(cb, u"正在删除："_s + v.ItemName + u" ("_s + v.ItemId + u")..."_s);
+        if (item.storedNo() <= 0) {
             // Added on the page and never stored: nothing to delete on the server.
-            removed(row.row);
+            removed(item.row);
             ++result.succeeded;
             continue;
         }
-        const LineLookup found = store.findLineForDelete(orderId, v.code, v.name, lineNo);
+        const LineLookup found = store.findLineForDelete(orderId, v);
         if (!found.ok) {
             result.stopText = u"同步删除前查找记录失败！\r\n"_s + found.error;
             return result;
@@ -200,8 +207,8 @@ DeleteRunResult DeleteRequisitionRows(RequisitionStore &store, const QString &or
             return result;
         }
         QString error;
-        if (store.deleteLine(orderId, v.code, v.name, lineNo, &error)) {
-            removed(row.row);
+        if (store.deleteLine(orderId, v, &error)) {
+            removed(item.row);
             ++result.succeeded;
         } else {
             ++result.failed;

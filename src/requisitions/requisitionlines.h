@@ -6,22 +6,49 @@
 #include <QString>
 #include <QStringList>
 
+#include "orders/orderlinemodel.h"
+#include "requisitions/requisitiontypes.h"
+
 class RequisitionStore;
 
-// The three runs over the requisition grid's rows that reach the database: storing new lines
-// ("录入明细(&T)"), writing every row back ("修改明细(&R)") and deleting selected rows from the
-// server ("&D.删除行", Yes). They take the rows as plain texts and report each row's outcome
-// through callbacks, so the page paints and the tests check the same run.
+// The three runs over the requisition grid's lines that reach the database: storing new lines
+// ("录入明细(&T)"), writing every line back ("修改明细(&R)") and deleting selected lines from the
+// server ("&D.删除行", Yes). They take the lines as typed values from the requisition line model
+// and report each line's outcome through callbacks, so the page paints and the tests check the
+// same run.
 
-/// One grid row: its index and the texts of columns 0 .. 13.
-struct RequisitionRowData
+/// One line row of a requisition as typed data: its state, the values it stores and its texts.
+struct RequisitionLineItem
 {
     int row = 0;
+    LineState state = LineState::New;
+    /// The columns of the line as the row stores them; `values.No` is the stored line the row
+    /// stands for (0 for a row added on the page and never stored).
+    RequisitionLine values;
+    /// Quantity columns whose text cannot be read as a whole number (see ReadQuantity): a run
+    /// stores such a line nowhere and reports it on its row.
+    QList<int> unreadable;
+    /// Texts of columns 0 .. 13 as shown (what the printed sheet copies).
     QStringList cells;
+
+    qint64 storedNo() const { return values.No; }
+    bool hasName() const { return !values.ItemName.isEmpty(); }
+    bool quantitiesReadable() const { return unreadable.isEmpty(); }
 };
 
 /// The outcome a run writes into the status column of a row, with its colour.
-enum class RowMark { Stored, Failed, Exists, Modified, ModifyFailed, Added, AddFailed, LookupFailed, NotSubmitted };
+enum class RowMark {
+    Stored,
+    Failed,
+    Exists,
+    Modified,
+    ModifyFailed,
+    Added,
+    AddFailed,
+    LookupFailed,
+    NotSubmitted,
+    Unreadable, ///< a quantity of the line cannot be read: stored nowhere
+};
 QString RowMarkText(RowMark mark);
 /// Windows colour number of the row's background.
 int RowMarkColor(RowMark mark);
@@ -49,13 +76,13 @@ struct StoreRunResult
     /// Rows with a name from the failed lookup's row on: not stored, marked "<未提交>".
     int notSubmitted = 0;
 };
-/// Stores the rows with a name (the caller leaves out the grid's last row): a row equal to a
-/// stored line of the requisition (name, quantity due, remark) is marked existing, any other is
-/// inserted. Rows handled before a failed lookup keep their marks; that row and every later row
-/// with a name are marked not submitted, so that storing again stores exactly those (the rows
-/// stored before are found equal).
+/// Stores the lines with a name: a line equal to a stored line of the requisition (name, quantity
+/// due, remark) is marked existing, any other is inserted. A line with a quantity that cannot be
+/// read is marked so and counted as failed, and nothing of it is stored. Lines handled before a
+/// failed lookup keep their marks; that line and every later line with a name are marked not
+/// submitted, so that storing again stores exactly those (the lines stored before are found equal).
 StoreRunResult StoreRequisitionLines(RequisitionStore &store, const QString &orderId,
-                                     const QList<RequisitionRowData> &rows, const LineRunCallbacks &cb);
+                                     const QList<RequisitionLineItem> &lines, const LineRunCallbacks &cb);
 QString StoreSummaryText(const StoreRunResult &result);
 
 struct ModifyRunResult
@@ -65,12 +92,13 @@ struct ModifyRunResult
     int inserted = 0;
     int insertFailed = 0;
 };
-/// Writes every row back: a row standing for a stored line (its heading names the cNo and name,
-/// part number and size still match) updates it with all its values, draws included; any other
-/// row with a name is stored as a new line. A row added on the page has no heading and is never
-/// looked up through one: it is inserted, and from then on stands for the line stored for it.
+/// Writes every line back: a line standing for a stored line (same cNo, and name, part number and
+/// size still match) updates it with all its values, draws included; any other line with a name
+/// is stored as a new line, and from then on stands for it. A line added on the page stands for
+/// no stored line and is never looked up through a cNo. A line with a quantity that cannot be
+/// read is marked so and counted as failed (an update or an insert), and nothing of it is stored.
 ModifyRunResult ModifyRequisitionLines(RequisitionStore &store, const QString &orderId,
-                                       const QList<RequisitionRowData> &rows, const LineRunCallbacks &cb);
+                                       const QList<RequisitionLineItem> &lines, const LineRunCallbacks &cb);
 QString ModifySummaryText(const ModifyRunResult &result);
 
 struct DeleteRunResult
@@ -82,10 +110,10 @@ struct DeleteRunResult
     /// Each refused DELETE, in order ("同步删除失败！\r\n" + the server's text).
     QStringList failureTexts;
 };
-/// Deletes the rows (given bottom first) from the server. A row added on the page has nothing
+/// Deletes the lines (given bottom first) from the server. A line added on the page has nothing
 /// stored and only leaves the grid. `removed(row)` is called for every row that may leave the grid.
 DeleteRunResult DeleteRequisitionRows(RequisitionStore &store, const QString &orderId,
-                                      const QList<RequisitionRowData> &rowsBottomFirst, const LineRunCallbacks &cb,
+                                      const QList<RequisitionLineItem> &linesBottomFirst, const LineRunCallbacks &cb,
                                       const std::function<void(int row)> &removed,
                                       const std::function<void(const QString &text)> &failureShown);
 QString DeleteSummaryText(const DeleteRunResult &result);

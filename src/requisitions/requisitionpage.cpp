@@ -1,74 +1,22 @@
 #include "requisitionpage.h"
 
-#include <limits>
-
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
-#include <QEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListView>
-#include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "accounts/accountcheck.h"
 #include "accounts/levelrules.h"
-#include "orders/calendarpopup.h"
-#include "orders/ordergridrules.h"
-#include "orders/rowcountdialog.h"
-#include "orders/textinputdialog.h"
-#include "requisitions/requisitiongridrules.h"
+#include "db/dbsession.h"
 #include "requisitions/requisitionlines.h"
 #include "ui/appcontext.h"
 #include "ui/cellgrid.h"
-#include "ui/headerfield.h"
 #include "ui/messagebox.h"
-#include "ui/query.h"
 #include "ui/progressbox.h"
-#include "db/dbsession.h"
+#include "ui/query.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr int Blue = RgbNumber(0, 0, 255);
-constexpr int Red = RgbNumber(255, 0, 0);
-constexpr int StatusColumnWidth = 80;
-constexpr int NoLinesRowHeight = 390;
-constexpr int SummaryRowHeight = 36;
-const QString StatusColumnTitle = u"状态"_s;
-
-bool IsEnterKey(const QEvent *event)
-{
-    const auto *key = static_cast<const QKeyEvent *>(event);
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
-/// Keys with which a combo box would step to another entry of its list without opening it.
-bool IsStepKey(const QEvent *event)
-{
-    const auto *key = static_cast<const QKeyEvent *>(event);
-    if (key->modifiers() & Qt::AltModifier)
-        return false;
-    return key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp
-           || key->key() == Qt::Key_PageDown;
-}
-
-void AddDistinct(QComboBox *combo, const QString &value)
-{
-    if (combo->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-        combo->addItem(value);
-}
-
-} // namespace
 
 RequisitionPage::RequisitionPage(AppContext &context, QWidget *parent)
     : QWidget(parent)
@@ -77,16 +25,20 @@ RequisitionPage::RequisitionPage(AppContext &context, QWidget *parent)
     setObjectName(u"requisitionPage"_s);
     setWindowTitle(u"新建领料单"_s);
 
-    auto *headerGroup = new QGroupBox(u"领料单录入"_s, this);
-    headerGroup->setObjectName(u"分组框_领料单录入"_s);
-    buildHeaderGroup(headerGroup);
+    m_header = new RequisitionHeaderFields(m_context.clock, this);
     // After the header's fields: Tab goes from the header down to the grid, as before.
     m_lines = new RequisitionLineGrid(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(headerGroup, 0);
+    layout->addWidget(m_header, 0);
     layout->addWidget(m_lines, 1);
+    connect(m_header, &RequisitionHeaderFields::listWanted, this,
+            [this](RequisitionListColumn column, const QString &value) { listBy(column, value); });
+    connect(m_header, &RequisitionHeaderFields::numberChosen, this, &RequisitionPage::loadSelected);
+    connect(m_header, &RequisitionHeaderFields::numberEntered, this, &RequisitionPage::openEnteredNumber);
+    connect(m_header, &RequisitionHeaderFields::createClicked, this, &RequisitionPage::createRequisition);
+    connect(m_header, &RequisitionHeaderFields::modifyClicked, this, &RequisitionPage::modifyHeader);
     connect(m_lines, &RequisitionLineGrid::storeClicked, this, &RequisitionPage::storeLines);
     connect(m_lines, &RequisitionLineGrid::modifyClicked, this, &RequisitionPage::modifyLines);
     connect(m_lines, &RequisitionLineGrid::printClicked, this, &RequisitionPage::printRequested);
@@ -105,145 +57,7 @@ RequisitionPage::RequisitionPage(AppContext &context, QWidget *parent)
 
 RequisitionPage::~RequisitionPage() = default;
 
-void RequisitionPage::buildHeaderGroup(QGroupBox *group)
-{
-    struct FieldSpec
-    {
-        Field which;
-        const char16_t *objectName;
-        const char16_t *label;
-        int row;
-        int pair;
-        int span;
-    };
-    static const FieldSpec specs[] = {
-        {Field::ProjectName, u"组合框_领料单_工程名", u"工程名称：", 0, 0, 1},
-        {Field::ClassName, u"组合框_领料单_班组名", u"班组：", 0, 1, 1},
-        {Field::OrderId, u"组合框_领料单_单据编号", u"领料单编号：", 0, 2, 1},
-        {Field::MakeRole, u"组合框_领料单_制单人", u"制单人：", 1, 0, 1},
-        {Field::PersonRole, u"组合框_领料单_班组负责人", u"班组负责人：", 1, 1, 1},
-        {Field::MakeDate, u"组合框_领料单_制单日期", u"制单日期：", 1, 2, 1},
-        {Field::Text, u"组合框_领料单_备注", u"备注：", 2, 0, 2},
-    };
-    auto *grid = new QGridLayout(group);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(5);
-    for (const FieldSpec &spec : specs) {
-        const QString label = QString::fromUtf16(spec.label);
-        QComboBox *combo = MakeHeaderField(QString::fromUtf16(spec.objectName), label, 8, group);
-        m_watchers[size_t(spec.which)] = new HeaderFieldWatcher(combo);
-        m_fields[size_t(spec.which)] = combo;
-
-        auto *caption = new QLabel(label, group);
-        caption->setBuddy(combo);
-        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(caption, spec.row, spec.pair * 2);
-        grid->addWidget(combo, spec.row, spec.pair * 2 + 1, 1, spec.span * 2 - 1);
-    }
-    // The gestures of this header (see eventFilter), watched once every field exists.
-    for (QComboBox *combo : m_fields) {
-        combo->installEventFilter(this);
-        combo->lineEdit()->installEventFilter(this);
-    }
-    for (int pair = 0; pair < 3; ++pair) {
-        grid->setColumnStretch(pair * 2, 0);
-        grid->setColumnStretch(pair * 2 + 1, 1);
-    }
-
-    m_createButton = new QPushButton(u"录入新领料单(&S)"_s, group);
-    m_createButton->setObjectName(u"createRequisitionButton"_s);
-    m_modifyHeaderButton = new QPushButton(u"修改(&E)"_s, group);
-    m_modifyHeaderButton->setObjectName(u"modifyRequisitionButton"_s);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_createButton);
-    buttons->addWidget(m_modifyHeaderButton);
-    grid->addLayout(buttons, 2, 4, 1, 2);
-
-    connect(m_createButton, &QPushButton::clicked, this, &RequisitionPage::createRequisition);
-    connect(m_modifyHeaderButton, &QPushButton::clicked, this, &RequisitionPage::modifyHeader);
-    // A choice from a list, never text typed to match an entry.
-    const auto onChoice = [this](Field which, auto action) {
-        QComboBox *combo = field(which);
-        connect(m_watchers[size_t(which)], &HeaderFieldWatcher::chosen, this,
-                [combo, action](int index) { action(combo->itemText(index)); });
-    };
-    onChoice(Field::ProjectName, [this](const QString &text) { listBy(RequisitionListColumn::ProjectName, text); });
-    onChoice(Field::ClassName, [this](const QString &text) { listBy(RequisitionListColumn::ClassName, text); });
-    onChoice(Field::PersonRole, [this](const QString &text) { listBy(RequisitionListColumn::PersonRole, text); });
-    onChoice(Field::OrderId, [this](const QString &) { loadSelected(); });
-    // A number typed to match an entry and confirmed with Enter selects that entry: it is shown at
-    // once, so that the operations never act on another requisition than the one on screen.
-    connect(field(Field::OrderId), &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0 && !m_watchers[size_t(Field::OrderId)]->isListOpen())
-            loadSelected();
-    });
-}
-
-bool RequisitionPage::eventFilter(QObject *watched, QEvent *event)
-{
-    for (size_t i = 0; i < m_fields.size(); ++i) {
-        QComboBox *combo = m_fields[i];
-        if (watched != combo && watched != combo->lineEdit())
-            continue;
-        const Field which = Field(i);
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (watched == combo && IsStepKey(event))
-                return true;
-            break;
-        case QEvent::KeyRelease:
-            if (watched == combo && which == Field::ClassName && IsEnterKey(event)
-                && !static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
-                listBy(RequisitionListColumn::ClassName, combo->currentText().trimmed());
-                return true;
-            }
-            if (watched == combo && which == Field::OrderId && IsEnterKey(event)
-                && !static_cast<QKeyEvent *>(event)->isAutoRepeat()) {
-                openEnteredNumber(combo->currentText());
-                return true;
-            }
-            break;
-        case QEvent::MouseButtonDblClick:
-            if (watched != combo->lineEdit())
-                break;
-            if (which == Field::ProjectName || which == Field::Text) {
-                TextInputDialog::editField(combo);
-                return true;
-            }
-            if (which == Field::MakeDate) {
-                CalendarPopup::popUpFor(combo, m_context.clock);
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 // --- header -----------------------------------------------------------------------------------
-
-QString RequisitionPage::selectedNumber() const
-{
-    QComboBox *numbers = field(Field::OrderId);
-    return numbers->currentIndex() >= 0 ? numbers->itemText(numbers->currentIndex()) : QString();
-}
-
-RequisitionHeader RequisitionPage::headerFromFields() const
-{
-    RequisitionHeader h;
-    h.ProjectName = field(Field::ProjectName)->currentText();
-    h.ClassName = field(Field::ClassName)->currentText();
-    h.OrderId = selectedNumber();
-    h.MakeRole = field(Field::MakeRole)->currentText();
-    h.PersonRole = field(Field::PersonRole)->currentText();
-    h.DateReg = field(Field::MakeDate)->currentText();
-    h.Text = field(Field::Text)->currentText();
-    return h;
-}
 
 void RequisitionPage::openFromMenu()
 {
@@ -318,32 +132,11 @@ bool RequisitionPage::listInto(RequisitionListColumn column, const QString &valu
             ShowMessageBox(this, notFound, MsgStyle::ExclamationOk);
         return false;
     }
-    // Each choice lists the distinct values of its column, in the order of the listing.
-    const auto valueOf = [](Field which, const RequisitionHeader &h) -> const QString & {
-        switch (which) {
-        case Field::ProjectName: return h.ProjectName;
-        case Field::ClassName: return h.ClassName;
-        case Field::OrderId: return h.OrderId;
-        case Field::MakeRole: return h.MakeRole;
-        case Field::PersonRole: return h.PersonRole;
-        case Field::MakeDate: return h.DateReg;
-        case Field::Text:
-        case Field::Count: break;
-        }
-        return h.Text;
-    };
-    for (size_t i = 0; i < m_fields.size(); ++i) {
-        QComboBox *combo = m_fields[i];
-        const QSignalBlocker blocker(combo);
-        combo->clear();
-        for (const RequisitionHeader &h : listing.headers)
-            AddDistinct(combo, valueOf(Field(i), h));
-        combo->setCurrentIndex(0);
-    }
+    m_header->showListing(listing.headers);
     HideProgressBox(m_context.mainWindow);
     const bool loaded = loadSelected();
-    if (dropDown && isVisible() && field(Field::OrderId)->isVisible())
-        field(Field::OrderId)->showPopup();
+    if (dropDown)
+        m_header->showNumberList();
     return loaded;
 }
 
@@ -351,7 +144,7 @@ void RequisitionPage::createRequisition()
 {
     if (m_running)
         return;
-    const RequisitionHeader typed = headerFromFields();
+    const RequisitionHeader typed = m_header->headerFromFields();
     const QString missing = MissingHeaderFieldMessage(typed);
     if (!missing.isEmpty()) {
         ShowMessageBox(this, missing, MsgStyle::ExclamationOk);
@@ -402,7 +195,7 @@ void RequisitionPage::modifyHeader()
     if (!m_context.db || !VerifyCurrentAccount(m_context, this))
         return;
     RequisitionStore store(*m_context.db);
-    const RequisitionChange change = store.modifyHeader(number, headerFromFields());
+    const RequisitionChange change = store.modifyHeader(number, m_header->headerFromFields());
     using Outcome = RequisitionChange::Outcome;
     switch (change.outcome) {
     case Outcome::Done:
@@ -456,21 +249,12 @@ void RequisitionPage::deleteRequisition()
         break;
     }
     ShowMessageBox(this, u"删除领料单成功！"_s, MsgStyle::InformationOk);
-    QComboBox *numbers = field(Field::OrderId);
-    {
-        const QSignalBlocker blocker(numbers);
-        numbers->removeItem(numbers->currentIndex());
-        if (numbers->count() > 0)
-            numbers->setCurrentIndex(0);
-    }
-    if (numbers->count() > 0) {
+    m_header->removeSelectedNumber();
+    // With nothing left to show, the deleted requisition's lines leave the screen all the same.
+    if (!selectedNumber().isEmpty())
         loadSelected();
-    } else {
-        // Nothing left to show: the deleted requisition's lines are no longer on screen.
-        const QSignalBlocker blocker(numbers);
-        numbers->setEditText(QString());
+    else
         layOutColumns();
-    }
 }
 
 bool RequisitionPage::loadSelected()
@@ -503,13 +287,7 @@ bool RequisitionPage::loadSelected()
     case Outcome::Loaded:
         break;
     }
-    const RequisitionHeader &h = load.header;
-    field(Field::ProjectName)->setEditText(h.ProjectName);
-    field(Field::ClassName)->setEditText(h.ClassName);
-    field(Field::PersonRole)->setEditText(h.PersonRole);
-    field(Field::MakeRole)->setEditText(h.MakeRole);
-    field(Field::MakeDate)->setEditText(h.MakeDate);
-    field(Field::Text)->setEditText(h.Text);
+    m_header->showHeader(load.header);
     if (load.outcome == Outcome::LinesQueryFailed) {
         progressBox.hide();
         ReportDbError(this, u"查询领料单主体信息失败！\r\n"_s, load.error);
@@ -530,7 +308,7 @@ void RequisitionPage::setRunning(bool running)
     if (!running)
         m_context.statusText(0, QString());
     m_lines->setRunning(running);
-    for (QPushButton *button : {m_createButton, m_modifyHeaderButton})
+    for (QPushButton *button : {createButton(), modifyHeaderButton()})
         button->setEnabled(!running);
 }
 
@@ -581,19 +359,19 @@ void RequisitionPage::storeLines()
     auto outcome = std::make_shared<Outcome>();
     DbSession &db = *m_context.db;
     const Clock clock = m_context.clock;
-    const QString projectName = field(Field::ProjectName)->currentText();
-    const QString className = field(Field::ClassName)->currentText();
-    // The last row is the summary row (or the "no lines" message): never a line.
-    const QList<RequisitionRowData> rows = m_lines->rows(1, grid()->rowCount() - 2);
+    const RequisitionHeader typed = m_header->headerFromFields();
+    const QString projectName = typed.ProjectName;
+    const QString className = typed.ClassName;
+    const QList<RequisitionLineItem> lines = m_lines->model().lines();
     startRun(
-        [outcome, session = &db, clock, number, projectName, className, rows](const LineRunReport &report) {
+        [outcome, session = &db, clock, number, projectName, className, lines](const LineRunReport &report) {
             DbSession &db = *session;
             RequisitionStore store(db);
             outcome->header = store.findByProjectAndTeam(projectName, className);
             if (!outcome->header.ok)
                 return;
             report.linesStarted();
-            outcome->result = StoreRequisitionLines(store, number, rows, WorkerCallbacks(report, db, clock));
+            outcome->result = StoreRequisitionLines(store, number, lines, WorkerCallbacks(report, db, clock));
         },
         [this, outcome] {
             if (!outcome->header.ok) {
@@ -636,13 +414,13 @@ void RequisitionPage::modifyLines()
     auto result = std::make_shared<ModifyRunResult>();
     DbSession &db = *m_context.db;
     const Clock clock = m_context.clock;
-    const QList<RequisitionRowData> rows = m_lines->rows(1, grid()->rowCount() - 1);
+    const QList<RequisitionLineItem> lines = m_lines->model().lines();
     m_lines->showStatusColumn();
     startRun(
-        [result, session = &db, clock, number, rows](const LineRunReport &report) {
+        [result, session = &db, clock, number, lines](const LineRunReport &report) {
             DbSession &db = *session;
             RequisitionStore store(db);
-            *result = ModifyRequisitionLines(store, number, rows, WorkerCallbacks(report, db, clock));
+            *result = ModifyRequisitionLines(store, number, lines, WorkerCallbacks(report, db, clock));
         },
         [this, result] {
             const int answer = ShowMessageBox(this, ModifySummaryText(*result), MsgStyle::InformationOk | 4);
@@ -654,23 +432,19 @@ void RequisitionPage::modifyLines()
 
 void RequisitionPage::deleteRows()
 {
-    using namespace RequisitionColumn;
     if (m_running || !m_lines->hasLineRows())
         return;
-    const CellGrid *g = grid();
-    const CellRange selection = g->selectedRange();
+    const CellRange selection = grid()->selectedRange();
     if (!selection.isValid())
         return;
-    const int first = std::max(selection.top, 1);
-    int last = std::min(selection.bottom, g->rowCount() - 1);
     // The summary row is no line: it stays.
-    if (m_lines->isSummaryRow(last))
-        --last;
-    if (last < first || g->columnCount() <= ItemId)
+    QList<RequisitionLineItem> lines = m_lines->model().lines(selection.top, selection.bottom);
+    if (lines.isEmpty())
         return;
-    const int count = last - first + 1;
-    const QString item = u"是否删除条目【"_s + g->text(first, ItemName) + u"("_s + g->text(first, ItemId)
-                         + u")】"_s;
+    const int first = lines.first().row;
+    const int count = int(lines.size());
+    const RequisitionLine &top = lines.first().values;
+    const QString item = u"是否删除条目【"_s + top.ItemName + u"("_s + top.ItemId + u")】"_s;
     const QString question =
         (count == 1 ? QString(item + u"记录？"_s) : QString(item + u"等"_s + QString::number(count) + u"条记录？"_s))
         + u"\r\n*点击[是]将同步删除服务器数据，点击[否]只删除表单数据，点击[取消]不做任何操作。"_s;
@@ -683,19 +457,18 @@ void RequisitionPage::deleteRows()
     if (answer != MsgAnswer::Yes || !m_context.db || !VerifyCurrentAccount(m_context, this))
         return;
 
-    QList<RequisitionRowData> rows = m_lines->rows(first, last);
     // Bottom first: a row that leaves the grid never moves the rows still to come.
-    std::reverse(rows.begin(), rows.end());
+    std::reverse(lines.begin(), lines.end());
     auto result = std::make_shared<DeleteRunResult>();
     DbSession &db = *m_context.db;
     const Clock clock = m_context.clock;
     const QString number = selectedNumber();
     startRun(
-        [result, session = &db, clock, number, rows](const LineRunReport &report) {
+        [result, session = &db, clock, number, lines](const LineRunReport &report) {
             DbSession &db = *session;
             RequisitionStore store(db);
             *result = DeleteRequisitionRows(
-                store, number, rows, WorkerCallbacks(report, db, clock), [&report](int row) { report.rowRemoved(row); },
+                store, number, lines, WorkerCallbacks(report, db, clock), [&report](int row) { report.rowRemoved(row); },
                 {});
         },
         [this, result] {
@@ -709,25 +482,4 @@ void RequisitionPage::deleteRows()
             }
             ShowMessageBox(this, DeleteSummaryText(*result), MsgStyle::InformationOk);
         });
-}
-
-RequisitionSheetData RequisitionPage::currentRequisition() const
-{
-    RequisitionSheetData sheet;
-    sheet.orderId = selectedNumber();
-    sheet.projectName = field(Field::ProjectName)->currentText();
-    sheet.className = field(Field::ClassName)->currentText();
-    sheet.personRole = field(Field::PersonRole)->currentText();
-    sheet.makeRole = field(Field::MakeRole)->currentText();
-    sheet.makeDate = field(Field::MakeDate)->currentText();
-    sheet.text = field(Field::Text)->currentText();
-    for (int c = 0; c < RequisitionColumn::Count; ++c)
-        sheet.columnTitles << grid()->text(0, c);
-    for (int r = 1; r < grid()->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < RequisitionColumn::Count; ++c)
-            row << grid()->text(r, c);
-        sheet.rows << row;
-    }
-    return sheet;
 }

@@ -1,48 +1,34 @@
 #pragma once
 
-#include <array>
-
 #include <QString>
 #include <QWidget>
 
+#include "requisitions/requisitionheaderfields.h"
+#include "requisitions/requisitionlinegrid.h"
 #include "requisitions/requisitionstore.h"
 #include "requisitions/requisitiontypes.h"
-#include "requisitions/requisitionlinegrid.h"
 #include "ui/linerunner.h"
 
 struct AppContext;
 class CellGrid;
 class QAction;
-class HeaderFieldWatcher;
 class QComboBox;
-class QGroupBox;
 class QMenu;
 class QPushButton;
 
-/// Page 5 of the main window, "新建领料单": the requisition header (group "领料单录入") and its
-/// detail grid with the drawn quantities (group "单据明细").
+/// Page 5 of the main window, "新建领料单": joins the header fields (group "领料单录入"), the line
+/// grid over the requisition's line model (group "单据明细") and the runs of lines on a
+/// LineRunner.
 ///
-/// Every statement runs in RequisitionStore; the page reads its fields and grid, calls the store
-/// and shows the outcome. List entries chosen by the user arrive as QComboBox::activated while
-/// the list is open; the mouse wheel and the arrow keys never change a choice of this page, so
-/// the requisition shown is always the one the operations act on.
+/// Every statement runs in RequisitionStore; the page reads the header fields and the model's
+/// typed lines, calls the store (the runs on a worker) and shows the outcome.
 class RequisitionPage final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RequisitionPage)
 
 public:
-    /// The header fields, in the order of the group "领料单录入".
-    enum class Field {
-        ProjectName, ///< "工程名称："   组合框_领料单_工程名
-        ClassName,   ///< "班组："       组合框_领料单_班组名
-        OrderId,     ///< "领料单编号：" 组合框_领料单_单据编号
-        MakeRole,    ///< "制单人："     组合框_领料单_制单人
-        PersonRole,  ///< "班组负责人：" 组合框_领料单_班组负责人
-        MakeDate,    ///< "制单日期："   组合框_领料单_制单日期
-        Text,        ///< "备注："       组合框_领料单_备注
-        Count
-    };
+    using Field = RequisitionHeaderFields::Field;
 
     explicit RequisitionPage(AppContext &context, QWidget *parent = nullptr);
     ~RequisitionPage() override;
@@ -86,19 +72,19 @@ public:
     bool isRunning() const { return m_running; }
 
     // --- what the page shows ------------------------------------------------------------------
-    QComboBox *field(Field which) const { return m_fields[size_t(which)]; }
+    /// The group "领料单录入": the header fields and their buttons.
+    RequisitionHeaderFields *header() const { return m_header; }
+    QComboBox *field(Field which) const { return m_header->field(which); }
     /// The selected entry of "领料单编号：" (empty when none is selected).
-    QString selectedNumber() const;
-    /// The header fields and the grid rows as shown, for printing.
-    RequisitionSheetData currentRequisition() const;
+    QString selectedNumber() const { return m_header->selectedNumber(); }
     /// The group "单据明细": the detail grid, its buttons and menu.
     RequisitionLineGrid *lines() const { return m_lines; }
     CellGrid *grid() const { return m_lines->grid(); }
     /// Clears the grid and builds its title row and thirteen columns.
     void layOutColumns() { m_lines->layOutColumns(); }
 
-    QPushButton *createButton() const { return m_createButton; }            ///< "录入新领料单(&S)"
-    QPushButton *modifyHeaderButton() const { return m_modifyHeaderButton; } ///< "修改(&E)"
+    QPushButton *createButton() const { return m_header->createButton(); }
+    QPushButton *modifyHeaderButton() const { return m_header->modifyHeaderButton(); }
     QPushButton *storeLinesButton() const { return m_lines->storeLinesButton(); }
     QPushButton *modifyLinesButton() const { return m_lines->modifyLinesButton(); }
     QPushButton *printButton() const { return m_lines->printButton(); }
@@ -110,31 +96,23 @@ public:
 signals:
     /// The page wants to be the main window's current page (menu entries, deletion).
     void pageWanted();
-    /// "打印(&P)" was clicked: print what currentRequisition() returns.
+    /// "打印(&P)" was clicked: print what the page shows.
     void printRequested();
     /// A requisition was shown by loadSelected().
     void requisitionLoaded(const QString &number);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     /// listBy's work; notFound is shown for a value that lists nothing, and dropDown opens the
     /// number list after loading.
     bool listInto(RequisitionListColumn column, const QString &value, bool exact, const QString &notFound,
                   bool dropDown);
-    void buildHeaderGroup(QGroupBox *group);
-    RequisitionHeader headerFromFields() const;
     /// Disables the page's buttons and grid and starts `work` on the line runner; `finish`
     /// runs on this thread after the last outcome was painted, with the buttons enabled again.
     bool startRun(LineRunner::Work work, std::function<void()> finish);
     void setRunning(bool running);
 
     AppContext &m_context;
-    std::array<QComboBox *, size_t(Field::Count)> m_fields{};
-    std::array<HeaderFieldWatcher *, size_t(Field::Count)> m_watchers{};
-    QPushButton *m_createButton = nullptr;
-    QPushButton *m_modifyHeaderButton = nullptr;
+    RequisitionHeaderFields *m_header = nullptr;
     RequisitionLineGrid *m_lines = nullptr;
     LineRunner *m_runner = nullptr;
     bool m_running = false;

@@ -313,69 +313,70 @@ LineLookup RequisitionStore::findByProjectAndTeam(const QString &project, const 
     return lookup(HeaderByProjectAndTeam(m_db, project, team));
 }
 
-LineLookup RequisitionStore::findEqualLine(const QString &orderId, const RequisitionRowValues &v)
+LineLookup RequisitionStore::findEqualLine(const QString &orderId, const RequisitionLine &line)
 {
     // Byte for byte: a remark differing only in letter case or trailing blanks is another line.
     return lookup(Sql(m_db,
                       u"SELECT * FROM House_TblGetItemOrderInfo WHERE cOrderId=%1 AND BINARY cItemName=%2 AND "
                       "cItemNum=%3 AND BINARY cText=%4 ORDER BY cNo ASC;"_s,
-                      {orderId, v.name, v.itemNum, v.text}));
+                      {orderId, line.ItemName, line.ItemNum, line.Text}));
 }
 
-LineInsert RequisitionStore::insertLine(const QString &orderId, const RequisitionRowValues &v, const QString &timestamp)
+LineInsert RequisitionStore::insertLine(const QString &orderId, const RequisitionLine &line, const QString &timestamp)
 {
     return insert(Sql(m_db,
                       u"INSERT INTO House_TblGetItemOrderInfo (cOrderId, cItemName, cItemId, cSize, cWorkAddr, "
                       "cDateReg, cItemNum, cText) VALUES (%1, %2,%3,%4,%5,%6,%7,%8);"_s,
-                      {orderId, v.name, v.code, v.size, v.workAddr, timestamp, v.itemNum, v.text}));
+                      {orderId, line.ItemName, line.ItemId, line.Size, line.WorkAddr, timestamp, line.ItemNum,
+                       line.Text}));
 }
 
-LineInsert RequisitionStore::insertLineWithDraws(const QString &orderId, const RequisitionRowValues &v,
+LineInsert RequisitionStore::insertLineWithDraws(const QString &orderId, const RequisitionLine &line,
                                                  const QString &timestamp)
 {
+    const qint64 *d = line.Draws;
     return insert(Sql(m_db,
                       u"INSERT INTO House_TblGetItemOrderInfo (cOrderId, cItemName, cItemId, cSize, cWorkAddr, c1st, "
                       "c2nd, c3rd, c4th, c5th, c6th, cDateReg, cItemNum, cText) VALUES (%1, %2,%3,%4,%5,%6,%7,%8,%9,"
                       "%10,%11,%12,%13,%14);"_s,
-                      {orderId, v.name, v.code, v.size, v.workAddr, v.draws[0], v.draws[1], v.draws[2], v.draws[3],
-                       v.draws[4], v.draws[5], timestamp, v.itemNum, v.text}));
+                      {orderId, line.ItemName, line.ItemId, line.Size, line.WorkAddr, d[0], d[1], d[2], d[3], d[4],
+                       d[5], timestamp, line.ItemNum, line.Text}));
 }
 
-LineLookup RequisitionStore::findLine(const QString &orderId, const RequisitionRowValues &v, qint64 lineNo)
+LineLookup RequisitionStore::findLine(const QString &orderId, const RequisitionLine &line)
 {
     return lookup(Sql(m_db,
                       u"SELECT * FROM House_TblGetItemOrderInfo WHERE cOrderId=%1 AND cItemId=%2 AND cItemName=%3 "
                       "AND cNo=%4 AND cSize=%5;"_s,
-                      {orderId, v.code, v.name, lineNo, v.size}));
+                      {orderId, line.ItemId, line.ItemName, line.No, line.Size}));
 }
 
-bool RequisitionStore::updateLine(const QString &orderId, qint64 lineNo, const RequisitionRowValues &v, QString *error)
+bool RequisitionStore::updateLine(const QString &orderId, const RequisitionLine &line, QString *error)
 {
+    const qint64 *d = line.Draws;
     return m_db.Query(Sql(m_db,
                           u"UPDATE House_TblGetItemOrderInfo SET cItemName=%1, cItemId=%2, cSize=%3, cWorkAddr=%4, "
                           "c1st=%5, c2nd=%6, c3rd=%7, c4th=%8, c5th=%9, c6th=%10, cItemNum=%11, cText=%12 WHERE "
                           "cOrderId=%13 AND cNo=%14 AND cItemName=%15 AND cItemId=%16;"_s,
-                          {v.name, v.code, v.size, v.workAddr, v.draws[0], v.draws[1], v.draws[2], v.draws[3],
-                           v.draws[4], v.draws[5], v.itemNum, v.text, orderId, lineNo, v.name, v.code}),
+                          {line.ItemName, line.ItemId, line.Size, line.WorkAddr, d[0], d[1], d[2], d[3], d[4], d[5],
+                           line.ItemNum, line.Text, orderId, line.No, line.ItemName, line.ItemId}),
                       nullptr, error);
 }
 
-LineLookup RequisitionStore::findLineForDelete(const QString &orderId, const QString &code, const QString &name,
-                                               qint64 lineNo)
+LineLookup RequisitionStore::findLineForDelete(const QString &orderId, const RequisitionLine &line)
 {
     return lookup(Sql(m_db,
                       u"SELECT * FROM House_TblGetItemOrderInfo WHERE cOrderId=%1 AND cItemId=%2 AND cItemName=%3 "
                       "AND cNo=%4;"_s,
-                      {orderId, code, name, lineNo}));
+                      {orderId, line.ItemId, line.ItemName, line.No}));
 }
 
-bool RequisitionStore::deleteLine(const QString &orderId, const QString &code, const QString &name, qint64 lineNo,
-                                  QString *error)
+bool RequisitionStore::deleteLine(const QString &orderId, const RequisitionLine &line, QString *error)
 {
     return m_db.Query(Sql(m_db,
                           u"DELETE FROM House_TblGetItemOrderInfo WHERE cOrderId=%1 AND cItemId=%2 AND cItemName=%3 "
                           "AND cNo=%4;"_s,
-                          {orderId, code, name, lineNo}),
+                          {orderId, line.ItemId, line.ItemName, line.No}),
                       nullptr, error);
 }
 

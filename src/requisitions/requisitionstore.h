@@ -104,17 +104,18 @@ public:
     LineLookup findByProjectAndTeam(const QString &project, const QString &team);
     /// The first stored line of the requisition with the same name, quantity due and remark (texts
     /// compared byte for byte).
-    LineLookup findEqualLine(const QString &orderId, const RequisitionRowValues &v);
+    LineLookup findEqualLine(const QString &orderId, const RequisitionLine &line);
     /// Stores a new line without draws (the defaults apply).
-    LineInsert insertLine(const QString &orderId, const RequisitionRowValues &v, const QString &timestamp);
+    LineInsert insertLine(const QString &orderId, const RequisitionLine &line, const QString &timestamp);
     /// Stores a new line with its draws.
-    LineInsert insertLineWithDraws(const QString &orderId, const RequisitionRowValues &v, const QString &timestamp);
-    /// The stored line a grid row stands for: same requisition, part number, name, cNo and size.
-    LineLookup findLine(const QString &orderId, const RequisitionRowValues &v, qint64 lineNo);
-    bool updateLine(const QString &orderId, qint64 lineNo, const RequisitionRowValues &v, QString *error);
-    /// The stored line a row deletion removes: same requisition, part number, name and cNo.
-    LineLookup findLineForDelete(const QString &orderId, const QString &code, const QString &name, qint64 lineNo);
-    bool deleteLine(const QString &orderId, const QString &code, const QString &name, qint64 lineNo, QString *error);
+    LineInsert insertLineWithDraws(const QString &orderId, const RequisitionLine &line, const QString &timestamp);
+    /// The stored line `line.No` as long as it still has the line's part number, name and size.
+    LineLookup findLine(const QString &orderId, const RequisitionLine &line);
+    /// Writes every value of the line into the stored line `line.No` (same name and part number).
+    bool updateLine(const QString &orderId, const RequisitionLine &line, QString *error);
+    /// The stored line a deletion removes: `line.No` with the line's part number and name.
+    LineLookup findLineForDelete(const QString &orderId, const RequisitionLine &line);
+    bool deleteLine(const QString &orderId, const RequisitionLine &line, QString *error);
     /// Removes a line this workstation has just stored (another one stored the same line first).
     bool takeBackLine(const QString &orderId, qint64 lineNo);
 

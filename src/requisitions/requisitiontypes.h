@@ -41,22 +41,3 @@ struct RequisitionLine
         return WideCount(Draws[0]) + Draws[1] + Draws[2] + Draws[3] + Draws[4] + Draws[5];
     }
 };
-
-/// What the requisition page shows, for printing: the header fields as they stand and the
-/// detail grid's rows as shown. Nothing in it is read from the database.
-struct RequisitionSheetData
-{
-    QString orderId;        ///< "领料单编号：" (the selected entry)
-    QString projectName;    ///< "工程名称："
-    QString className;      ///< "班组："
-    QString personRole;     ///< "班组负责人："
-    QString makeRole;       ///< "制单人："
-    QString makeDate;       ///< "制单日期："
-    QString text;           ///< "备注："
-    /// The title row, columns 0 .. 13: "标识", "配件名称", … "备注".
-    QStringList columnTitles;
-    /// Grid rows 1 .. last, columns 0 .. 13 each: column 0 holds the line's cNo (empty for rows
-    /// added on the page) or "汇总" for the totals row, which comes last when there is one.
-    /// A requisition without lines gives one row whose column 1 is "<此领料单没有明细>".
-    QList<QStringList> rows;
-};

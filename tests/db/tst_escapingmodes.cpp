@@ -155,9 +155,9 @@ void EscapingModesTest::storesRoundTrip()
     QCOMPARE(int(created.outcome), int(RequisitionCreation::Outcome::Created));
     typed.ProjectName = hostile + u"改"_s;
     QCOMPARE(int(requisitions.modifyHeader(created.orderId, typed).outcome), int(RequisitionChange::Outcome::Done));
-    RequisitionRowValues line;
-    line.name = line.code = line.text = hostile;
-    line.itemNum = 3;
+    RequisitionLine line;
+    line.ItemName = line.ItemId = line.Text = hostile;
+    line.ItemNum = 3;
     const LineInsert inserted = requisitions.insertLine(created.orderId, line, u"2026-01-01 00:00:00:001"_s);
     QVERIFY2(inserted.ok, qPrintable(inserted.error));
     QCOMPARE(requisitions.findEqualLine(created.orderId, line).lineNo, inserted.lineNo);

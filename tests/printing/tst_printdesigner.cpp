@@ -29,6 +29,7 @@
 #include "printing/printtemplate.h"
 #include "printing/sheetbuilders.h"
 #include "printing/sheetpreview.h"
+#include "requisitions/requisitionpage.h"
 #include "ui/cellgrid.h"
 #include "ui/modal.h"
 #include "ui/pickers.h"
@@ -153,39 +154,36 @@ ModalDialogResponder AnswerRowCount(int number)
     };
 }
 
-/// A requisition page as the requisition subsystem lays it out: its three boxes and grid.
+/// A requisition page showing three lines, as after loading them: its header boxes and grid.
 struct RequisitionPageStandIn
 {
-    QWidget page;
-    CellGrid *grid = new CellGrid(&page);
+    RequisitionPage page;
 
-    RequisitionPageStandIn()
+    explicit RequisitionPageStandIn(AppContext &context)
+        : page(context)
     {
-        auto *number = new QComboBox(&page);
-        number->setEditable(true);
-        number->setObjectName(u"组合框_领料单_单据编号"_s);
-        number->addItem(u"SD-CKLLD-41"_s);
-        number->setCurrentIndex(0);
-        const QStringList names = {u"组合框_领料单_工程名"_s, u"组合框_领料单_班组名"_s, u"组合框_领料单_班组负责人"_s};
-        const QStringList values = {u"阳光花园"_s, u"安装一组"_s, u"王五"_s};
-        for (int i = 0; i < 3; ++i) {
-            auto *box = new QComboBox(&page);
-            box->setEditable(true);
-            box->setObjectName(names[i]);
-            box->setEditText(values[i]);
+        using Field = RequisitionPage::Field;
+        QComboBox *number = page.field(Field::OrderId);
+        {
+            const QSignalBlocker blocker(number);
+            number->addItem(u"SD-CKLLD-41"_s);
+            number->setCurrentIndex(0);
         }
-        grid->setObjectName(u"高级表格2"_s);
-        grid->cells().reset(1, 14);
-        grid->setText(0, 0, u"标识"_s);
+        page.field(Field::ProjectName)->setEditText(u"阳光花园"_s);
+        page.field(Field::ClassName)->setEditText(u"安装一组"_s);
+        page.field(Field::PersonRole)->setEditText(u"王五"_s);
+        QList<RequisitionLine> lines;
         for (int i = 1; i <= 3; ++i) {
-            const int r = grid->cells().rows();
-            grid->cells().insertRows(r, 1, QString::number(i));
-            grid->cells().setRowTexts(r, {u"角码"_s, u"J-%1"_s.arg(i), u"6m"_s, u"车间"_s, u"20"_s, u"5"_s, u"5"_s,
-                                          u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"10"_s, QString()}, 1);
+            RequisitionLine line;
+            line.No = i;
+            line.ItemName = u"角码"_s;
+            line.ItemId = u"J-%1"_s.arg(i);
+            line.Size = 6;
+            line.ItemNum = 20;
+            line.Draws[0] = line.Draws[1] = 5;
+            lines << line;
         }
-        const int totals = grid->cells().rows();
-        grid->cells().insertRows(totals, 1, u"汇总"_s);
-        grid->setText(totals, 5, u"60"_s);
+        page.lines()->fillGrid(lines);
     }
 };
 
@@ -525,7 +523,7 @@ void TestPrintDesigner::directPrintLeavesAdjustmentMode()
 
 void TestPrintDesigner::requisitionPdfIsLandscape()
 {
-    RequisitionPageStandIn page;
+    RequisitionPageStandIn page(m_context);
     MessageRecorder boxes;
     const QString pdf = m_dir->filePath(u"requisition.pdf"_s);
     SetFileDialogResponder([&](const FileDialogRequest &) { return pdf; });

@@ -200,13 +200,12 @@ void TestSheetBuilders::requisitionSheet()
     in.team = QString();
     in.teamLeader = u"王五"_s;
     in.printedAt = u"2026-05-06 07:08:09:010"_s;
-    const auto line = [](const QString &heading, const QString &name, const QString &third) {
-        return QStringList{heading, name, u"B-2"_s, u"6m"_s, u"车间"_s, u"20"_s, u"5"_s, u"5"_s, third,
-                           u"0"_s,  u"00"_s, u"0.0"_s, u"15"_s, u"无"_s};
+    const auto line = [](const QString &name, const QString &third) {
+        return QStringList{name, u"B-2"_s, u"6m"_s, u"车间"_s, u"20"_s, u"5"_s, u"5"_s, third,
+                           u"0"_s, u"00"_s, u"0.0"_s, u"15"_s, u"无"_s};
     };
-    in.gridRows = {{u"标识"_s}, line(u"7"_s, u"角码"_s, u"0"_s), line(u"假"_s, u"隐藏"_s, u"1"_s),
-                   line(u"9"_s, u"螺丝"_s, u"3"_s), line(u"12"_s, u"胶条"_s, u"0"_s),
-                   {u"汇总"_s, u""_s, u""_s, u""_s, u""_s, u"60"_s, u"0"_s}};
+    in.lines = {line(u"角码"_s, u"0"_s), line(u"螺丝"_s, u"3"_s), line(u"胶条"_s, u"0"_s)};
+    in.itemNumTotal = u"60"_s;
     SheetGrid sheet;
     BuildRequisitionSheet(sheet, in);
 
@@ -247,12 +246,13 @@ void TestSheetBuilders::requisitionSheet()
 
 void TestSheetBuilders::emptyRequisition()
 {
+    // A requisition without lines (the grid shows its placeholder, no summary row).
     RequisitionSheetInput in;
-    in.gridRows = {{u"标识"_s}, {u""_s, u"<此领料单没有明细>"_s}};
     SheetGrid sheet;
     BuildRequisitionSheet(sheet, in);
     QCOMPARE(sheet.rowCount(), 4);
     QCOMPARE(sheet.text(3, 0), u"汇总"_s);
+    QCOMPARE(sheet.text(3, 5), QString());
 }
 
 QTEST_MAIN(TestSheetBuilders)

@@ -118,6 +118,7 @@ private slots:
     void pressesDuringARunStartNothing();
     void deletingRowsWithNoAndYes();
     void failuresKeepTheMarksOfRowsHandled();
+    void unreadableQuantityIsReportedOnItsLine();
     void modifyingTheHeader();
     void listChoicesAndWheel();
     void fieldDoubleClicksOpenPickers();
@@ -308,15 +309,6 @@ void TestRequisitionPage::loadingShowsDrawsTotalsAndCreationMoment()
     QVERIFY(f.grid()->isEditable());
     QCOMPARE(f.grid()->columnChoices(Col::WorkAddr), (QStringList{u"车间完成"_s, u"工地完成"_s, u"工地/车间"_s}));
     QVERIFY(rec.boxes().isEmpty());
-
-    // What the page shows is what it hands to printing.
-    const RequisitionSheetData sheet = f.page->currentRequisition();
-    QCOMPARE(sheet.orderId, u"SD-CKLLD-1"_s);
-    QCOMPARE(sheet.personRole, u"周班长"_s);
-    QCOMPARE(sheet.columnTitles, titles);
-    QCOMPARE(sheet.rows.size(), 4);
-    QCOMPARE(sheet.rows.last().at(0), u"汇总"_s);
-    QCOMPARE(sheet.rows.first(), first);
 
     // A keyword matching nothing says so and keeps what is shown.
     rec.answer({MsgAnswer::Ok});
@@ -616,6 +608,71 @@ void TestRequisitionPage::failuresKeepTheMarksOfRowsHandled()
     QVERIFY(!f.page->listBy(RequisitionListColumn::ProjectName, QString()));
     QCOMPARE(rec.boxes().size(), 1);
     QVERIFY(rec.lastText().startsWith(u"查询失败！\r\n"_s));
+}
+
+void TestRequisitionPage::unreadableQuantityIsReportedOnItsLine()
+{
+    RequisitionFixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.addSampleRequisitions();
+    f.page->show();
+    QApplication::setActiveWindow(f.page.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
+    {
+        MessageRecorder rec;
+        QVERIFY(listAll(f));
+    }
+    answerRowCount(u"3"_s);
+    f.page->insertRows();
+    CellGridModel &cells = f.grid()->cells();
+    cells.setRowTexts(1, {QString(), u"滑轮"_s, u"HL-22"_s, u"2"_s, u"工地完成"_s});
+    cells.setRowTexts(2, {QString(), u"锁点"_s, u"SD-08"_s, u"1"_s, u"车间完成"_s});
+    cells.setRowTexts(3, {QString(), u"合页"_s, u"ZJ-100"_s, u"4"_s, u"车间完成"_s, u"10"_s});
+    type(f, 1, Col::ItemNum, u"120"_s);
+    type(f, 2, Col::ItemNum, u"二百四"_s);
+    type(f, 3, Col::FirstDraw, u"五"_s);
+
+    // What the rows show while the closing message is up.
+    QStringList texts;
+    QStringList boxes;
+    QList<int> colours;
+    SetMessageBoxResponder([&](const MessageBoxRequest &request) {
+        boxes << request.text;
+        if (request.style == int(MsgStyle::ExclamationYesNo))
+            return int(MsgAnswer::Yes);
+        for (int row = 1; row <= 3; ++row) {
+            texts << f.grid()->text(row, Col::Count);
+            colours << cells.backColor(row, 1);
+        }
+        return int(MsgAnswer::Ok);
+    });
+    f.page->storeLines();
+    WAIT_FOR_LINE_RUN(f.page);
+    SetMessageBoxResponder({});
+    QCOMPARE(boxes.last(), u"录入领料单明细完成！\r\n成功：1  失败：2  存在：0"_s);
+    QCOMPARE(texts, (QStringList{u"<成功>"_s, u"<数量有误>"_s, u"<数量有误>"_s}));
+    QCOMPARE(colours, (QList<int>{255 * 256, 255, 255}));
+    // Stored nowhere: only the readable line reached the server.
+    QCOMPARE(f.db.scalar(u"SELECT GROUP_CONCAT(cItemName) FROM House_TblGetItemOrderInfo WHERE "
+                         "cOrderId='SD-CKLLD-2';"_s),
+             u"滑轮"_s);
+    QCOMPARE(f.grid()->text(2, 0), QString());
+
+    // Corrected, the line is stored by the next run; the stored one is found equal.
+    type(f, 2, Col::ItemNum, u"240"_s);
+    type(f, 3, Col::FirstDraw, u"5"_s);
+    boxes.clear();
+    texts.clear();
+    colours.clear();
+    SetMessageBoxResponder([&](const MessageBoxRequest &request) {
+        boxes << request.text;
+        return int(request.style == int(MsgStyle::ExclamationYesNo) ? MsgAnswer::Yes : MsgAnswer::Ok);
+    });
+    f.page->storeLines();
+    WAIT_FOR_LINE_RUN(f.page);
+    SetMessageBoxResponder({});
+    QCOMPARE(boxes.last(), u"录入领料单明细完成！\r\n成功：2  失败：0  存在：1"_s);
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s, u"cOrderId='SD-CKLLD-2'"_s), 3);
 }
 
 void TestRequisitionPage::modifyingTheHeader()

@@ -17,9 +17,9 @@ private slots:
     void workAddress_data();
     void workAddress();
     void loadedLineShowsDrawnTotal();
-    void recomputeReadsNonNumbersAsZero();
-    void rowLineNumber_data();
-    void rowLineNumber();
+    void readQuantity_data();
+    void readQuantity();
+    void rowReadAsTheLineItStores();
     void requiredHeaderFields_data();
     void requiredHeaderFields();
     void numberAndRemarkForStorage();
@@ -72,48 +72,63 @@ void TestRequisitionRules::loadedLineShowsDrawnTotal()
     QCOMPARE(RequisitionLineTexts(line).at(3), u"4"_s);
 }
 
-void TestRequisitionRules::recomputeReadsNonNumbersAsZero()
+void TestRequisitionRules::readQuantity_data()
 {
-    // Rows 1-3 are lines (one typed with units and letters), row 4 the summary.
-    const QList<QStringList> rows = {
-        {u"标识"_s},
-        {u"1"_s, u"合页"_s, u""_s, u""_s, u""_s, u"200"_s, u"5"_s, u"3"_s, u"0"_s, u"0"_s, u"0"_s, u"2"_s},
-        {u""_s, u"执手"_s, u""_s, u""_s, u""_s, u"80件"_s, u"abc"_s, u"4个"_s, u""_s, u"-1"_s, u" 2"_s, u"x"_s},
-        {u""_s},
-        {u"汇总"_s},
-    };
-    const auto cell = [&rows](int row, int column) {
-        return column < rows[row].size() ? rows[row][column] : QString();
-    };
-    const RecomputedCells out = RecomputeRequisitionGrid(int(rows.size()), cell);
-    QCOMPARE(out.drawnByRow, (QList<QPair<int, QString>>{{1, u"10"_s}, {2, u"5"_s}, {3, u"0"_s}}));
-    QCOMPARE(out.summaryRow, 4);
-    QCOMPARE(out.summaryTexts,
-             (QStringList{u"280"_s, u"5"_s, u"7"_s, u"0"_s, u"-1"_s, u"2"_s, u"2"_s, u"15"_s}));
-
-    // Without a summary row at the end only the rows are recomputed.
-    const RecomputedCells noSummary = RecomputeRequisitionGrid(3, cell);
-    QCOMPARE(noSummary.summaryRow, -1);
-    QCOMPARE(noSummary.drawnByRow.size(), 2);
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("plain") << u"120"_s << true << qint64(120);
+    QTest::newRow("blank cell") << QString() << true << qint64(0);
+    QTest::newRow("only blanks") << u"  "_s << true << qint64(0);
+    QTest::newRow("with a unit") << u"80个"_s << true << qint64(80);
+    QTest::newRow("leading blanks and sign") << u" -3"_s << true << qint64(-3);
+    QTest::newRow("plus sign") << u"+7"_s << true << qint64(7);
+    QTest::newRow("decimal") << u"2.5"_s << true << qint64(2);
+    QTest::newRow("largest") << u"9223372036854775807"_s << true << std::numeric_limits<qint64>::max();
+    QTest::newRow("smallest") << u"-9223372036854775808"_s << true << std::numeric_limits<qint64>::min();
+    QTest::newRow("letters") << u"abc"_s << false << qint64(0);
+    QTest::newRow("Chinese numeral") << u"十"_s << false << qint64(0);
+    QTest::newRow("unit first") << u"个80"_s << false << qint64(0);
+    QTest::newRow("sign alone") << u"-"_s << false << qint64(0);
+    QTest::newRow("full-width digits") << u"１２"_s << false << qint64(0);
+    QTest::newRow("too large") << u"9223372036854775808"_s << false << qint64(0);
+    QTest::newRow("far too large") << u"123456789012345678901234"_s << false << qint64(0);
+    QTest::newRow("too small") << u"-9223372036854775809"_s << false << qint64(0);
 }
 
-void TestRequisitionRules::rowLineNumber_data()
+void TestRequisitionRules::readQuantity()
 {
-    QTest::addColumn<QString>("heading");
-    QTest::addColumn<qint64>("lineNo");
-    QTest::newRow("stored") << u"41"_s << qint64(41);
-    QTest::newRow("added on the page") << QString() << qint64(0);
-    QTest::newRow("summary") << u"汇总"_s << qint64(0);
-    QTest::newRow("negative") << u"-3"_s << qint64(0);
-    QTest::newRow("not a number") << u"4x"_s << qint64(0);
-    QTest::newRow("zero") << u"0"_s << qint64(0);
+    QFETCH(QString, text);
+    QFETCH(bool, readable);
+    QFETCH(qint64, value);
+    qint64 read = 99;
+    QCOMPARE(ReadQuantity(text, read), readable);
+    QCOMPARE(read, value);
 }
 
-void TestRequisitionRules::rowLineNumber()
+void TestRequisitionRules::rowReadAsTheLineItStores()
 {
-    QFETCH(QString, heading);
-    QFETCH(qint64, lineNo);
-    QCOMPARE(RowLineNumber(heading), lineNo);
+    namespace Col = RequisitionColumn;
+    QStringList cells = {u"17"_s, u"执手"_s, u"SB-35"_s, u"2.5mm"_s, u"工地完成"_s, u"80个"_s, u"5"_s, u""_s,
+                         u"abc"_s, u"0"_s, u"0"_s, u"99999999999999999999"_s, u"(computed)"_s, u" 补领 "_s};
+    RequisitionLineRead read = ReadRequisitionLine(cells);
+    QCOMPARE(read.line.No, 0); // the heading is no value of the line: the model knows its line
+    QCOMPARE(read.line.ItemName, u"执手"_s);
+    QCOMPARE(read.line.ItemId, u"SB-35"_s);
+    QCOMPARE(read.line.Size, 2.5);
+    QCOMPARE(read.line.WorkAddr, 1);
+    QCOMPARE(read.line.ItemNum, 80);
+    QCOMPARE(read.line.Draws[0], 5);
+    QCOMPARE(read.line.Draws[1], 0);
+    QCOMPARE(read.line.Draws[2], 0);
+    QCOMPARE(read.line.Text, u" 补领 "_s);
+    QCOMPARE(read.unreadable, (QList<int>{Col::FirstDraw + 2, Col::Supplement}));
+
+    // A short row (a pasted line of three cells) reads its missing cells as blank.
+    read = ReadRequisitionLine({QString(), u"合页"_s, u"ZJ-100"_s});
+    QCOMPARE(read.line.ItemNum, 0);
+    QCOMPARE(read.line.WorkAddr, 2);
+    QVERIFY(read.unreadable.isEmpty());
 }
 
 void TestRequisitionRules::requiredHeaderFields_data()
@@ -170,8 +185,6 @@ void TestRequisitionRules::totalsNeverWrap()
 {
     // Two rows of 2^62 and the largest 64-bit draws: every total is the exact sum, never a
     // wrapped negative number.
-    const QString half = u"4611686018427387904"_s;
-    const QString max = u"9223372036854775807"_s;
     RequisitionLine line;
     line.ItemNum = std::numeric_limits<qint64>::max();
     for (qint64 &draw : line.Draws)
@@ -184,21 +197,6 @@ void TestRequisitionRules::totalsNeverWrap()
                                           u"18446744073709551614"_s, u"18446744073709551614"_s,
                                           u"18446744073709551614"_s, u"18446744073709551614"_s,
                                           u"18446744073709551614"_s, u"110680464442257309684"_s}));
-
-    const QList<QStringList> rows = {
-        {u"标识"_s},
-        {u"1"_s, u"合页"_s, u""_s, u""_s, u""_s, half, half, half, u"0"_s, u"0"_s, u"0"_s, u"0"_s},
-        {u"2"_s, u"执手"_s, u""_s, u""_s, u""_s, half, max, max, u"-9223372036854775808"_s, u"0"_s, u"0"_s, u"0"_s},
-        {u"汇总"_s},
-    };
-    const auto cell = [&rows](int row, int column) {
-        return column < rows[row].size() ? rows[row][column] : QString();
-    };
-    const RecomputedCells out = RecomputeRequisitionGrid(int(rows.size()), cell);
-    QCOMPARE(out.drawnByRow, (QList<QPair<int, QString>>{{1, u"9223372036854775808"_s}, {2, u"9223372036854775806"_s}}));
-    QCOMPARE(out.summaryTexts.first(), u"9223372036854775808"_s);
-    QCOMPARE(out.summaryTexts.at(1), u"13835058055282163711"_s);
-    QCOMPARE(out.summaryTexts.last(), u"18446744073709551614"_s);
 }
 
 QTEST_MAIN(TestRequisitionRules)

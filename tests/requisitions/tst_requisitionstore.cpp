@@ -5,6 +5,7 @@
 
 #include "support/windows.h"
 #include "requisitionfixture.h"
+#include "requisitions/requisitiongridrules.h"
 #include "requisitions/requisitionlines.h"
 #include "requisitions/requisitionstore.h"
 
@@ -24,14 +25,24 @@ RequisitionHeader typedHeader(const QString &project, const QString &team, const
     return h;
 }
 
-QStringList rowCells(const QString &heading, const QString &name, const QString &code, const QString &itemNum,
-                     const QStringList &draws = {}, const QString &text = {}, const QString &workAddr = u"车间完成"_s)
+/// A line as the requisition line model hands it to a run: read from the texts of its row.
+RequisitionLineItem lineItem(int row, qint64 storedNo, const QString &name, const QString &code, const QString &itemNum,
+                             const QStringList &draws = {}, const QString &text = {},
+                             const QString &workAddr = u"车间完成"_s)
 {
-    QStringList cells = {heading, name, code, u"2"_s, workAddr, itemNum};
+    QStringList cells = {storedNo > 0 ? QString::number(storedNo) : QString(), name, code, u"2"_s, workAddr, itemNum};
     for (int i = 0; i < 6; ++i)
         cells << (i < draws.size() ? draws[i] : QString());
     cells << QString() << text;
-    return cells;
+    RequisitionLineItem item;
+    item.row = row;
+    item.state = storedNo > 0 ? LineState::Stored : LineState::New;
+    RequisitionLineRead read = ReadRequisitionLine(cells);
+    item.values = read.line;
+    item.values.No = storedNo;
+    item.unreadable = read.unreadable;
+    item.cells = cells;
+    return item;
 }
 
 } // namespace
@@ -53,6 +64,7 @@ private slots:
     void twoWorkstationsStoringTheSameLinesStoreThemOnce();
     void modifyingUpdatesInPlaceAndAddsNewRowsOnce();
     void deletingRowsNeverMatchesAnEmptyLineNumber();
+    void unreadableQuantitiesAreStoredNowhere();
 };
 
 void TestRequisitionStore::numbersFollowTheGreatestSerial()
@@ -245,10 +257,10 @@ void TestRequisitionStore::storingTwiceFindsTheLinesStored()
     REQUIRE_TEST_DB(f.db);
     f.addRequisition(u"SD-CKLLD-1"_s, u"阳光花园"_s, u"安装一班"_s);
     RequisitionStore store(f.db.session());
-    const QList<RequisitionRowData> rows = {
-        {1, rowCells({}, u"合页"_s, u"ZJ-100"_s, u"200"_s, {u"5"_s}, u"先领"_s, u"工地完成"_s)},
-        {2, rowCells({}, QString(), u"无名"_s, u"1"_s)},
-        {3, rowCells({}, u"执手"_s, u"SB-35"_s, u"80个"_s, {}, QString(), u"随便写"_s)},
+    const QList<RequisitionLineItem> rows = {
+        lineItem(1, 0, u"合页"_s, u"ZJ-100"_s, u"200"_s, {u"5"_s}, u"先领"_s, u"工地完成"_s),
+        lineItem(2, 0, QString(), u"无名"_s, u"1"_s),
+        lineItem(3, 0, u"执手"_s, u"SB-35"_s, u"80个"_s, {}, QString(), u"随便写"_s),
     };
     QList<QPair<int, RowMark>> marks;
     LineRunCallbacks cb;
@@ -273,7 +285,7 @@ void TestRequisitionStore::storingTwiceFindsTheLinesStored()
     QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 2);
 
     // A remark differing only in letter case is another line.
-    const QList<RequisitionRowData> caseChanged = {{1, rowCells({}, u"合页"_s, u"ZJ-100"_s, u"200"_s, {}, u"先领 "_s)}};
+    const QList<RequisitionLineItem> caseChanged = {lineItem(1, 0, u"合页"_s, u"ZJ-100"_s, u"200"_s, {}, u"先领 "_s)};
     QCOMPARE(StoreRequisitionLines(store, u"SD-CKLLD-1"_s, caseChanged, cb).inserted, 1);
 }
 
@@ -283,11 +295,11 @@ void TestRequisitionStore::lookupFailingMidRunLeavesTheRestToStoreAgain()
     REQUIRE_TEST_DB(f.db);
     f.addRequisition(u"SD-CKLLD-1"_s, u"阳光花园"_s, u"安装一班"_s);
     RequisitionStore store(f.db.session());
-    const QList<RequisitionRowData> rows = {
-        {1, rowCells({}, u"滑轮"_s, u"HL-22"_s, u"120"_s)},
-        {2, rowCells({}, u"锁点"_s, u"SD-08"_s, u"240"_s)},
-        {3, rowCells({}, QString(), u"无名"_s, u"1"_s)},
-        {4, rowCells({}, u"合页"_s, u"ZJ-100"_s, u"10"_s)},
+    const QList<RequisitionLineItem> rows = {
+        lineItem(1, 0, u"滑轮"_s, u"HL-22"_s, u"120"_s),
+        lineItem(2, 0, u"锁点"_s, u"SD-08"_s, u"240"_s),
+        lineItem(3, 0, QString(), u"无名"_s, u"1"_s),
+        lineItem(4, 0, u"合页"_s, u"ZJ-100"_s, u"10"_s),
     };
     QList<QPair<int, RowMark>> marks;
     LineRunCallbacks cb;
@@ -339,8 +351,8 @@ void TestRequisitionStore::twoWorkstationsStoringTheSameLinesStoreThemOnce()
             if (!connected)
                 continue;
             const QString name = u"配件"_s + QString::number(round);
-            const QList<RequisitionRowData> rows = {{1, rowCells({}, name, u"A"_s, u"10"_s)},
-                                                    {2, rowCells({}, name, u"B"_s, u"20"_s)}};
+            const QList<RequisitionLineItem> rows = {lineItem(1, 0, name, u"A"_s, u"10"_s),
+                                                    lineItem(2, 0, name, u"B"_s, u"20"_s)};
             const StoreRunResult r = StoreRequisitionLines(store, u"SD-CKLLD-1"_s, rows, cb);
             totals[which].inserted += r.inserted;
             totals[which].existing += r.existing;
@@ -365,11 +377,10 @@ void TestRequisitionStore::modifyingUpdatesInPlaceAndAddsNewRowsOnce()
     f.addRequisition(u"SD-CKLLD-1"_s, u"阳光花园"_s, u"安装一班"_s);
     const qint64 hinge = f.addLine(u"SD-CKLLD-1"_s, u"合页"_s, u"ZJ-100"_s, 200, {5}, u"1"_s, {}, 2);
     RequisitionStore store(f.db.session());
-    QList<RequisitionRowData> rows = {
-        {1, rowCells(QString::number(hinge), u"合页"_s, u"ZJ-100"_s, u"200"_s,
-                     {u"5"_s, u"3"_s, u"0"_s, u"0"_s, u"0"_s, u"2"_s}, u"二次领料"_s, u"工地/车间"_s)},
-        {2, rowCells({}, u"执手"_s, u"SB-35"_s, u"80"_s, {u"40"_s}, {}, u"工地完成"_s)},
-        {3, {u"汇总"_s, u"汇总"_s}},
+    QList<RequisitionLineItem> rows = {
+        lineItem(1, hinge, u"合页"_s, u"ZJ-100"_s, u"200"_s,
+                     {u"5"_s, u"3"_s, u"0"_s, u"0"_s, u"0"_s, u"2"_s}, u"二次领料"_s, u"工地/车间"_s),
+        lineItem(2, 0, u"执手"_s, u"SB-35"_s, u"80"_s, {u"40"_s}, {}, u"工地完成"_s),
     };
     QHash<int, qint64> tied;
     LineRunCallbacks cb;
@@ -387,8 +398,8 @@ void TestRequisitionStore::modifyingUpdatesInPlaceAndAddsNewRowsOnce()
     QVERIFY(tied.value(2) > hinge);
 
     // The page writes the new line's number into the row; a second run then updates it.
-    rows[1].cells[0] = QString::number(tied.value(2));
-    rows[1].cells[7] = u"20"_s;
+    rows[1].values.No = tied.value(2);
+    rows[1].values.Draws[1] = 20;
     const ModifyRunResult second = ModifyRequisitionLines(store, u"SD-CKLLD-1"_s, rows, cb);
     QCOMPARE(second.updated, 2);
     QCOMPARE(second.inserted, 0);
@@ -396,10 +407,20 @@ void TestRequisitionStore::modifyingUpdatesInPlaceAndAddsNewRowsOnce()
     QCOMPARE(f.db.scalar(u"SELECT c2nd FROM House_TblGetItemOrderInfo WHERE cItemName='执手';"_s), u"20"_s);
 
     // A changed part number no longer matches the stored line: the row is stored as a new line.
-    rows[0].cells[2] = u"ZJ-101"_s;
+    rows[0].values.ItemId = u"ZJ-101"_s;
     const ModifyRunResult third = ModifyRequisitionLines(store, u"SD-CKLLD-1"_s, rows.mid(0, 1), cb);
     QCOMPARE(third.inserted, 1);
     QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 3);
+    // Handed back standing for the line just added (as the line model does), the row updates that
+    // line when written back again: nothing is added a second time.
+    QVERIFY(tied.value(1) > hinge);
+    rows[0].values.No = tied.value(1);
+    rows[0].values.Draws[0] = 9;
+    const ModifyRunResult fourth = ModifyRequisitionLines(store, u"SD-CKLLD-1"_s, rows.mid(0, 1), cb);
+    QCOMPARE(fourth.updated, 1);
+    QCOMPARE(fourth.inserted, 0);
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 3);
+    QCOMPARE(f.db.scalar(u"SELECT c1st FROM House_TblGetItemOrderInfo WHERE cItemId='ZJ-101';"_s), u"9"_s);
 }
 
 void TestRequisitionStore::deletingRowsNeverMatchesAnEmptyLineNumber()
@@ -412,10 +433,9 @@ void TestRequisitionStore::deletingRowsNeverMatchesAnEmptyLineNumber()
     f.addLine(u"SD-CKLLD-1"_s, u"合页"_s, u"ZJ-100"_s, 200, {5}, u"2"_s);
     RequisitionStore store(f.db.session());
     QList<int> removed;
-    const QList<RequisitionRowData> bottomFirst = {
-        {3, rowCells({}, u"合页"_s, u"ZJ-100"_s, u"200"_s)},
-        {2, {u"汇总"_s}},
-        {1, rowCells(QString::number(hinge), u"合页"_s, u"ZJ-100"_s, u"200"_s)},
+    const QList<RequisitionLineItem> bottomFirst = {
+        lineItem(3, 0, u"合页"_s, u"ZJ-100"_s, u"200"_s),
+        lineItem(1, hinge, u"合页"_s, u"ZJ-100"_s, u"200"_s),
     };
     const DeleteRunResult result = DeleteRequisitionRows(store, u"SD-CKLLD-1"_s, bottomFirst, {},
                                                          [&removed](int row) { removed << row; }, {});
@@ -424,9 +444,62 @@ void TestRequisitionStore::deletingRowsNeverMatchesAnEmptyLineNumber()
     QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 1);
 
     // A line gone meanwhile stops the run with its message.
-    const DeleteRunResult gone = DeleteRequisitionRows(store, u"SD-CKLLD-1"_s, bottomFirst.mid(2), {},
+    const DeleteRunResult gone = DeleteRequisitionRows(store, u"SD-CKLLD-1"_s, bottomFirst.mid(1), {},
                                                        [](int) {}, {});
     QCOMPARE(gone.stopText, u"同步删除时找不到对应记录！"_s);
+}
+
+void TestRequisitionStore::unreadableQuantitiesAreStoredNowhere()
+{
+    RequisitionFixture f(9, false);
+    REQUIRE_TEST_DB(f.db);
+    f.addRequisition(u"SD-CKLLD-1"_s, u"阳光花园"_s, u"安装一班"_s);
+    const qint64 hinge = f.addLine(u"SD-CKLLD-1"_s, u"合页"_s, u"ZJ-100"_s, 200, {5}, u"1"_s);
+    RequisitionStore store(f.db.session());
+    QList<QPair<int, RowMark>> marks;
+    LineRunCallbacks cb;
+    cb.rowDone = [&marks](int row, RowMark mark, qint64) { marks.append({row, mark}); };
+    cb.timestamp = [] { return u"2026-12-01 09:30:15:250"_s; };
+
+    // Storing: the lines around the unreadable ones are stored, those are counted as failed.
+    const QList<RequisitionLineItem> typed = {
+        lineItem(2, 0, u"滑轮"_s, u"HL-22"_s, u"120"_s),
+        lineItem(3, 0, u"锁点"_s, u"SD-08"_s, u"二百"_s),
+        lineItem(4, 0, u"执手"_s, u"SB-35"_s, u"80"_s, {u"5"_s, u"x"_s}),
+        lineItem(5, 0, u"胶条"_s, u"MT-300"_s, u"99999999999999999999"_s),
+        lineItem(6, 0, u"角码"_s, u"JM-1"_s, u"40"_s),
+    };
+    const StoreRunResult stored = StoreRequisitionLines(store, u"SD-CKLLD-1"_s, typed, cb);
+    QCOMPARE(stored.inserted, 2);
+    QCOMPARE(stored.failed, 3);
+    QCOMPARE(marks, (QList<QPair<int, RowMark>>{{2, RowMark::Stored},
+                                                {3, RowMark::Unreadable},
+                                                {4, RowMark::Unreadable},
+                                                {5, RowMark::Unreadable},
+                                                {6, RowMark::Stored}}));
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 3);
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s, u"cItemName IN ('锁点','执手','胶条')"_s), 0);
+    QCOMPARE(StoreSummaryText(stored), u"录入领料单明细完成！\r\n成功：2  失败：3  存在：0"_s);
+
+    // Writing back: a stored line with an unreadable draw keeps what it had, a new one is not
+    // added; the readable line is written all the same.
+    marks.clear();
+    const QList<RequisitionLineItem> back = {
+        lineItem(1, hinge, u"合页"_s, u"ZJ-100"_s, u"200"_s, {u"5"_s, u"三"_s}),
+        lineItem(2, 0, u"锁点"_s, u"SD-08"_s, u"abc"_s),
+        lineItem(3, 0, u"压条"_s, u"YT-2"_s, u"12"_s, {u"6"_s}),
+    };
+    const ModifyRunResult modified = ModifyRequisitionLines(store, u"SD-CKLLD-1"_s, back, cb);
+    QCOMPARE(modified.updateFailed, 1);
+    QCOMPARE(modified.insertFailed, 1);
+    QCOMPARE(modified.inserted, 1);
+    QCOMPARE(marks, (QList<QPair<int, RowMark>>{
+                        {1, RowMark::Unreadable}, {2, RowMark::Unreadable}, {3, RowMark::Added}}));
+    QCOMPARE(f.db.scalar(u"SELECT CONCAT(c1st,'|',c2nd) FROM House_TblGetItemOrderInfo WHERE cNo="_s
+                         + QString::number(hinge) + u";"_s),
+             u"5|0"_s);
+    QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 4);
+    QCOMPARE(RowMarkText(RowMark::Unreadable), u"<数量有误>"_s);
 }
 
 QTEST_MAIN(TestRequisitionStore)
