@@ -29,6 +29,7 @@
 #include "printing/printtemplate.h"
 #include "printing/sheetbuilders.h"
 #include "printing/sheetpreview.h"
+#include "requisitions/requisitiongridrules.h"
 #include "requisitions/requisitionpage.h"
 #include "ui/cellgrid.h"
 #include "ui/modal.h"
@@ -184,6 +185,11 @@ struct RequisitionPageStandIn
             lines << line;
         }
         page.lines()->fillGrid(lines);
+        // Size and place as a user typed them over the loaded values.
+        for (int row = 1; row <= 3; ++row) {
+            page.grid()->setText(row, RequisitionColumn::Size, u"6m"_s);
+            page.grid()->setText(row, RequisitionColumn::WorkAddr, u"车间"_s);
+        }
     }
 };
 
