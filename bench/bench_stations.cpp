@@ -35,6 +35,7 @@
 #include "orders/ordergridrules.h"
 #include "orders/orderlinerun.h"
 #include "orders/orderlinesworker.h"
+#include "ui/linerunner.h"
 
 using namespace Qt::StringLiterals;
 
@@ -187,15 +188,20 @@ RunFigures submitAll(const BenchServer &base, const QStringList &nodes, const Op
             user.Password = u"pw"_s;
             user.PasswordHash = Hash;
             user.Level = 2;
+            QList<OrderRunLine> lines;
+            for (const OrderRowData &row : rowsOf(i, o.lines))
+                lines << ReadRunLine(row);
             OrderLinesWorker worker(OrderLinesWorker::Mode::Submit, *sessions[size_t(i)], user,
-                                    [] { return QDateTime::currentDateTime(); }, orderOf(i, shared), rowsOf(i, o.lines));
-            QObject::connect(&worker, &OrderLinesWorker::rowDone, &worker, [&](int, int outcome, qint64) {
+                                    [] { return QDateTime::currentDateTime(); }, orderOf(i, shared), lines);
+            LineRunner runner;
+            QObject::connect(&runner, &LineRunner::rowDone, &runner, [&](int, int outcome, qint64) {
                 {
                     std::lock_guard lock(mutex);
                     switch (LineOutcome(outcome)) {
                     case LineOutcome::Stored: ++figures.stored; break;
                     case LineOutcome::AlreadyStored: ++figures.alreadyStored; break;
-                    case LineOutcome::Failed: ++figures.failed; break;
+                    case LineOutcome::Failed:
+                    case LineOutcome::Unreadable: ++figures.failed; break;
                     case LineOutcome::NotSubmitted: ++figures.notSubmitted; break;
                     case LineOutcome::Unknown: ++figures.unknown; break;
                     case LineOutcome::None: break;
@@ -204,10 +210,9 @@ RunFigures submitAll(const BenchServer &base, const QStringList &nodes, const Op
                 if (afterLine)
                     afterLine();
             }, Qt::DirectConnection);
-            QObject::connect(&worker, &OrderLinesWorker::stopped, &worker, [i](const QString &text, int) {
-                std::fprintf(stderr, "station %d stopped: %s\n", i + 1, qPrintable(text));
-            }, Qt::DirectConnection);
-            worker.run();
+            const OrderLinesEnd end = worker.run(LineRunReport(&runner));
+            if (end.stop)
+                std::fprintf(stderr, "station %d stopped: %s\n", i + 1, qPrintable(end.stop->text));
         });
     }
     for (std::thread &t : threads)

@@ -25,7 +25,8 @@ public:
     explicit WorkerThread(QString name, QObject *parent = nullptr);
     ~WorkerThread() override;
 
-    /// From start() until the job has returned and `done` has run.
+    /// From start() until the job has returned. The holder is released before `done` runs, so
+    /// `done` may start the next job (and sees isRunning() false).
     bool isRunning() const { return bool(m_thread); }
     /// Starts `job` on a new thread; false (and nothing started) while a job runs.
     bool start(std::function<void()> job, std::function<void()> done = {});

@@ -112,21 +112,6 @@ void OrderLineGrid::showLines(int orderKind, const QList<OrderLine> &lines)
         setModifyMode(false);
 }
 
-void OrderLineGrid::paintRow(int row, int color)
-{
-    const int last = m_grid->columnCount() - 1;
-    if (row < 0 || row >= m_grid->rowCount() || last < 1)
-        return;
-    m_grid->cells().setBackColor(CellRange(row, 1, row, last), color);
-}
-
-void OrderLineGrid::paintAllRowsPlain()
-{
-    const int last = m_grid->columnCount() - 1;
-    if (m_grid->rowCount() > 1 && last >= 1)
-        m_grid->cells().setBackColor(CellRange(1, 1, m_grid->rowCount() - 1, last), OrderRowColor::Plain);
-}
-
 void OrderLineGrid::recomputeSummary()
 {
     m_model->recomputeSummary(isHardwareOrder());
@@ -141,13 +126,11 @@ void OrderLineGrid::setModifyMode(bool on)
 void OrderLineGrid::markEdited(int row)
 {
     m_model->setState(row, LineState::Edited);
-    paintRow(row, OrderRowColor::Changed);
 }
 
 void OrderLineGrid::onEditBegun(int row, int column)
 {
     m_editText = m_grid->text(row, column);
-    m_editBackColor = m_grid->cells().backColor(row, column);
     m_editState = m_model->state(row);
     markEdited(row);
 }
@@ -156,8 +139,8 @@ void OrderLineGrid::onEditEnded(int row, int column, const QString &, const QStr
 {
     Q_UNUSED(column);
     if (newText == m_editText) {
+        // Nothing changed: the row is what it was, and so is its colour.
         m_model->setState(row, m_editState);
-        paintRow(row, m_editBackColor);
         return;
     }
     if (row < 1 || row >= m_grid->rowCount())
@@ -169,22 +152,19 @@ void OrderLineGrid::onEditEnded(int row, int column, const QString &, const QStr
 void OrderLineGrid::onCurrentCellMoved(int row, int column)
 {
     if (row >= 1 && row < m_grid->rowCount()) {
+        using Paint = OrderLineModel::RowPaint;
         const int last = m_grid->rowCount() - 1;
         const bool summaryAtEnd = m_model->summaryRow() == last;
-        const auto unhighlight = [&](int previous) {
-            if (previous < 1 || previous >= m_grid->rowCount() || previous == row || isRowChanged(previous))
-                return;
-            // The summary row keeps its own colour.
-            paintRow(previous, previous == last && summaryAtEnd ? OrderRowColor::Summary : OrderRowColor::Plain);
-        };
-        if (isRowChanged(row)) {
-            unhighlight(m_highlightedRow);
-        } else {
-            unhighlight(m_highlightedRow);
-            m_highlightedRow = row;
-            paintRow(row, OrderRowColor::Cursor);
+        // The row under the cursor before goes back to white (the summary row to its own
+        // colour; an edited row stays pink); an edited row is not taken as the row under the
+        // cursor.
+        const int previous = m_model->cursorRow();
+        if (previous >= 1 && previous != row)
+            m_model->setPaint(previous, previous == last && summaryAtEnd ? Paint::Summary : Paint::Plain);
+        if (!isRowChanged(row)) {
+            m_model->setPaint(row, Paint::Cursor);
             if (summaryAtEnd)
-                paintRow(last, OrderRowColor::Summary);
+                m_model->setPaint(last, Paint::Summary);
         }
     }
     applyModifyLock(row, column);

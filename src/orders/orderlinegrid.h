@@ -58,10 +58,6 @@ public:
     /// A row's texts and stored line number as plain data.
     OrderRowData rowData(int row) const { return m_model->line(row).rowData(); }
 
-    /// Paints columns 1 to last of a row; `color` is a Windows colour number.
-    void paintRow(int row, int color);
-    /// Paints every row from 1 to the last white (a run's start).
-    void paintAllRowsPlain();
     /// Marks a row edited and not stored, as beginning an edit in it does (the pink mark).
     void markEdited(int row);
     /// True when a row was edited and not stored since (it carries the pink mark).
@@ -115,8 +111,6 @@ private:
 
     OrderLineModel *m_model = nullptr;
     QString m_editText;
-    int m_editBackColor = 0;
     LineState m_editState = LineState::New;
-    int m_highlightedRow = -1;
     bool m_modifyMode = false;
 };

@@ -1,5 +1,7 @@
 #include "orderlinemodel.h"
 
+#include <algorithm>
+
 #include "orders/ordergridrules.h"
 #include "orders/ordertypes.h"
 #include "ui/cellgridmodel.h"
@@ -102,7 +104,8 @@ void OrderLineModel::load(int orderKind, const QList<OrderLine> &lines)
         for (const SummaryCell &cell : totals.cells(hardware))
             cells.setText(summary, cell.column, cell.text);
         const CellRange summaryCells(summary, 1, summary, last);
-        cells.setBackColor(summaryCells, OrderRowColor::Summary);
+        m_rows[summary].paint = RowPaint::Summary;
+        cells.setBackColor(summaryCells, rowColor(summary));
         cells.setFontStyle(summaryCells, CellFontStyle::Bold);
         cells.setTextColor(summaryCells, OrderRowColor::BlueText);
         m_rows[summary].kind = RowKind::Summary;
@@ -117,6 +120,19 @@ void OrderLineModel::openEmptyRows(int count)
         m_cells.splitCells(r, 1);
     m_cells.setRowCount(1);
     m_cells.setRowCount(count + 1);
+}
+
+void OrderLineModel::openNewOrderRows(int rows)
+{
+    rows = std::max(rows, 2);
+    m_cells.setRowCount(rows);
+    const int summary = rows - 1;
+    m_cells.setText(summary, OrderColumn::Heading, SummaryHeading);
+    m_cells.mergeCells(CellRange(summary, 1, summary, 3));
+    if (m_rows.size() < m_cells.rows())
+        m_rows.resize(m_cells.rows());
+    m_rows[summary].kind = RowKind::Summary;
+    setPaint(summary, RowPaint::Summary);
 }
 
 OrderLineModel::RowKind OrderLineModel::kind(int row) const
@@ -147,8 +163,14 @@ LineState OrderLineModel::state(int row) const
 
 void OrderLineModel::setState(int row, LineState state)
 {
-    if (row >= 1 && row < m_rows.size() && m_rows[row].kind == RowKind::Line)
+    // The summary row takes the edit mark too: a row under typing is pink, whatever it is.
+    if (row < 1 || row >= m_rows.size() || m_rows[row].kind == RowKind::Placeholder)
+        return;
+    if (state == LineState::Edited || m_rows[row].kind == RowKind::Line)
         m_rows[row].state = state;
+    else
+        m_rows[row].state = LineState::New;
+    applyColor(row, row);
 }
 
 std::optional<qint64> OrderLineModel::storedNo(int row) const
@@ -177,19 +199,79 @@ void OrderLineModel::settle(int row, LineOutcome outcome, qint64 lineNo)
     case LineOutcome::AlreadyStored:
     case LineOutcome::Unknown: info.state = LineState::AlreadyExisting; break;
     case LineOutcome::Failed:
-    case LineOutcome::NotSubmitted: info.state = LineState::Failed; break;
+    case LineOutcome::NotSubmitted:
+    case LineOutcome::Unreadable: info.state = LineState::Failed; break;
     case LineOutcome::None: return;
     }
     // A row already standing for a stored line keeps it.
     if (lineNo > 0 && info.storedNo <= 0)
         info.storedNo = lineNo;
+    setPaint(row, RowPaint::Outcome);
 }
 
 void OrderLineModel::clearEditMarks()
 {
-    for (RowInfo &info : m_rows) {
-        if (info.state == LineState::Edited)
-            info.state = info.storedNo > 0 ? LineState::Stored : LineState::New;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        RowInfo &info = m_rows[row];
+        if (info.state != LineState::Edited)
+            continue;
+        info.state = info.kind == RowKind::Line && info.storedNo > 0 ? LineState::Stored : LineState::New;
+        applyColor(row, row);
+    }
+}
+
+OrderLineModel::RowPaint OrderLineModel::paint(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row].paint : RowPaint::Plain;
+}
+
+void OrderLineModel::setPaint(int first, int last, RowPaint paint)
+{
+    first = std::max(first, 1);
+    last = std::min(last, int(m_rows.size()) - 1);
+    for (int row = first; row <= last; ++row)
+        m_rows[row].paint = paint;
+    applyColor(first, last);
+}
+
+int OrderLineModel::rowColor(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return OrderRowColor::Plain;
+    const RowInfo &info = m_rows[row];
+    if (info.state == LineState::Edited)
+        return OrderRowColor::Changed;
+    switch (info.paint) {
+    case RowPaint::Plain: break;
+    case RowPaint::Cursor: return OrderRowColor::Cursor;
+    case RowPaint::Outcome: return StateColor(info.state);
+    case RowPaint::Summary: return OrderRowColor::Summary;
+    }
+    return OrderRowColor::Plain;
+}
+
+int OrderLineModel::cursorRow() const
+{
+    for (int row = 1; row < m_rows.size(); ++row) {
+        if (m_rows[row].paint == RowPaint::Cursor)
+            return row;
+    }
+    return -1;
+}
+
+void OrderLineModel::applyColor(int first, int last)
+{
+    const int lastColumn = m_cells.columns() - 1;
+    last = std::min(last, m_cells.rows() - 1);
+    if (first < 1 || first > last || lastColumn < 1)
+        return;
+    // Neighbouring rows of one colour are painted as one range.
+    int runStart = first;
+    for (int row = first + 1; row <= last + 1; ++row) {
+        if (row <= last && rowColor(row) == rowColor(runStart))
+            continue;
+        m_cells.setBackColor(CellRange(runStart, 1, row - 1, lastColumn), rowColor(runStart));
+        runStart = row;
     }
 }
 
@@ -265,10 +347,23 @@ int OutcomeColor(LineOutcome outcome)
     switch (outcome) {
     case LineOutcome::Stored: return OrderRowColor::Stored;
     case LineOutcome::Failed:
-    case LineOutcome::NotSubmitted: return OrderRowColor::Failed;
+    case LineOutcome::NotSubmitted:
+    case LineOutcome::Unreadable: return OrderRowColor::Failed;
     case LineOutcome::AlreadyStored:
     case LineOutcome::Unknown: return OrderRowColor::AlreadyStored;
     case LineOutcome::None: break;
+    }
+    return OrderRowColor::Plain;
+}
+
+int StateColor(LineState state)
+{
+    switch (state) {
+    case LineState::Stored: return OrderRowColor::Stored;
+    case LineState::AlreadyExisting: return OrderRowColor::AlreadyStored;
+    case LineState::Failed: return OrderRowColor::Failed;
+    case LineState::Edited: return OrderRowColor::Changed;
+    case LineState::New: break;
     }
     return OrderRowColor::Plain;
 }
@@ -281,6 +376,7 @@ QString OutcomeText(LineOutcome outcome)
     case LineOutcome::AlreadyStored: return u"<已存在>"_s;
     case LineOutcome::NotSubmitted: return u"<未提交>"_s;
     case LineOutcome::Unknown: return u"<未知>"_s;
+    case LineOutcome::Unreadable: return u"<数量有误>"_s;
     case LineOutcome::None: break;
     }
     return {};

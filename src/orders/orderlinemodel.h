@@ -32,8 +32,10 @@ struct OrderLineItem
     QString cell(int column) const { return column < cells.size() ? cells.at(column) : QString(); }
     /// The values the row stores (numbers read as their leading number).
     LineValues values() const;
-    /// The row as a line run takes it.
+    /// The row's texts and stored line as plain data.
     OrderRowData rowData() const { return {row, cells, storedNo}; }
+    /// The row as a line run takes it: its place, its stored line, its values.
+    OrderRunLine runLine() const { return ReadRunLine(rowData()); }
 };
 
 /// The lines of one order as the order grid holds them. The texts live in the grid's
@@ -49,6 +51,13 @@ class OrderLineModel final : public QObject
 
 public:
     enum class RowKind : int { Title, Line, Summary, Placeholder };
+    /// How a row is painted besides its state. A row's colour comes from rowColor() alone.
+    enum class RowPaint : int {
+        Plain,   ///< white
+        Cursor,  ///< the row under the cursor (light blue)
+        Outcome, ///< the outcome of the last run, from the state: green, amber or rose
+        Summary, ///< the summary colour
+    };
 
     explicit OrderLineModel(CellGridModel &cells, QObject *parent = nullptr);
     ~OrderLineModel() override;
@@ -65,6 +74,9 @@ public:
     void load(int orderKind, const QList<OrderLine> &lines);
     /// Replaces the placeholder (or the rows there are) by `count` empty line rows.
     void openEmptyRows(int count);
+    /// A new order's grid after layOut(): `rows` rows in all (title and summary included, at
+    /// least those two), the last the summary row with its cells 1 to 3 merged.
+    void openNewOrderRows(int rows);
 
     RowKind kind(int row) const;
     bool isLine(int row) const { return kind(row) == RowKind::Line; }
@@ -75,6 +87,7 @@ public:
     bool hasLineRows() const;
 
     LineState state(int row) const;
+    /// Sets a row's state and repaints it (an edited row is pink whatever its paint).
     void setState(int row, LineState state);
     std::optional<qint64> storedNo(int row) const;
     void setStoredNo(int row, std::optional<qint64> lineNo);
@@ -84,6 +97,16 @@ public:
     /// A run begins: the edit marks go (the run stores or reports every row).
     void clearEditMarks();
     bool hasEditedRows() const;
+
+    RowPaint paint(int row) const;
+    /// Paints rows first..last (columns 1 to last, the columns there are now) as `paint` says.
+    void setPaint(int first, int last, RowPaint paint);
+    void setPaint(int row, RowPaint paint) { setPaint(row, row, paint); }
+    /// The background of a row as a Windows colour number: pink while it is edited, else its
+    /// paint (an outcome paint takes the colour of the row's state).
+    int rowColor(int row) const;
+    /// The row painted as the row under the cursor, or -1.
+    int cursorRow() const;
 
     OrderLineItem line(int row) const;
     /// Every line row, top down (not the title, the summary or the placeholder).
@@ -106,8 +129,10 @@ private:
         RowKind kind = RowKind::Line;
         LineState state = LineState::New;
         qint64 storedNo = 0; ///< 0: none (cNo counts from 1)
+        RowPaint paint = RowPaint::Plain;
     };
     void resetRows();
+    void applyColor(int first, int last);
 
     CellGridModel &m_cells;
     QList<RowInfo> m_rows;
@@ -115,7 +140,9 @@ private:
     bool m_filling = false;
 };
 
-/// The background of a row that a run reports on, as a Windows colour number.
+/// The background of a row that a run reported on, as a Windows colour number.
 int OutcomeColor(LineOutcome outcome);
+/// The background of a row painted with its outcome, by its state.
+int StateColor(LineState state);
 /// The status-column text of a run's outcome ("<成功>", …); empty for None.
 QString OutcomeText(LineOutcome outcome);

@@ -39,7 +39,34 @@ LineValues ReadLineValues(const OrderRowData &row)
     v.weight = ReadLeadingNumber(row.cell(OrderColumn::Weight));
     v.note = row.cell(OrderColumn::Note);
     v.arrived = ReadLeadingInt(row.cell(OrderColumn::ToNum));
+    v.quantitiesReadable =
+        IsReadableQuantity(row.cell(OrderColumn::ItemNum)) && IsReadableQuantity(row.cell(OrderColumn::AttachNum));
+    v.arrivedReadable = IsReadableQuantity(row.cell(OrderColumn::ToNum));
     return v;
+}
+
+bool IsReadableQuantity(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    const auto skipDigits = [&] {
+        for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i)
+            ++digits;
+    };
+    skipDigits();
+    if (i < t.size() && t[i] == u'.') {
+        ++i;
+        skipDigits();
+    }
+    return t.isEmpty() || (digits > 0 && i == t.size());
+}
+
+OrderRunLine ReadRunLine(const OrderRowData &row)
+{
+    return {row.row, row.storedNo, ReadLineValues(row)};
 }
 
 QString LineDuplicateSql(const DbSession &db, const QString &orderId, const LineValues &v)

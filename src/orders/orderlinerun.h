@@ -37,8 +37,28 @@ struct LineValues
     double weight = 0;   ///< weight per metre, or the unit price of hardware
     QString note;        ///< column 10
     qint64 arrived = 0;  ///< column 11, stored by a modification from level 4 only
+    /// False when 订货数量 or 加订数量 holds a text that is not a number ("abc", "1,2,3"): the
+    /// line is reported on its row and stored nowhere. An empty cell reads as 0.
+    bool quantitiesReadable = true;
+    /// The same for 已到数量, which only a modification from level 4 stores.
+    bool arrivedReadable = true;
 };
 LineValues ReadLineValues(const OrderRowData &row);
+
+/// True when a quantity cell can be stored: empty (or blanks only, read as 0), or a number
+/// and nothing else around it but blanks ("12", "-3", "10.5"). A text with letters, commas or
+/// a second number ("abc", "1,2,3", "12箱") cannot.
+bool IsReadableQuantity(QStringView text);
+
+/// One line as a run takes it: the grid row it stands on, the stored line it is tied to and
+/// the values it stores. No texts of the grid travel to the worker.
+struct OrderRunLine
+{
+    int row = 0;                     ///< grid row index (1 = first line row)
+    std::optional<qint64> storedNo;  ///< cNo of the stored line; none for a row typed on the page
+    LineValues values;
+};
+OrderRunLine ReadRunLine(const OrderRowData &row);
 
 /// How one row of a run ended. Every row with a name that a run reaches ends with one of the
 /// outcomes after None; None is only the mark of a row the run never reached (the order was
@@ -51,6 +71,7 @@ enum class LineOutcome : int {
     NotSubmitted,  ///< the connection was lost before its commit was sent: not stored ("<未提交>")
     Unknown,       ///< its commit was sent but the answer was lost: stored or not; the next
                    ///< submission finds it stored or stores it
+    Unreadable,    ///< a quantity is no number: nothing was sent for it ("<数量有误>")
 };
 
 /// The lookup that recognises a line already stored: same order, code, name, size, quantities

@@ -20,21 +20,24 @@ OrderLineRunner::OrderLineRunner(AppContext &context, OrderLinePageAccess page, 
     , m_page(std::move(page))
     , m_owner(owner)
 {
-    qRegisterMetaType<LineRunSummary>();
+    connect(&m_lineRun, &LineRunner::statusText, this, [this](const QString &text) { m_context.statusText(0, text); });
+    connect(&m_lineRun, &LineRunner::labelText, this, [](const QString &text) { SetProgressBoxText(text); });
+    connect(&m_lineRun, &LineRunner::linesStarted, this, &OrderLineRunner::onLinesStarted);
+    connect(&m_lineRun, &LineRunner::rowDone, this, &OrderLineRunner::onRowDone);
 }
 
 OrderLineRunner::~OrderLineRunner() = default;
 
-QList<OrderRowData> OrderLineRunner::gridRows() const
+QList<OrderRunLine> OrderLineRunner::runLines() const
 {
-    QList<OrderRowData> rows;
+    QList<OrderRunLine> lines;
     if (!m_page.lines)
-        return rows;
-    const QList<OrderLineItem> lines = m_page.lines->lines();
-    rows.reserve(lines.size());
-    for (const OrderLineItem &line : lines)
-        rows << line.rowData();
-    return rows;
+        return lines;
+    const QList<OrderLineItem> items = m_page.lines->lines();
+    lines.reserve(items.size());
+    for (const OrderLineItem &item : items)
+        lines << item.runLine();
+    return lines;
 }
 
 void OrderLineRunner::submit()
@@ -50,7 +53,6 @@ void OrderLineRunner::submit()
         return;
     // Held before anything can process events again: a second press cannot start a second run.
     setRunning(true);
-    ShowProgressBox(m_context.mainWindow);
     start(OrderLinesWorker::Mode::Submit, m_page.numberText());
 }
 
@@ -79,7 +81,6 @@ void OrderLineRunner::detailButtonClicked()
     setRunning(true);
     if (m_context.user.Level < 4)
         ShowMessageBox(m_owner, ArrivedColumnNoticeText(m_context.user.Level), MsgStyle::InformationOk);
-    ShowProgressBox(m_context.mainWindow);
     start(OrderLinesWorker::Mode::Modify, m_page.numberText());
 }
 
@@ -100,35 +101,22 @@ bool OrderLineRunner::mayEnterModifyMode()
 
 void OrderLineRunner::start(OrderLinesWorker::Mode mode, const QString &number)
 {
-    // The worker gets the session, the account and the clock: nothing of the shell.
-    auto worker = std::make_unique<OrderLinesWorker>(mode, *m_context.db, m_context.user, m_context.clock, number,
-                                                     gridRows());
-    OrderLinesWorker *w = worker.get();
-    const QString statusTitle =
-        mode == OrderLinesWorker::Mode::Submit ? SubmitStatusColumnTitle : ModifyStatusColumnTitle;
-    connect(w, &OrderLinesWorker::statusText, this, [this](const QString &text) { m_context.statusText(0, text); });
-    connect(w, &OrderLinesWorker::progressText, this, [](const QString &text) { SetProgressBoxText(text); });
-    connect(w, &OrderLinesWorker::stopped, this, &OrderLineRunner::onStopped);
-    connect(w, &OrderLinesWorker::linesStarted, this, [this, statusTitle] { onLinesStarted(statusTitle); });
-    connect(w, &OrderLinesWorker::rowDone, this, &OrderLineRunner::onRowDone);
-    connect(w, &OrderLinesWorker::finished, this,
-            [this, mode, number](const LineRunSummary &summary, const QString &failureText) {
-                if (mode == OrderLinesWorker::Mode::Submit)
-                    onSubmitFinished(summary);
-                else
-                    onModifyFinished(number, summary, failureText);
-            });
-
-    // The worker object stays on this thread; its signals, sent from the run's thread, arrive
-    // here queued.
-    m_worker = std::move(worker);
-    m_thread.start([w] { w->run(); });
-}
-
-void OrderLineRunner::endThread()
-{
-    m_thread.wait();
-    m_worker.reset();
+    m_mode = mode;
+    // The work gets the session, the account, the clock and the typed lines: nothing of the
+    // page. Its outcomes arrive here queued; how it ended is read once it has returned.
+    auto worker = std::make_shared<OrderLinesWorker>(mode, *m_context.db, m_context.user, m_context.clock, number,
+                                                     runLines());
+    auto end = std::make_shared<OrderLinesEnd>();
+    m_lineRun.start(
+        m_context.mainWindow, [worker, end](const LineRunReport &report) { *end = worker->run(report); },
+        [this, mode, number, end] {
+            if (end->stop)
+                onStopped(*end->stop);
+            else if (mode == OrderLinesWorker::Mode::Submit)
+                onSubmitFinished(end->summary);
+            else
+                onModifyFinished(number, end->summary, end->failureText);
+        });
 }
 
 void OrderLineRunner::setRunning(bool running)
@@ -141,20 +129,14 @@ void OrderLineRunner::setRunning(bool running)
     m_page.grid->setEnabled(!running);
 }
 
-void OrderLineRunner::paintRows(int firstRow, int lastRow, int color)
+void OrderLineRunner::onLinesStarted()
 {
-    CellGridModel &cells = m_page.grid->cells();
-    if (firstRow > lastRow || cells.columns() < 2)
-        return;
-    cells.setBackColor(CellRange(firstRow, 1, lastRow, cells.columns() - 1), color);
-}
-
-void OrderLineRunner::onLinesStarted(const QString &statusTitle)
-{
+    const QString statusTitle =
+        m_mode == OrderLinesWorker::Mode::Submit ? SubmitStatusColumnTitle : ModifyStatusColumnTitle;
     CellGridModel &cells = m_page.grid->cells();
     // Every row is stored or reported by the run: the edit marks go.
     m_page.lines->clearEditMarks();
-    paintRows(1, cells.rows() - 1, OrderRowColor::Plain);
+    m_page.lines->setPaint(1, cells.rows() - 1, OrderLineModel::RowPaint::Plain);
     m_statusColumn = cells.columns();
     cells.setColumnCount(m_statusColumn + 1);
     cells.setText(0, m_statusColumn, statusTitle);
@@ -166,18 +148,16 @@ void OrderLineRunner::onRowDone(int row, int outcome, qint64 lineNo)
     const auto done = LineOutcome(outcome);
     if (done == LineOutcome::None)
         return;
+    // The row's state, and with it its colour, follows the outcome.
     m_page.lines->settle(row, done, lineNo);
-    paintRows(row, row, OutcomeColor(done));
     if (m_statusColumn >= 0)
         m_page.grid->cells().setText(row, m_statusColumn, OutcomeText(done));
 }
 
-void OrderLineRunner::onStopped(const QString &text, int style)
+void OrderLineRunner::onStopped(const RunStop &stop)
 {
-    endThread();
     setRunning(false);
-    HideProgressBox(m_context.mainWindow);
-    ShowMessageBox(m_owner, text, style);
+    ShowMessageBox(m_owner, stop.text, stop.style);
     // A run stopped after some lines (the order changed on another workstation) keeps their
     // colours; the column of outcomes goes as at the end of every run.
     removeStatusColumn();
@@ -194,12 +174,10 @@ void OrderLineRunner::removeStatusColumn()
 
 void OrderLineRunner::onSubmitFinished(const LineRunSummary &summary)
 {
-    endThread();
     setRunning(false);
-    HideProgressBox(m_context.mainWindow);
     ShowMessageBox(m_owner, SubmitSummaryText(summary), MsgStyle::InformationOk);
     removeStatusColumn();
-    paintRows(1, m_page.grid->rowCount() - 2, OrderRowColor::Plain);
+    m_page.lines->setPaint(1, m_page.grid->rowCount() - 2, OrderLineModel::RowPaint::Plain);
     emit runEnded();
 }
 
@@ -207,16 +185,14 @@ void OrderLineRunner::leaveModifyMode()
 {
     removeStatusColumn();
     m_page.setModifyMode(false);
-    paintRows(1, m_page.grid->rowCount() - 1, OrderRowColor::Plain);
+    m_page.lines->setPaint(1, m_page.grid->rowCount() - 1, OrderLineModel::RowPaint::Plain);
     m_page.grid->setEditable(false);
 }
 
 void OrderLineRunner::onModifyFinished(const QString &orderNumber, const LineRunSummary &summary,
                                        const QString &failureText)
 {
-    endThread();
     setRunning(false);
-    HideProgressBox(m_context.mainWindow);
     if (!failureText.isEmpty())
         ShowMessageBox(m_owner, failureText, MsgStyle::ExclamationOk);
     else

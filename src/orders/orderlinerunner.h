@@ -8,8 +8,8 @@
 #include <QString>
 
 #include "orders/orderlinerun.h"
-#include "base/workerthread.h"
 #include "orders/orderlinesworker.h"
+#include "ui/linerunner.h"
 
 struct AppContext;
 class CellGrid;
@@ -33,9 +33,10 @@ struct OrderLinePageAccess
 };
 
 /// Runs the submission ("提交录入(&S)") and the modification (the detail button) of an order's
-/// grid lines: asks, shows ProgressBox, starts the worker on its own thread and, on the
-/// user-interface thread, paints each row's outcome into the grid, the status bar and the
-/// ProgressBox label, then closes the run with its summary.
+/// lines: asks, then hands the model's typed lines to an OrderLinesWorker on the shared
+/// LineRunner (ProgressBox open, the work on a worker thread) and, on the user-interface
+/// thread, settles each row's outcome in the model, writes the status bar and the ProgressBox
+/// label, then closes the run with its summary.
 class OrderLineRunner final : public QObject
 {
     Q_OBJECT
@@ -53,8 +54,8 @@ public:
     /// The detail button clicked: enters modify mode, or stores the changes.
     void detailButtonClicked();
 
-    /// The order's line rows as plain data for a worker.
-    QList<OrderRowData> gridRows() const;
+    /// The order's lines as a run takes them.
+    QList<OrderRunLine> runLines() const;
 
 signals:
     /// A run ended (refused, failed or finished) and its closing steps are done.
@@ -62,14 +63,12 @@ signals:
 
 private:
     void start(OrderLinesWorker::Mode mode, const QString &number);
-    void onLinesStarted(const QString &statusTitle);
+    void onLinesStarted();
     void onRowDone(int row, int outcome, qint64 lineNo);
-    void onStopped(const QString &text, int style);
+    void onStopped(const RunStop &stop);
     void onSubmitFinished(const LineRunSummary &summary);
     void onModifyFinished(const QString &orderNumber, const LineRunSummary &summary, const QString &failureText);
-    void endThread();
     void removeStatusColumn();
-    void paintRows(int firstRow, int lastRow, int color);
     void setRunning(bool running);
     void leaveModifyMode();
     bool mayEnterModifyMode();
@@ -78,7 +77,8 @@ private:
     OrderLinePageAccess m_page;
     QWidget *m_owner;
     int m_statusColumn = -1;
+    OrderLinesWorker::Mode m_mode = OrderLinesWorker::Mode::Submit;
     bool m_running = false;
-    std::unique_ptr<OrderLinesWorker> m_worker;
-    WorkerThread m_thread{QStringLiteral("orderLines")}; ///< declared after m_worker: waited for before the worker goes
+    /// Declared last: its destructor waits for the work while this object is whole.
+    LineRunner m_lineRun;
 };

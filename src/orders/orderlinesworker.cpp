@@ -5,6 +5,7 @@
 #include "orders/edithistory.h"
 #include "orders/linebatch.h"
 #include "orders/orderlinerun.h"
+#include "ui/linerunner.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +40,8 @@ void countOutcome(LineRunSummary &summary, LineOutcome outcome)
 {
     switch (outcome) {
     case LineOutcome::Stored: ++summary.succeeded; break;
-    case LineOutcome::Failed: ++summary.failed; break;
+    case LineOutcome::Failed:
+    case LineOutcome::Unreadable: ++summary.failed; break;
     case LineOutcome::AlreadyStored: ++summary.alreadyStored; break;
     case LineOutcome::NotSubmitted: ++summary.notSubmitted; break;
     case LineOutcome::Unknown: ++summary.unknown; break;
@@ -50,135 +52,127 @@ void countOutcome(LineRunSummary &summary, LineOutcome outcome)
 } // namespace
 
 OrderLinesWorker::OrderLinesWorker(Mode mode, DbSession &db, CurrentUser user, Clock clock, QString orderNumberText,
-                                   QList<OrderRowData> rows)
+                                   QList<OrderRunLine> lines)
     : m_mode(mode)
     , m_db(db)
     , m_user(std::move(user))
     , m_clock(std::move(clock))
     , m_number(std::move(orderNumberText))
-    , m_rows(std::move(rows))
+    , m_lines(std::move(lines))
 {
-    qRegisterMetaType<LineRunSummary>();
 }
 
-void OrderLinesWorker::run()
+OrderLinesEnd OrderLinesWorker::run(const LineRunReport &report)
 {
-    if (m_mode == Mode::Submit)
-        submit();
-    else
-        modify();
+    return m_mode == Mode::Submit ? submit(report) : modify(report);
 }
 
-void OrderLinesWorker::submit()
+OrderLinesEnd OrderLinesWorker::submit(const LineRunReport &report)
 {
-    emit statusText(u"准备录入:..."_s);
-    if (m_number.contains(u"(已删除)"_s)) {
-        emit stopped(SubmitCheckTexts.deleted, 48);
-        return;
-    }
-    if (m_number.isEmpty()) {
-        emit stopped(OrderNumberMissingText, 48);
-        return;
-    }
+    const auto stopped = [](const QString &text, int style) { return OrderLinesEnd{RunStop{text, style}, {}, {}}; };
+    report.status(u"准备录入:..."_s);
+    if (m_number.contains(u"(已删除)"_s))
+        return stopped(SubmitCheckTexts.deleted, 48);
+    if (m_number.isEmpty())
+        return stopped(OrderNumberMissingText, 48);
     // Storing lines is reserved to level 2: the level remembered at login, then the server's.
     const AccountCheck account = CheckAccount(&m_db, m_user, Operation::SubmitOrderLines);
-    if (!account.passed()) {
-        emit stopped(account.message, account.style);
-        return;
-    }
+    if (!account.passed())
+        return stopped(account.message, account.style);
     DbSession &db = m_db;
-    if (const auto stop = CheckOrderForLines(db, m_number, SubmitCheckTexts)) {
-        emit stopped(stop->text, stop->style);
-        return;
-    }
-    emit linesStarted();
+    if (const auto stop = CheckOrderForLines(db, m_number, SubmitCheckTexts))
+        return stopped(stop->text, stop->style);
+    report.linesStarted();
 
-    // The named rows go to the database in batches; each row still ends as it would alone.
+    // The named lines go to the database in batches; each still ends as it would alone. A line
+    // whose quantity is no number is reported at once and sent nowhere.
+    LineRunSummary summary;
     QList<int> gridRows;
     QList<LineValues> lines;
-    for (const OrderRowData &row : std::as_const(m_rows)) {
-        LineValues v = ReadLineValues(row);
-        if (v.name.isEmpty())
+    for (const OrderRunLine &line : std::as_const(m_lines)) {
+        if (line.values.name.isEmpty())
             continue;
-        gridRows << row.row;
-        lines << std::move(v);
+        if (!line.values.quantitiesReadable) {
+            countOutcome(summary, LineOutcome::Unreadable);
+            report.status(u"正在录入:"_s + line.values.name + u"...失败!"_s);
+            report.rowDone(line.row, int(LineOutcome::Unreadable));
+            continue;
+        }
+        gridRows << line.row;
+        lines << line.values;
     }
-    LineRunSummary summary;
     LineBatchHooks hooks;
     hooks.starting = [&](qsizetype first, qsizetype) {
         const LineValues &v = lines[first];
-        emit statusText(u"正在录入:"_s + v.name + u"..."_s);
-        emit progressText(u"正在录入："_s + v.name + u"("_s + v.code + u")..."_s);
+        report.status(u"正在录入:"_s + v.name + u"..."_s);
+        report.label(u"正在录入："_s + v.name + u"("_s + v.code + u")..."_s);
     };
     hooks.done = [&](const LineSubmission &run, qsizetype first, qsizetype end) {
         for (qsizetype i = first; i < end; ++i) {
             const SubmittedLine &line = run.lines[i];
             countOutcome(summary, line.outcome);
             if (line.outcome == LineOutcome::Stored)
-                emit statusText(u"正在录入:"_s + lines[i].name + u"...成功!"_s);
+                report.status(u"正在录入:"_s + lines[i].name + u"...成功!"_s);
             else if (line.outcome != LineOutcome::AlreadyStored && line.sent)
-                emit statusText(u"正在录入:"_s + lines[i].name + u"...失败!"_s);
-            emit rowDone(gridRows[i], int(line.outcome), line.lineNo);
+                report.status(u"正在录入:"_s + lines[i].name + u"...失败!"_s);
+            report.rowDone(gridRows[i], int(line.outcome), line.lineNo);
         }
     };
-    const LineSubmission run = SubmitLinesInBatches(db, m_number, lines, hooks);
+    const LineSubmission run = lines.isEmpty() ? LineSubmission{} : SubmitLinesInBatches(db, m_number, lines, hooks);
     summary.connectionError = run.connectionError;
     if (run.stop) {
         // Another workstation deleted or completed the order during the run: the lines
         // stored so far stay stored and marked, the rest is not touched.
-        emit stopped(run.stop->text, run.stop->style);
-        return;
+        return stopped(run.stop->text, run.stop->style);
     }
-    emit statusText(u"录入过程完成！成功:"_s + QString::number(summary.succeeded) + u" 失败:"_s
-                    + QString::number(summary.failed));
-    emit finished(summary, {});
+    report.status(u"录入过程完成！成功:"_s + QString::number(summary.succeeded) + u" 失败:"_s
+                  + QString::number(summary.failed));
+    return {std::nullopt, summary, {}};
 }
 
-void OrderLinesWorker::modify()
+OrderLinesEnd OrderLinesWorker::modify(const LineRunReport &report)
 {
-    emit statusText(u"准备修改:..."_s);
-    if (m_number.contains(u"(已删除)"_s)) {
-        emit stopped(ModifyCheckTexts.deleted, 48);
-        return;
-    }
-    if (m_number.isEmpty()) {
-        emit stopped(OrderNumberMissingText, 48);
-        return;
-    }
+    const auto stopped = [](const QString &text, int style) { return OrderLinesEnd{RunStop{text, style}, {}, {}}; };
+    report.status(u"准备修改:..."_s);
+    if (m_number.contains(u"(已删除)"_s))
+        return stopped(ModifyCheckTexts.deleted, 48);
+    if (m_number.isEmpty())
+        return stopped(OrderNumberMissingText, 48);
     const AccountCheck account = CheckAccount(&m_db, m_user, Operation::ModifyOrderLines);
-    if (!account.passed()) {
-        emit stopped(account.message, account.style);
-        return;
-    }
+    if (!account.passed())
+        return stopped(account.message, account.style);
     // The arrived column needs level 4 both at login and on the server now.
     const bool withArrived = m_user.Level >= 4 && account.row.level >= 4;
 
     DbSession &db = m_db;
-    if (const auto stop = CheckOrderForLines(db, m_number, ModifyCheckTexts)) {
-        emit stopped(stop->text, stop->style);
-        return;
-    }
+    if (const auto stop = CheckOrderForLines(db, m_number, ModifyCheckTexts))
+        return stopped(stop->text, stop->style);
     QString linesBefore, error;
-    if (!ReadHistoryLines(db, m_number, linesBefore, error)) {
-        emit stopped(ModifyFailedText + error, 48);
-        return;
-    }
-    emit linesStarted();
+    if (!ReadHistoryLines(db, m_number, linesBefore, error))
+        return stopped(ModifyFailedText + error, 48);
+    report.linesStarted();
 
     LineRunSummary summary;
     LineLossWatch loss;
     QString stopText;
-    for (const OrderRowData &row : std::as_const(m_rows)) {
-        if (row.cell(1).isEmpty())
+    for (const OrderRunLine &line : std::as_const(m_lines)) {
+        const LineValues &v = line.values;
+        if (v.name.isEmpty())
             continue;
         if (loss.givenUp()) {
             countOutcome(summary, LineOutcome::NotSubmitted);
-            emit rowDone(row.row, int(LineOutcome::NotSubmitted), 0);
+            report.rowDone(line.row, int(LineOutcome::NotSubmitted));
+            continue;
+        }
+        if (!v.quantitiesReadable || (withArrived && !v.arrivedReadable)) {
+            countOutcome(summary, LineOutcome::Unreadable);
+            report.status(u"正在修改:"_s + v.name + u"...失败!"_s);
+            report.rowDone(line.row, int(LineOutcome::Unreadable));
             continue;
         }
         qint64 lineNo = 0;
         LockedStep step;
-        const LineOutcome outcome = modifyRow(row, withArrived, summary, lineNo, step);
+        const LineOutcome outcome = modifyLine(report, line, withArrived, summary, lineNo, step);
         if (step.kind == LockedStep::OrderStopped) {
             stopText = step.stop.text;
             break; // another workstation deleted or completed the order: the rest is not touched
@@ -187,53 +181,50 @@ void OrderLinesWorker::modify()
         countOutcome(summary, outcome);
         // A row whose commit got no answer stands for the line it inserted or updated: the
         // next modification finds that line by its number and updates it, or stores it anew.
-        emit rowDone(row.row, int(outcome),
-                     outcome == LineOutcome::Stored || outcome == LineOutcome::Unknown ? lineNo : 0);
+        report.rowDone(line.row, int(outcome),
+                       outcome == LineOutcome::Stored || outcome == LineOutcome::Unknown ? lineNo : 0);
     }
     if (!summary.connectionError.isEmpty()) {
         // The lines could not all be written: the summary says which, and the history waits for
         // the run that stores the rest.
-        emit finished(summary, {});
-        return;
+        return {std::nullopt, summary, {}};
     }
 
     QString linesAfter;
-    if (!ReadHistoryLines(db, m_number, linesAfter, error)) {
-        emit finished(summary, ModifyFailedText + error);
-        return;
-    }
+    if (!ReadHistoryLines(db, m_number, linesAfter, error))
+        return {std::nullopt, summary, ModifyFailedText + error};
     const QString history = MakeEditHistoryText(linesBefore, linesAfter);
-    emit statusText(u"修改过程完成！成功:"_s + QString::number(summary.succeeded) + u" 失败:"_s
-                    + QString::number(summary.failed));
+    report.status(u"修改过程完成！成功:"_s + QString::number(summary.succeeded) + u" 失败:"_s
+                  + QString::number(summary.failed));
     // The history row is a record of the run; its failure does not undo or spoil the run.
     StoreEditHistory(db, m_number, MakeTimestampText(m_clock), account.row.name, history);
-    emit finished(summary, stopText);
+    return {std::nullopt, summary, stopText};
 }
 
-LineOutcome OrderLinesWorker::modifyRow(const OrderRowData &row, bool withArrived, LineRunSummary &summary,
-                                        qint64 &lineNo, LockedStep &step)
+LineOutcome OrderLinesWorker::modifyLine(const LineRunReport &report, const OrderRunLine &line, bool withArrived,
+                                         LineRunSummary &summary, qint64 &lineNo, LockedStep &step)
 {
     DbSession &db = m_db;
-    const LineValues v = ReadLineValues(row);
-    emit statusText(u"正在修改:"_s + v.name + u"..."_s);
-    emit progressText(u"正在修改："_s + v.name + u"("_s + v.code + u")..."_s);
+    const LineValues &v = line.values;
+    report.status(u"正在修改:"_s + v.name + u"..."_s);
+    report.label(u"正在修改："_s + v.name + u"("_s + v.code + u")..."_s);
 
     // Only a row loaded from the database is tied to a stored line; a row added on the page is
     // never matched through the number in its heading. The lookup and the write are one step
     // under the order's lock, which also checks the order's state with each line.
     bool stored = false;
     step = RunUnderOrderLock(db, m_number, ModifyCheckTexts, [&] {
-        return WriteModifiedLine(db, m_number, row.storedNo, v, withArrived, stored, lineNo);
+        return WriteModifiedLine(db, m_number, line.storedNo, v, withArrived, stored, lineNo);
     });
     const LineOutcome outcome = SettleLineOutcome(step.kind, LineOutcome::Stored);
     if (outcome == LineOutcome::None)
         return outcome;
     const bool ok = outcome == LineOutcome::Stored;
     // Refused on every attempt, the last lookup may not have run: the row was to update its line.
-    if (step.kind == LockedStep::Refused ? row.storedNo.has_value() : stored) {
-        emit statusText(u"正在修改:"_s + v.name + (ok ? u"...成功!"_s : u"...失败!"_s));
+    if (step.kind == LockedStep::Refused ? line.storedNo.has_value() : stored) {
+        report.status(u"正在修改:"_s + v.name + (ok ? u"...成功!"_s : u"...失败!"_s));
     } else {
-        emit statusText(u"正在新增录入:"_s + v.name + (ok ? u"...成功!"_s : u"...失败!"_s));
+        report.status(u"正在新增录入:"_s + v.name + (ok ? u"...成功!"_s : u"...失败!"_s));
         if (ok)
             ++summary.inserted;
     }

@@ -80,12 +80,7 @@ void OrderOperations::startNewOrder(const QString &templateName)
     const int kind = t.Class;
     OrderLineGrid &lines = m_page.lines();
     lines.buildEmptyGrid(kind);
-    CellGridModel &cells = lines.grid()->cells();
-    const int rows = qBound(2, t.LineNum, 10000);
-    cells.setRowCount(rows);
-    cells.setText(rows - 1, 0, u"汇总"_s);
-    cells.mergeCells(CellRange(rows - 1, 1, rows - 1, 3));
-    cells.setBackColor(CellRange(rows - 1, 1, rows - 1, cells.columns() - 1), cells.highlightColor());
+    lines.model().openNewOrderRows(qBound(2, t.LineNum, 10000));
 
     OrderHeader header;
     header.ProjectName = t.ProjectName;

@@ -1,6 +1,7 @@
 #include "sheetbuilders.h"
 
 #include "base/texthelpers.h"
+#include "orders/ordergridrules.h"
 #include "orders/ordertypes.h"
 #include "printing/sheetgrid.h"
 
@@ -19,7 +20,6 @@ const QString RequisitionSheetColumns =
 namespace {
 
 const QString TitleFace = u"楷体"_s;
-const QString NoOrderLines = u"<此订单没有详细信息>"_s;
 const QString TotalsHeading = u"汇总"_s;
 const QString Hidden = u"假"_s;
 
@@ -131,46 +131,48 @@ void BuildOrderSheet(SheetGrid &sheet, const OrderSheetInput &in)
     sheet.setAlignment(CellRange(4, 0), CellAlign::Left);
     sheet.setCodeText(RemoveDeletedMark(in.orderNumber).trimmed());
 
-    // Detail rows: the number column keeps the order grid's row number, so a skipped row
-    // leaves a gap in the numbering.
+    // Detail rows: the number column keeps the line's row number on the page, so a skipped
+    // line leaves a gap in the numbering. Texts print as shown; the formulas read them as numbers.
     WideCount orderedTotal = 0;
     WideCount extraTotal = 0;
     double weightOrPrice = 0;
-    const QList<QStringList> &grid = in.gridRows;
-    for (int r = 1; r < grid.size(); ++r) {
-        const QString name = Cell(grid, r, 1);
-        if (name.isEmpty() || name == NoOrderLines || name == Hidden || Cell(grid, r, 0) == TotalsHeading)
+    for (const OrderLineItem &line : in.lines) {
+        const QString name = line.cell(OrderColumn::ItemName);
+        if (name.isEmpty() || name == Hidden)
             continue;
-        const auto n = [&](int c) { return ReadLeadingNumber(Cell(grid, r, c)); };
-        const auto i = [&](int c) { return ReadLeadingInt(Cell(grid, r, c)); };
+        const auto text = [&](int c) { return line.cell(c); };
+        const auto n = [&](int c) { return ReadLeadingNumber(line.cell(c)); };
+        const auto i = [&](int c) { return ReadLeadingInt(line.cell(c)); };
         const int d = sheet.appendRow();
-        sheet.setText(d, 0, QString::number(r));
+        sheet.setText(d, 0, QString::number(line.row));
         sheet.setWordWrap(CellRange(d, 1, d, 10), true);
         sheet.setRowHeight(d, 45);
         double computed = 0;
         if (hardware) {
             sheet.merge(CellRange(d, 9, d, 10));
-            computed = n(8) * (n(5) + n(6));
-            sheet.setText(d, 1, Cell(grid, r, 1));
-            sheet.setText(d, 2, Cell(grid, r, 2));
-            sheet.setText(d, 3, Cell(grid, r, 4));
-            sheet.setText(d, 4, Cell(grid, r, 5));
-            sheet.setText(d, 5, Cell(grid, r, 6));
-            sheet.setText(d, 6, FormatCount(WideCount(i(5)) + i(6)));
-            sheet.setText(d, 7, Cell(grid, r, 8));
+            computed = n(OrderColumn::Weight) * (n(OrderColumn::ItemNum) + n(OrderColumn::AttachNum));
+            sheet.setText(d, 1, text(OrderColumn::ItemName));
+            sheet.setText(d, 2, text(OrderColumn::ItemId));
+            sheet.setText(d, 3, text(OrderColumn::Size));
+            sheet.setText(d, 4, text(OrderColumn::ItemNum));
+            sheet.setText(d, 5, text(OrderColumn::AttachNum));
+            sheet.setText(d, 6, FormatCount(WideCount(i(OrderColumn::ItemNum)) + i(OrderColumn::AttachNum)));
+            sheet.setText(d, 7, text(OrderColumn::Weight));
             sheet.setNumber(d, 8, computed);
-            sheet.setText(d, 9, Cell(grid, r, 10));
+            sheet.setText(d, 9, text(OrderColumn::Note));
         } else {
-            computed = n(4) * n(8) * (n(5) + n(6));
-            for (int c = 1; c <= 8; ++c)
-                sheet.setText(d, c, Cell(grid, r, c));
+            computed = n(OrderColumn::Size) * n(OrderColumn::Weight)
+                       * (n(OrderColumn::ItemNum) + n(OrderColumn::AttachNum));
+            // Sheet columns 1 to 8 are the page's columns 1 to 8.
+            for (int c = OrderColumn::ItemName; c <= OrderColumn::Weight; ++c)
+                sheet.setText(d, c, text(c));
             sheet.setNumber(d, 9, computed);
-            sheet.setText(d, 10, Cell(grid, r, 10));
+            sheet.setText(d, 10, text(OrderColumn::Note));
         }
         sheet.setAlignment(CellRange(d, 0, d, 9), CellAlign::Center);
         sheet.setFontSize(row(d), 20);
-        orderedTotal += i(5);
-        extraTotal += i(6);
+        orderedTotal += i(OrderColumn::ItemNum);
+        extraTotal += i(OrderColumn::AttachNum);
         weightOrPrice += computed;
     }
 

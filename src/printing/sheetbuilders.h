@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "orders/orderlinemodel.h"
+
 class SheetGrid;
 
 /// What the order page shows when its print button is pressed.
@@ -23,9 +25,9 @@ struct OrderSheetInput
     QString colorCode;          ///< "颜色编号:"
     QString address;            ///< "联系地址:"
     QString remarks;            ///< "订单备注:"
-    /// Every row of the order grid as shown, heading row 0 included; each row's texts of columns
-    /// 0 to 10 (shorter rows read as empty).
-    QList<QStringList> gridRows;
+    /// The order's lines as the page shows them (OrderLineModel::lines()), top down, edits not
+    /// yet stored included; each prints under its row number on the page.
+    QList<OrderLineItem> lines;
 };
 
 /// What the requisition page shows when its print button is pressed.
@@ -50,7 +52,7 @@ extern const QString HardwareSheetColumns;
 extern const QString RequisitionSheetColumns;
 
 /// Lays out the profile order sheet (aluminium, PVC and other orders) or the hardware order sheet
-/// (kind 1) from the order page's texts; nothing when no kind is selected. Each sheet keeps its
+/// (kind 1) from the order page's header texts and lines; nothing when no kind is selected. Each sheet keeps its
 /// number for the QR code the template may place.
 void BuildOrderSheet(SheetGrid &sheet, const OrderSheetInput &input);
 /// Lays out the requisition sheet.

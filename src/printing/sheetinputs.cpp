@@ -58,8 +58,7 @@ OrderSheetInput ReadOrderSheetInput(const OrderPage &page, const AppContext &con
     in.colorCode = BoxText(page, u"组合框_订单颜色编号"_s);
     in.address = BoxText(page, u"组合框_联系地址"_s);
     in.remarks = BoxText(page, u"组合框_订单备注"_s);
-    if (const auto *grid = page.findChild<CellGrid *>(u"高级表格1"_s))
-        in.gridRows = ReadGridRows(*grid, 10);
+    in.lines = page.lines().model().lines();
     return in;
 }
 

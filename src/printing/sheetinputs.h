@@ -11,7 +11,7 @@ struct AppContext;
 // requisition page through its header fields and line model), so that changes inside the pages
 // stay out of the sheet builders.
 
-/// The order page's header boxes, order kind and grid "高级表格1" as they show now.
+/// The order page's header boxes and order kind as they show now, and its lines.
 OrderSheetInput ReadOrderSheetInput(const OrderPage &page, const AppContext &context);
 /// The rows of the order grid "高级表格1" (0 when the page has none).
 int OrderGridRowCount(const OrderPage &page);

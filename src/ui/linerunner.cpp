@@ -12,6 +12,16 @@ void LineRunReport::progress(const QString &text) const
     emit m_runner->progress(text);
 }
 
+void LineRunReport::status(const QString &text) const
+{
+    emit m_runner->statusText(text);
+}
+
+void LineRunReport::label(const QString &text) const
+{
+    emit m_runner->labelText(text);
+}
+
 void LineRunReport::rowDone(int row, int outcome, qint64 lineNo) const
 {
     emit m_runner->rowDone(row, outcome, lineNo);

@@ -24,6 +24,10 @@ public:
     void linesStarted() const;
     /// The status-bar and ProgressBox text of the line about to be handled.
     void progress(const QString &text) const;
+    /// A status-bar text alone (a line's end, a run's closing words).
+    void status(const QString &text) const;
+    /// A ProgressBox label alone.
+    void label(const QString &text) const;
     /// A line's outcome (the caller's own outcome numbers); `lineNo` the stored line it now
     /// stands for, 0 for none.
     void rowDone(int row, int outcome, qint64 lineNo = 0) const;
@@ -52,7 +56,7 @@ public:
     /// Waits for running work; its `finish` is dropped.
     ~LineRunner() override;
 
-    /// From start() until `finish` has run.
+    /// From start() until the work has returned; false again while `finish` runs.
     bool isRunning() const { return m_thread.isRunning(); }
     /// Opens the ProgressBox over `mainWindow` (null in tests: no owner, nothing disabled) and
     /// starts `work`. False while another run goes.
@@ -63,6 +67,8 @@ public:
 signals:
     void linesStarted();
     void progress(const QString &text);
+    void statusText(const QString &text);
+    void labelText(const QString &text);
     void rowDone(int row, int outcome, qint64 lineNo);
     void rowRemoved(int row);
     /// The run's `finish` has run.

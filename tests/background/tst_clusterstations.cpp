@@ -187,13 +187,10 @@ void ClusterStationsTest::commitRefusedEveryTimeIsReportedFailed()
         Report report(Lines);
         {
             OrderLinesWorker worker(OrderLinesWorker::Mode::Submit, station.session, station.ctx.user,
-                                    station.ctx.clock, OrderNo, gridRows(Lines));
-            QObject::connect(&worker, &OrderLinesWorker::rowDone, &worker,
-                             [&](int row, int outcome, qint64) { report.outcomes[row] = outcome; },
-                             Qt::DirectConnection);
-            QObject::connect(&worker, &OrderLinesWorker::statusText, &worker,
-                             [&](const QString &text) { status << text; }, Qt::DirectConnection);
-            worker.run();
+                                    station.ctx.clock, OrderNo, RunLinesOf(gridRows(Lines)));
+            RunOnThisThread(
+                worker, [&](int row, int outcome, qint64) { report.outcomes[row] = outcome; },
+                [&](const QString &text) { status << text; });
         }
         // Each line is either stored and reported so, or reported failed and absent; the refused
         // ones are counted as failures in the closing text.

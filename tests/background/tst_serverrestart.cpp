@@ -395,20 +395,20 @@ void ServerRestartTest::modificationCutByTheLossSaysWhatWasNotWritten()
         row.storedNo = Seed::AddLine(db, {.number = u"SD-RS-2"_s, .name = row.cells[1], .code = row.cells[2]});
         row.cells[10] = u"改"_s;
     }
-    OrderLinesWorker worker(OrderLinesWorker::Mode::Modify, *ctx.db, ctx.user, ctx.clock, u"SD-RS-2"_s, rows);
+    OrderLinesWorker worker(OrderLinesWorker::Mode::Modify, *ctx.db, ctx.user, ctx.clock, u"SD-RS-2"_s,
+                            RunLinesOf(rows));
     QList<int> outcomes(Lines + 1, int(LineOutcome::None));
     LineRunSummary summary;
     QString failure = u"(not finished)"_s;
-    connect(&worker, &OrderLinesWorker::rowDone, &worker, [&](int row, int outcome, qint64) {
+    const OrderLinesEnd end = RunOnThisThread(worker, [&](int row, int outcome, qint64) {
         outcomes[row] = outcome;
         if (row == 20)
             QVERIFY(m_server.kill());
-    }, Qt::DirectConnection);
-    connect(&worker, &OrderLinesWorker::finished, &worker, [&](const LineRunSummary &s, const QString &text) {
-        summary = s;
-        failure = text;
-    }, Qt::DirectConnection);
-    worker.run();
+    });
+    if (!end.stop) {
+        summary = end.summary;
+        failure = end.failureText;
+    }
     QVERIFY2(m_server.restart(), qPrintable(m_server.errorText()));
 
     // The summary, not a failure text, ends the run: twenty lines written, the rest not.

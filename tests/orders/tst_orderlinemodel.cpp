@@ -58,7 +58,108 @@ private slots:
     void derivedCellsAndTotalsFollowTheValues();
     void modifyModeLocks_data();
     void modifyModeLocks();
+    void colourComesFromStateAndPaint_data();
+    void colourComesFromStateAndPaint();
+    void newOrderRowsEndInASummaryRow();
+    void readableQuantities_data();
+    void readableQuantities();
 };
+
+void TestOrderLineModel::colourComesFromStateAndPaint_data()
+{
+    using Paint = OrderLineModel::RowPaint;
+    QTest::addColumn<int>("paint");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("colour");
+    QTest::newRow("plain") << int(Paint::Plain) << int(LineState::Stored) << OrderRowColor::Plain;
+    QTest::newRow("under the cursor") << int(Paint::Cursor) << int(LineState::Stored) << OrderRowColor::Cursor;
+    QTest::newRow("edited, under the cursor") << int(Paint::Cursor) << int(LineState::Edited) << OrderRowColor::Changed;
+    QTest::newRow("edited, plain") << int(Paint::Plain) << int(LineState::Edited) << OrderRowColor::Changed;
+    QTest::newRow("run: stored") << int(Paint::Outcome) << int(LineState::Stored) << OrderRowColor::Stored;
+    QTest::newRow("run: already there") << int(Paint::Outcome) << int(LineState::AlreadyExisting)
+                                        << OrderRowColor::AlreadyStored;
+    QTest::newRow("run: failed") << int(Paint::Outcome) << int(LineState::Failed) << OrderRowColor::Failed;
+    QTest::newRow("run over, failed") << int(Paint::Plain) << int(LineState::Failed) << OrderRowColor::Plain;
+    QTest::newRow("summary colour") << int(Paint::Summary) << int(LineState::Stored) << OrderRowColor::Summary;
+}
+
+void TestOrderLineModel::colourComesFromStateAndPaint()
+{
+    QFETCH(int, paint);
+    QFETCH(int, state);
+    QFETCH(int, colour);
+    Fixture f;
+    f.model.load(OrderKind::Aluminium, {Line(5, u"窗框"_s, 10), Line(6, u"中梃"_s, 4)});
+    f.model.setPaint(1, OrderLineModel::RowPaint(paint));
+    f.model.setState(1, LineState(state));
+    // What the grid shows is what the model says, over every column of the row but the heading.
+    QCOMPARE(f.model.rowColor(1), colour);
+    for (int c = 1; c < f.cells.columns(); ++c)
+        QCOMPARE(f.cells.backColor(1, c), colour);
+    // The neighbours keep theirs.
+    QCOMPARE(f.model.rowColor(2), OrderRowColor::Plain);
+    QCOMPARE(f.cells.backColor(3, 1), OrderRowColor::Summary);
+}
+
+void TestOrderLineModel::newOrderRowsEndInASummaryRow()
+{
+    Fixture f;
+    f.model.layOut(OrderKind::Aluminium);
+    f.model.openNewOrderRows(5);
+    QCOMPARE(f.cells.rows(), 5);
+    QCOMPARE(f.model.summaryRow(), 4);
+    QCOMPARE(f.cells.text(4, 0), u"汇总"_s);
+    QCOMPARE(f.cells.mergedRange(4, 2), CellRange(4, 1, 4, 3));
+    QCOMPARE(f.cells.backColor(4, 5), OrderRowColor::Summary);
+    QCOMPARE(f.model.lines().size(), 3);
+    // Typed counts are summed into it.
+    f.cells.setText(1, OrderColumn::ItemNum, u"10"_s);
+    f.cells.setText(2, OrderColumn::ItemNum, u"4"_s);
+    f.model.recomputeSummary(false);
+    QCOMPARE(f.cells.text(4, OrderColumn::ItemNum), u"14"_s);
+    // Never fewer than the title and the summary row.
+    f.model.layOut(OrderKind::Aluminium);
+    f.model.openNewOrderRows(0);
+    QCOMPARE(f.cells.rows(), 2);
+    QCOMPARE(f.model.summaryRow(), 1);
+}
+
+void TestOrderLineModel::readableQuantities_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("count") << u"12"_s << true;
+    QTest::newRow("empty") << u""_s << true;
+    QTest::newRow("blanks") << u"  "_s << true;
+    QTest::newRow("between blanks") << u" 12 "_s << true;
+    QTest::newRow("negative") << u"-3"_s << true;
+    QTest::newRow("signed") << u"+3"_s << true;
+    QTest::newRow("decimal") << u"10.5"_s << true;
+    QTest::newRow("letters") << u"abc"_s << false;
+    QTest::newRow("list") << u"1,2,3"_s << false;
+    QTest::newRow("unit") << u"12件"_s << false;
+    QTest::newRow("two numbers") << u"1 2"_s << false;
+    QTest::newRow("sign alone") << u"-"_s << false;
+    QTest::newRow("point alone") << u"."_s << false;
+    QTest::newRow("wide digits") << u"１２"_s << false;
+    QTest::newRow("exponent") << u"1e3"_s << false;
+}
+
+void TestOrderLineModel::readableQuantities()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, readable);
+    QCOMPARE(IsReadableQuantity(text), readable);
+    // A line reads as unreadable when either count is; the arrived count is told apart.
+    OrderRowData row;
+    row.cells = QStringList(14);
+    row.cells[OrderColumn::ItemName] = u"窗框"_s;
+    row.cells[OrderColumn::AttachNum] = text;
+    row.cells[OrderColumn::ToNum] = text;
+    const LineValues v = ReadLineValues(row);
+    QCOMPARE(v.quantitiesReadable, readable);
+    QCOMPARE(v.arrivedReadable, readable);
+}
 
 void TestOrderLineModel::rowsKeepTheirLinesThroughInsertionsAndRemovals()
 {
@@ -168,15 +269,18 @@ void TestOrderLineModel::editsMarkRowsUntilARunBegins()
     QVERIFY(!f.model.hasEditedRows());
     f.model.setState(1, LineState::Edited);
     f.model.setState(2, LineState::Edited);
-    // The summary row takes no state.
-    f.model.setState(3, LineState::Edited);
+    // The summary row takes the edit mark (typed over in a new order) and no other state.
+    f.model.setState(3, LineState::Stored);
     QCOMPARE(f.model.state(3), LineState::New);
+    f.model.setState(3, LineState::Edited);
+    QCOMPARE(f.model.state(3), LineState::Edited);
     QVERIFY(f.model.hasEditedRows());
     // A run stores or reports every row: a loaded row is its stored line again, a typed one new.
     f.model.clearEditMarks();
     QVERIFY(!f.model.hasEditedRows());
     QCOMPARE(f.model.state(1), LineState::Stored);
     QCOMPARE(f.model.state(2), LineState::New);
+    QCOMPARE(f.model.state(3), LineState::New);
 }
 
 void TestOrderLineModel::derivedCellsAndTotalsFollowTheValues()

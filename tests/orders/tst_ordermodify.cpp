@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "support/windows.h"
@@ -18,6 +19,8 @@ private slots:
     void orderWithoutLinesStartsFromEmptyRows();
     void arrivedColumnByLevel_data();
     void arrivedColumnByLevel();
+    void unreadableQuantityLeavesItsLineAlone_data();
+    void unreadableQuantityLeavesItsLineAlone();
     void refusedRunsTouchNothing_data();
     void refusedRunsTouchNothing();
     void headerModification_data();
@@ -149,6 +152,59 @@ void OrderModifyTest::arrivedColumnByLevel()
     QCOMPARE(rec.texts(), boxes);
     QCOMPARE(f.db.scalar(u"SELECT cItemNum FROM House_TblOrderInfo WHERE cNo=%1"_s.arg(line)), u"11"_s);
     QCOMPARE(f.db.scalar(u"SELECT cToNum FROM House_TblOrderInfo WHERE cNo=%1"_s.arg(line)), storedArrived);
+}
+
+void OrderModifyTest::unreadableQuantityLeavesItsLineAlone_data()
+{
+    // Line 1 gets a count that is no number; line 2 an arrived count that is none, which only
+    // matters where the account may store arrived counts.
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("status");
+    QTest::addColumn<QString>("line2Num");
+    QTest::newRow("level 3") << 3 << u"成功：1\r\n失败：1\r\n新增：0"_s
+                             << QStringList({u"<数量有误>"_s, u"<成功>"_s}) << u"12"_s;
+    QTest::newRow("level 4") << 4 << u"成功：0\r\n失败：2\r\n新增：0"_s
+                             << QStringList({u"<数量有误>"_s, u"<数量有误>"_s}) << u"5"_s;
+}
+
+void OrderModifyTest::unreadableQuantityLeavesItsLineAlone()
+{
+    QFETCH(int, level);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, status);
+    QFETCH(QString, line2Num);
+
+    OrderPageFixture f(level, PageParts::WithOperations);
+    REQUIRE_TEST_DB(f.db);
+    f.addOrder({.number = u"SD-DH-2"_s});
+    const qint64 first = f.addLine({.number = u"SD-DH-2"_s, .name = u"窗框"_s, .code = u"GR-60"_s, .size = 6, .itemNum = 10});
+    const qint64 second = f.addLine({.number = u"SD-DH-2"_s, .name = u"中梃"_s, .code = u"GR-61"_s, .size = 6, .itemNum = 5});
+    QVERIFY(f.load(u"SD-DH-2"_s));
+    QVERIFY(f.pressDetailButton());
+    f.page->grid()->cells().setText(1, OrderColumn::ItemNum, u"1,2"_s);
+    f.page->grid()->cells().setText(2, OrderColumn::ItemNum, u"12"_s);
+    f.page->grid()->cells().setText(2, OrderColumn::ToNum, u"七"_s);
+    QStringList boxes;
+    QStringList statusWhileOpen;
+    SetMessageBoxResponder([&](const MessageBoxRequest &box) {
+        boxes << box.text;
+        if (box.text.startsWith(u"修改订单"_s)) {
+            const CellGrid &grid = *f.page->grid();
+            statusWhileOpen = {grid.text(1, grid.columnCount() - 1), grid.text(2, grid.columnCount() - 1)};
+        }
+        return MsgAnswer::Ok;
+    });
+    auto restore = qScopeGuard([] { SetMessageBoxResponder({}); });
+    QVERIFY(f.pressDetailButton());
+    QCOMPARE(boxes.last(), u"修改订单[SD-DH-2]结束！\r\n"_s + summary);
+    QCOMPARE(statusWhileOpen, status);
+    QCOMPARE(f.db.scalar(u"SELECT CONCAT(cItemNum,'/',cToNum) FROM House_TblOrderInfo WHERE cNo=%1"_s.arg(first)),
+             u"10/0"_s);
+    QCOMPARE(f.db.scalar(u"SELECT cItemNum FROM House_TblOrderInfo WHERE cNo=%1"_s.arg(second)), line2Num);
+    QCOMPARE(f.db.scalar(u"SELECT cToNum FROM House_TblOrderInfo WHERE cNo=%1"_s.arg(second)), u"0"_s);
+    // The run went to its end: its history row is written.
+    QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM House_TblEditOrderHistory"_s), u"1"_s);
 }
 
 void OrderModifyTest::refusedRunsTouchNothing_data()

@@ -49,6 +49,7 @@ private slots:
     void refusalsTouchNothing();
     void failingInsertIsCountedAndRunGoesOn();
     void placeholderIsNoLine();
+    void unreadableQuantityIsReportedOnItsLine();
 };
 
 void OrderSubmitTest::sameGridTwiceStoresOnce()
@@ -68,7 +69,7 @@ void OrderSubmitTest::sameGridTwiceStoresOnce()
         {u"窗框"_s, u"GR-60"_s, u"1.4"_s, u"6"_s, u"10"_s, u"2"_s, u""_s, u"1.5"_s, u""_s, HostileNote},
         {u"中梃"_s, u"GR-61"_s, u""_s, u""_s, u"4"_s, u""_s, u""_s, u"0.9"_s, u""_s, u""_s}, // empty size
         {u""_s, u"无名行"_s, u""_s, u"5"_s, u"1"_s},                                          // no name: skipped
-        {u"角码"_s, u"JM-1"_s, u"abc"_s, u"5.8kg"_s, u"3件"_s, u"x"_s, u""_s, u"2"_s, u""_s, u"O'Brien"_s},
+        {u"角码"_s, u"JM-1"_s, u"abc"_s, u"5.8kg"_s, u" 3 "_s, u""_s, u""_s, u"2"_s, u""_s, u"O'Brien"_s},
     });
 
     // Record what the grid shows while the closing summary is open.
@@ -103,7 +104,8 @@ void OrderSubmitTest::sameGridTwiceStoresOnce()
     QVERIFY(f.page->lines().submitButton()->isEnabled());
     QVERIFY(f.page->grid()->isEnabled());
 
-    // Stored exactly: texts as typed, numbers read from the cells' leading digits, empty size 0.
+    // Stored exactly: texts as typed, numbers read from the cells' leading digits, empty size 0,
+    // a count between blanks read as the count.
     ResultSet rs;
     QVERIFY(f.db.session().Query(u"SELECT * FROM House_TblOrderInfo ORDER BY cNo"_s, &rs));
     QCOMPARE(rs.RowCount(), quint64(3));
@@ -233,6 +235,57 @@ void OrderSubmitTest::placeholderIsNoLine()
     f.page->lines().submitButton()->click();
     QCOMPARE(rec.texts(), QStringList({u"没有要录入的数据。"_s}));
     QCOMPARE(f.lineCount(), 0);
+}
+
+void OrderSubmitTest::unreadableQuantityIsReportedOnItsLine()
+{
+    OrderPageFixture f(2, PageParts::WithOperations);
+    REQUIRE_TEST_DB(f.db);
+    f.addOrder({.number = u"SD-YG-3"_s});
+    // Counts that read as a leading number would store something else than the clerk meant
+    // ("1,2,3" is not 1): such a line is refused on its row, the lines around it are stored.
+    f.newGrid(u"SD-YG-3"_s, {
+        {u"窗框"_s, u"GR-60"_s, u""_s, u"6"_s, u"10"_s},
+        {u"中梃"_s, u"GR-61"_s, u""_s, u"6"_s, u"abc"_s},
+        {u"压线"_s, u"GR-62"_s, u""_s, u"6"_s, u"1,2,3"_s},
+        {u"角码"_s, u"GR-63"_s, u""_s, u"6"_s, u"4"_s, u"2件"_s},
+        {u"扇料"_s, u"GR-64"_s, u""_s, u"6"_s, u"-2"_s, u"10.5"_s},
+    });
+    QStringList boxes;
+    QStringList statusWhileOpen;
+    QList<int> coloursWhileOpen;
+    SetMessageBoxResponder([&](const MessageBoxRequest &box) {
+        boxes << box.text;
+        if (box.text.startsWith(u"录入结束"_s)) {
+            const CellGrid &grid = *f.page->grid();
+            statusWhileOpen = columnTexts(grid, grid.columnCount() - 1).mid(0, 5);
+            for (int r = 1; r <= 5; ++r)
+                coloursWhileOpen << grid.cells().backColor(r, 1);
+        }
+        return box.style == MsgStyle::ExclamationYesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+    });
+    auto restore = qScopeGuard([] { SetMessageBoxResponder({}); });
+
+    QVERIFY(f.submit());
+    QCOMPARE(statusWhileOpen,
+             QStringList({u"<成功>"_s, u"<数量有误>"_s, u"<数量有误>"_s, u"<数量有误>"_s, u"<成功>"_s}));
+    QCOMPARE(coloursWhileOpen, QList<int>({OrderRowColor::Stored, OrderRowColor::Failed, OrderRowColor::Failed,
+                                           OrderRowColor::Failed, OrderRowColor::Stored}));
+    QCOMPARE(boxes.last(), u"录入结束！\r\n成功：2\r\n失败：3\r\n已存在：0"_s);
+    QVERIFY(f.statusTexts.contains(u"正在录入:中梃...失败!"_s));
+    QCOMPARE(f.db.scalar(u"SELECT GROUP_CONCAT(cItemId ORDER BY cNo) FROM House_TblOrderInfo"_s),
+             u"GR-60,GR-64"_s);
+    QCOMPARE(f.db.scalar(u"SELECT CONCAT(cItemNum,'/',cAttachNum) FROM House_TblOrderInfo WHERE cItemId='GR-64'"_s),
+             u"-2/10"_s);
+    QVERIFY(!f.page->lines().storedLineNo(2).has_value());
+
+    // Corrected, the refused lines go in on the next run; the stored ones are found.
+    f.page->grid()->setText(2, OrderColumn::ItemNum, u"5"_s);
+    f.page->grid()->setText(3, OrderColumn::ItemNum, u"123"_s);
+    f.page->grid()->setText(4, OrderColumn::AttachNum, u"2"_s);
+    QVERIFY(f.submit());
+    QCOMPARE(boxes.last(), u"录入结束！\r\n成功：3\r\n失败：0\r\n已存在：2"_s);
+    QCOMPARE(f.lineCount(), 5);
 }
 
 QTEST_MAIN(OrderSubmitTest)

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "support/sheetlines.h"
 #include "support/windows.h"
 #include "app/mainwindow.h"
 #include "orders/orderpage.h"
@@ -78,10 +79,11 @@ OrderSheetInput SampleOrder(int lines = 3)
     in.orderNumber = u"SD-YGHY-0001"_s;
     in.address = u"广州市天河区"_s;
     in.remarks = u"周五前到货"_s;
-    in.gridRows = {{u"标识"_s}};
+    QList<QStringList> rows = {{u"标识"_s}};
     for (int i = 1; i <= lines; ++i)
-        in.gridRows.append({QString::number(i), u"窗框%1"_s.arg(i), u"A-%1"_s.arg(i), u"1.4"_s, u"6"_s, u"10"_s,
-                            u"2"_s, u"12"_s, u"1.5"_s, u"108"_s, QString()});
+        rows.append({QString::number(i), u"窗框%1"_s.arg(i), u"A-%1"_s.arg(i), u"1.4"_s, u"6"_s, u"10"_s, u"2"_s,
+                     u"12"_s, u"1.5"_s, u"108"_s, QString()});
+    in.lines = SheetLines(rows);
     return in;
 }
 
@@ -591,7 +593,7 @@ void TestPrintDesigner::longSheetKeepsRowsWhole()
     MessageRecorder boxes;
     PrintDesignerWindow designer(m_context, SheetKind::Order);
     OrderSheetInput in = SampleOrder(70);
-    in.gridRows[5][10] = QString(400, u'长'); // a remark far longer than its cell
+    in.lines[4].cells[10] = QString(400, u'长'); // a remark far longer than its cell (grid row 5)
     BuildOrderSheet(designer.sheet(), in);
     designer.finishOpening();
     SheetGrid &sheet = designer.sheet();

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/sheetlines.h"
 #include "support/windows.h"
 #include "base/appconfig.h"
 #include "base/inifile.h"
@@ -328,7 +329,7 @@ void TestPrintTemplate::shippedDefaultTemplate()
     OrderSheetInput in;
     in.kindIndex = 0;
     in.kindText = u"铝合金型材订单"_s;
-    in.gridRows = {{u"标识"_s}, {u"1"_s, u"窗框"_s, u"A"_s, u"1.4"_s, u"6"_s, u"10"_s, u"2"_s, u"12"_s, u"1.5"_s}};
+    in.lines = SheetLines({{u"标识"_s}, {u"1"_s, u"窗框"_s, u"A"_s, u"1.4"_s, u"6"_s, u"10"_s, u"2"_s, u"12"_s, u"1.5"_s}});
     SheetGrid sheet;
     BuildOrderSheet(sheet, in);
     const int rows = sheet.rowCount();

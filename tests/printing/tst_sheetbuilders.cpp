@@ -1,9 +1,17 @@
 // The order and requisition sheets laid out from what the pages show.
 #include <QTest>
 
+#include <QComboBox>
+#include <QFile>
+
+#include "support/sheetlines.h"
 #include "support/windows.h"
+#include "orders/orderpage.h"
 #include "printing/sheetbuilders.h"
 #include "printing/sheetgrid.h"
+#include "printing/sheetinputs.h"
+#include "ui/appcontext.h"
+#include "ui/cellgrid.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,15 +40,47 @@ OrderSheetInput ProfileOrder(int kind = 0, const QString &kindText = u"铝合金
     in.colorCode = u"RAL9016"_s;
     in.address = u"广州市天河区"_s;
     in.remarks = u"加急\r\n周五前到货"_s;
-    in.gridRows = {
+    in.lines = SheetLines({
         {u"标识"_s, u"名称"_s},
         OrderRow(u"1"_s, u"窗框"_s, u"6"_s, u"10"_s, u"2"_s, u"1.5"_s),
         OrderRow(u"2"_s, u"窗扇"_s, u"5.8"_s, u"10.5"_s, u"0"_s, u"1.2"_s),
         OrderRow(u"3"_s, u"假"_s, u"6"_s, u"99"_s, u"99"_s, u"9"_s),
         OrderRow(u"4"_s, u"压线"_s, u"6米"_s, u"四"_s, u"1"_s, u"0.3"_s, u"备注"_s),
         OrderRow(u"汇总"_s, u"x"_s, u"6"_s, u"99"_s, u"99"_s, u"9"_s),
-    };
+    });
     return in;
+}
+
+/// Everything a sheet holds that printing shows: sizes, merges, the QR code's text and per cell
+/// its text, font, colours, alignment and wrap; one line each.
+QString DumpSheet(const SheetGrid &sheet)
+{
+    QString out;
+    out += u"code "_s + sheet.codeText() + u"\n"_s;
+    for (int c = 0; c < sheet.columnCount(); ++c)
+        out += u"width %1 %2\n"_s.arg(c).arg(sheet.columnWidth(c));
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        out += u"height %1 %2\n"_s.arg(r).arg(sheet.rowHeight(r));
+        for (int c = 0; c < sheet.columnCount(); ++c) {
+            const CellRange m = sheet.cells().mergedRange(r, c);
+            out += u"cell %1,%2 [%3] face=%4 size=%5 style=%6 align=%7 wrap=%8 color=%9 back=%10 merged=%11,%12-%13,%14\n"_s
+                       .arg(r)
+                       .arg(c)
+                       .arg(QString(sheet.text(r, c)).replace(u"\r\n"_s, u"\\r\\n"_s))
+                       .arg(sheet.fontFace(r, c))
+                       .arg(sheet.fontSize(r, c))
+                       .arg(sheet.fontStyle(r, c))
+                       .arg(sheet.alignment(r, c))
+                       .arg(int(sheet.wordWrap(r, c)))
+                       .arg(sheet.textColor(r, c))
+                       .arg(sheet.backColor(r, c))
+                       .arg(m.top)
+                       .arg(m.left)
+                       .arg(m.bottom)
+                       .arg(m.right);
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -58,7 +98,93 @@ private slots:
     void requisitionSheet();
     void emptyRequisition();
     void orderTotalsNeverWrap();
+    void orderPageSheetMatchesTheExpectedFile_data();
+    void orderPageSheetMatchesTheExpectedFile();
 };
+
+void TestSheetBuilders::orderPageSheetMatchesTheExpectedFile_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("profile") << 0 << u"order-sheet-profile.txt"_s;
+    QTest::newRow("hardware") << 1 << u"order-sheet-hardware.txt"_s;
+}
+
+void TestSheetBuilders::orderPageSheetMatchesTheExpectedFile()
+{
+    // An order page as a clerk leaves it before printing: loaded lines, cells typed over (texts
+    // that are no numbers, a decimal count), a hidden line, a line without name and a line typed
+    // on the page under the loaded ones. The whole sheet must equal the file beside this test.
+    QFETCH(int, kind);
+    QFETCH(QString, file);
+    AppContext ctx;
+    ctx.config.LtdName = u"华南门窗有限公司"_s;
+    OrderPage page(ctx);
+    const auto setField = [&](OrderPage::Field field, const QString &text) { page.field(field)->setEditText(text); };
+    setField(OrderPage::Field::ProjectName, u" 阳光花园 "_s);
+    setField(OrderPage::Field::ProductName, u"门窗"_s);
+    setField(OrderPage::Field::OrderId, u"SD-YGHY-0001 (已删除)"_s);
+    setField(OrderPage::Field::Manufactor, u"坚美"_s);
+    setField(OrderPage::Field::DateReg, u"2026-05-01"_s);
+    setField(OrderPage::Field::Status, u"已订货"_s);
+    setField(OrderPage::Field::Contacts, u"张三 13800000000"_s);
+    setField(OrderPage::Field::Handle, u"粉末喷涂"_s);
+    setField(OrderPage::Field::Color, u"RAL9016"_s);
+    setField(OrderPage::Field::Address, u"广州市天河区"_s);
+    setField(OrderPage::Field::Text, u"加急\r\n周五前到货"_s);
+    page.field(OrderPage::Field::Class)->setCurrentIndex(kind);
+
+    const auto line = [](qint64 no, const QString &name, double size, qint64 num, qint64 attach, double weight,
+                         const QString &text) {
+        OrderLine l;
+        l.No = no;
+        l.OrderId = u"SD-YGHY-0001"_s;
+        l.ItemName = name;
+        l.ItemId = u"A-%1"_s.arg(no);
+        l.Thickness = 1.4;
+        l.Size = size;
+        l.ItemNum = num;
+        l.AttachNum = attach;
+        l.Weight = weight;
+        l.ToNum = 3;
+        l.Text = text;
+        return l;
+    };
+    page.lines().showLines(kind, {line(11, u"窗框"_s, 6, 10, 2, 1.5, u"白色"_s),
+                                  line(12, u"窗扇"_s, 5.8, 8, 0, 1.2, {}),
+                                  line(13, u"压线"_s, 6, 4, 1, 0.3, u"备注'x'"_s),
+                                  line(14, u"隐藏"_s, 6, 99, 99, 9, {}),
+                                  line(15, u"角码"_s, 0, 7, 0, 12.5, u"黑色"_s)});
+    CellGrid &grid = *page.grid();
+    grid.setText(2, 5, u"10.5"_s);
+    grid.setText(3, 4, u"6米"_s);
+    grid.setText(3, 5, u"四"_s);
+    grid.setText(4, 1, u"假"_s);
+    grid.setText(5, 1, QString());
+    const int summary = grid.rowCount() - 1;
+    grid.cells().insertRows(summary, 1, QString::number(summary));
+    const QStringList typed = {QString::number(summary), u"新增"_s, u"N-1"_s, u"1.2"_s, u"3"_s, u"2"_s, u"1"_s,
+                               u"3"_s, u"0.8"_s, u"7.2"_s, u"手输"_s};
+    for (int c = 0; c < typed.size(); ++c)
+        grid.setText(summary, c, typed[c]);
+
+    SheetGrid sheet;
+    BuildOrderSheet(sheet, ReadOrderSheetInput(page, ctx));
+    const QString dump = DumpSheet(sheet);
+    const QString path = QStringLiteral(FENESTRIX_SOURCE_DIR "/tests/printing/expected/") + file;
+    if (qEnvironmentVariableIsSet("FENESTRIX_WRITE_EXPECTED")) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(dump.toUtf8());
+    }
+    QFile expected(path);
+    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(path));
+    const QStringList want = QString::fromUtf8(expected.readAll()).split(u'\n');
+    const QStringList got = dump.split(u'\n');
+    for (int i = 0; i < std::min(want.size(), got.size()); ++i)
+        QCOMPARE(got[i], want[i]);
+    QCOMPARE(got.size(), want.size());
+}
 
 void TestSheetBuilders::profileSheet()
 {
@@ -123,7 +249,7 @@ void TestSheetBuilders::hardwareSheet()
 {
     OrderSheetInput in = ProfileOrder(1, u"五金配件订单"_s);
     // Hardware lines: 5 ordered at price 12.5 with 1 extra.
-    in.gridRows = {{u"标识"_s}, {u"1"_s, u"执手"_s, u"Z-1"_s, u"-"_s, u"规格A"_s, u"5"_s, u"1"_s, u"6"_s, u"12.5"_s, u"75"_s, u"黑色"_s}};
+    in.lines = SheetLines({{u"标识"_s}, {u"1"_s, u"执手"_s, u"Z-1"_s, u"-"_s, u"规格A"_s, u"5"_s, u"1"_s, u"6"_s, u"12.5"_s, u"75"_s, u"黑色"_s}});
     SheetGrid sheet;
     BuildOrderSheet(sheet, in);
 
@@ -153,8 +279,8 @@ void TestSheetBuilders::orderTotalsNeverWrap()
     // Two rows of 2^62 pieces, each with 2^62 extra: the totals are exact, not wrapped.
     const QString half = u"4611686018427387904"_s;
     OrderSheetInput in = ProfileOrder();
-    in.gridRows = {{u"标识"_s}, OrderRow(u"1"_s, u"窗框"_s, u"6"_s, half, half, u"1"_s),
-                   OrderRow(u"2"_s, u"窗扇"_s, u"6"_s, half, half, u"1"_s)};
+    in.lines = SheetLines({{u"标识"_s}, OrderRow(u"1"_s, u"窗框"_s, u"6"_s, half, half, u"1"_s),
+                   OrderRow(u"2"_s, u"窗扇"_s, u"6"_s, half, half, u"1"_s)});
     SheetGrid sheet;
     BuildOrderSheet(sheet, in);
     QCOMPARE(sheet.text(6, 5), half);
@@ -164,7 +290,7 @@ void TestSheetBuilders::orderTotalsNeverWrap()
     QCOMPARE(sheet.text(8, 7), u"18446744073709551616"_s);
 
     in = ProfileOrder(1, u"五金配件订单"_s);
-    in.gridRows = {{u"标识"_s}, {u"1"_s, u"执手"_s, u"Z-1"_s, u"-"_s, u"规格A"_s, half, half, u"6"_s, u"1"_s}};
+    in.lines = SheetLines({{u"标识"_s}, {u"1"_s, u"执手"_s, u"Z-1"_s, u"-"_s, u"规格A"_s, half, half, u"6"_s, u"1"_s}});
     BuildOrderSheet(sheet, in);
     QCOMPARE(sheet.text(6, 6), u"9223372036854775808"_s);
 }
@@ -172,7 +298,7 @@ void TestSheetBuilders::orderTotalsNeverWrap()
 void TestSheetBuilders::orderWithoutLines()
 {
     OrderSheetInput in = ProfileOrder();
-    in.gridRows = {{u"标识"_s}, {u""_s, u"<此订单没有详细信息>"_s}};
+    in.lines = SheetLines({{u"标识"_s}, {u""_s, u"<此订单没有详细信息>"_s}});
     SheetGrid sheet;
     BuildOrderSheet(sheet, in);
     QCOMPARE(sheet.rowCount(), 8);

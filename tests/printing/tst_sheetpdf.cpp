@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/sheetlines.h"
 #include "support/windows.h"
 #include "printing/printdesigner.h"
 #include "printing/printtemplate.h"
@@ -150,10 +151,11 @@ void TestSheetPdf::orderSheetReadsBack()
     in.colorCode = u"RAL9016"_s;
     in.address = u"广州市天河区黄埔大道西100号"_s;
     in.remarks = u"周五前到货，卸货前电话通知。"_s;
-    in.gridRows = {{u"标识"_s}};
+    QList<QStringList> rows = {{u"标识"_s}};
     for (int i = 1; i <= 30; ++i)
-        in.gridRows.append({QString::number(i), u"窗框%1"_s.arg(i), u"GC60-%1"_s.arg(i), u"1.4"_s, u"6"_s, u"10"_s,
-                            u"2"_s, u"12"_s, u"1.5"_s, u"108"_s, u"A%1"_s.arg(1000 + i)});
+        rows.append({QString::number(i), u"窗框%1"_s.arg(i), u"GC60-%1"_s.arg(i), u"1.4"_s, u"6"_s, u"10"_s, u"2"_s,
+                     u"12"_s, u"1.5"_s, u"108"_s, u"A%1"_s.arg(1000 + i)});
+    in.lines = SheetLines(rows);
     PrintDesignerWindow designer(m_context, SheetKind::Order);
     BuildOrderSheet(designer.sheet(), in);
     designer.finishOpening();

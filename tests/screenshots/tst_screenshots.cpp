@@ -192,8 +192,9 @@ void TestScreenshots::orderPage()
     QVERIFY(rec.boxes().isEmpty());
 }
 
-/// order-submit-summary.png: the page after a submit run with its status column, the closing
-/// summary drawn over it where the box stands.
+/// order-submit-summary.png: the page after a submit run with its status column (a line whose
+/// counts are no numbers refused on its row), the closing summary drawn over it where the box
+/// stands.
 void TestScreenshots::orderSubmitSummary()
 {
     OrderPageFixture f(2, PageParts::WithOperations);
@@ -234,7 +235,7 @@ void TestScreenshots::orderSubmitSummary()
         return box.style == MsgStyle::ExclamationYesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
     });
     QVERIFY(f.submit());
-    QCOMPARE(boxes, QStringList({u"是否确定录入信息？"_s, u"录入结束！\r\n成功：3\r\n失败：0\r\n已存在：0"_s}));
+    QCOMPARE(boxes, QStringList({u"是否确定录入信息？"_s, u"录入结束！\r\n成功：2\r\n失败：1\r\n已存在：0"_s}));
     QVERIFY(save(shot, u"order-submit-summary.png"_s));
 }
 

@@ -12,6 +12,7 @@
 #include "orders/ordergridrules.h"
 #include "orders/orderlinesworker.h"
 #include "ui/appcontext.h"
+#include "ui/linerunner.h"
 
 /// Grid rows 1 .. count as a workstation submits them: name "窗框<n>", code `codePrefix` + n,
 /// size 6, quantity n and a note with a quote.
@@ -48,25 +49,45 @@ struct StationReport
     int count(LineOutcome outcome) const { return int(outcomes.count(int(outcome))); }
 };
 
+/// The lines a run takes from grid rows.
+inline QList<OrderRunLine> RunLinesOf(const QList<OrderRowData> &rows)
+{
+    QList<OrderRunLine> lines;
+    for (const OrderRowData &row : rows)
+        lines << ReadRunLine(row);
+    return lines;
+}
+
+/// Runs `worker` to its end on the calling thread, its reports delivered at once (not queued)
+/// to the hooks given.
+inline OrderLinesEnd RunOnThisThread(OrderLinesWorker &worker,
+                                     const std::function<void(int row, int outcome, qint64 lineNo)> &rowDone,
+                                     const std::function<void(const QString &text)> &status = {})
+{
+    LineRunner runner;
+    QObject::connect(&runner, &LineRunner::rowDone, &runner, rowDone, Qt::DirectConnection);
+    if (status)
+        QObject::connect(&runner, &LineRunner::statusText, &runner, status, Qt::DirectConnection);
+    return worker.run(LineRunReport(&runner));
+}
+
 /// Submits `rows` to order `number` with the station's session and account, on the calling
 /// thread; `afterRow` runs after each row's outcome.
 inline StationReport SubmitOnThisThread(const AppContext &ctx, const QString &number, const QList<OrderRowData> &rows,
                                         const std::function<void(int row)> &afterRow = {})
 {
     StationReport report(int(rows.size()));
-    OrderLinesWorker worker(OrderLinesWorker::Mode::Submit, *ctx.db, ctx.user, ctx.clock, number, rows);
-    QObject::connect(&worker, &OrderLinesWorker::rowDone, &worker, [&](int row, int outcome, qint64) {
+    OrderLinesWorker worker(OrderLinesWorker::Mode::Submit, *ctx.db, ctx.user, ctx.clock, number, RunLinesOf(rows));
+    const OrderLinesEnd end = RunOnThisThread(worker, [&](int row, int outcome, qint64) {
         report.outcomes[row] = outcome;
         if (afterRow)
             afterRow(row);
-    }, Qt::DirectConnection);
-    QObject::connect(&worker, &OrderLinesWorker::stopped, &worker,
-                     [&](const QString &text, int) { report.stopText = text; }, Qt::DirectConnection);
-    QObject::connect(&worker, &OrderLinesWorker::finished, &worker,
-                     [&](const LineRunSummary &summary, const QString &) {
-                         report.finished = true;
-                         report.summary = summary;
-                     }, Qt::DirectConnection);
-    worker.run();
+    });
+    if (end.stop) {
+        report.stopText = end.stop->text;
+    } else {
+        report.finished = true;
+        report.summary = end.summary;
+    }
     return report;
 }
