@@ -47,21 +47,15 @@ LineValues ReadLineValues(const OrderRowData &row)
 
 bool IsReadableQuantity(QStringView text)
 {
+    // Read as every count is read: the number at the start of the text ("12件" is 12). Only a
+    // text with no number at its start cannot be read; a blank cell counts as 0.
     const QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return true;
     qsizetype i = 0;
-    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+    if (t[i] == u'+' || t[i] == u'-')
         ++i;
-    qsizetype digits = 0;
-    const auto skipDigits = [&] {
-        for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i)
-            ++digits;
-    };
-    skipDigits();
-    if (i < t.size() && t[i] == u'.') {
-        ++i;
-        skipDigits();
-    }
-    return t.isEmpty() || (digits > 0 && i == t.size());
+    return i < t.size() && t[i] >= u'0' && t[i] <= u'9';
 }
 
 OrderRunLine ReadRunLine(const OrderRowData &row)

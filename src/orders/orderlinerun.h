@@ -45,9 +45,9 @@ struct LineValues
 };
 LineValues ReadLineValues(const OrderRowData &row);
 
-/// True when a quantity cell can be stored: empty (or blanks only, read as 0), or a number
-/// and nothing else around it but blanks ("12", "-3", "10.5"). A text with letters, commas or
-/// a second number ("abc", "1,2,3", "12箱") cannot.
+/// True when a quantity cell can be stored: empty (or blanks only, read as 0), or a text that
+/// starts with a whole number, which is what is stored ("12", "-3", "10.5" as 10, "12箱" as 12).
+/// A text with no number at its start ("abc", "箱12", "-", ".5") cannot.
 bool IsReadableQuantity(QStringView text);
 
 /// One line as a run takes it: the grid row it stands on, the stored line it is tied to and

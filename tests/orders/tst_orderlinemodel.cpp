@@ -136,13 +136,14 @@ void TestOrderLineModel::readableQuantities_data()
     QTest::newRow("signed") << u"+3"_s << true;
     QTest::newRow("decimal") << u"10.5"_s << true;
     QTest::newRow("letters") << u"abc"_s << false;
-    QTest::newRow("list") << u"1,2,3"_s << false;
-    QTest::newRow("unit") << u"12件"_s << false;
-    QTest::newRow("two numbers") << u"1 2"_s << false;
+    QTest::newRow("unit after the count") << u"12件"_s << true;
+    QTest::newRow("two numbers") << u"1 2"_s << true;
+    QTest::newRow("unit before the count") << u"件12"_s << false;
     QTest::newRow("sign alone") << u"-"_s << false;
     QTest::newRow("point alone") << u"."_s << false;
+    QTest::newRow("no whole number") << u".5"_s << false;
     QTest::newRow("wide digits") << u"１２"_s << false;
-    QTest::newRow("exponent") << u"1e3"_s << false;
+    QTest::newRow("chinese numerals") << u"十二"_s << false;
 }
 
 void TestOrderLineModel::readableQuantities()

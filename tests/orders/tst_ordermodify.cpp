@@ -182,7 +182,7 @@ void OrderModifyTest::unreadableQuantityLeavesItsLineAlone()
     const qint64 second = f.addLine({.number = u"SD-DH-2"_s, .name = u"中梃"_s, .code = u"GR-61"_s, .size = 6, .itemNum = 5});
     QVERIFY(f.load(u"SD-DH-2"_s));
     QVERIFY(f.pressDetailButton());
-    f.page->grid()->cells().setText(1, OrderColumn::ItemNum, u"1,2"_s);
+    f.page->grid()->cells().setText(1, OrderColumn::ItemNum, u"约12"_s);
     f.page->grid()->cells().setText(2, OrderColumn::ItemNum, u"12"_s);
     f.page->grid()->cells().setText(2, OrderColumn::ToNum, u"七"_s);
     QStringList boxes;

@@ -69,7 +69,7 @@ void OrderSubmitTest::sameGridTwiceStoresOnce()
         {u"窗框"_s, u"GR-60"_s, u"1.4"_s, u"6"_s, u"10"_s, u"2"_s, u""_s, u"1.5"_s, u""_s, HostileNote},
         {u"中梃"_s, u"GR-61"_s, u""_s, u""_s, u"4"_s, u""_s, u""_s, u"0.9"_s, u""_s, u""_s}, // empty size
         {u""_s, u"无名行"_s, u""_s, u"5"_s, u"1"_s},                                          // no name: skipped
-        {u"角码"_s, u"JM-1"_s, u"abc"_s, u"5.8kg"_s, u" 3 "_s, u""_s, u""_s, u"2"_s, u""_s, u"O'Brien"_s},
+        {u"角码"_s, u"JM-1"_s, u"abc"_s, u"5.8kg"_s, u"3件"_s, u""_s, u""_s, u"2"_s, u""_s, u"O'Brien"_s},
     });
 
     // Record what the grid shows while the closing summary is open.
@@ -104,8 +104,7 @@ void OrderSubmitTest::sameGridTwiceStoresOnce()
     QVERIFY(f.page->lines().submitButton()->isEnabled());
     QVERIFY(f.page->grid()->isEnabled());
 
-    // Stored exactly: texts as typed, numbers read from the cells' leading digits, empty size 0,
-    // a count between blanks read as the count.
+    // Stored exactly: texts as typed, numbers read from the cells' leading digits, empty size 0.
     ResultSet rs;
     QVERIFY(f.db.session().Query(u"SELECT * FROM House_TblOrderInfo ORDER BY cNo"_s, &rs));
     QCOMPARE(rs.RowCount(), quint64(3));
@@ -242,12 +241,12 @@ void OrderSubmitTest::unreadableQuantityIsReportedOnItsLine()
     OrderPageFixture f(2, PageParts::WithOperations);
     REQUIRE_TEST_DB(f.db);
     f.addOrder({.number = u"SD-YG-3"_s});
-    // Counts that read as a leading number would store something else than the clerk meant
-    // ("1,2,3" is not 1): such a line is refused on its row, the lines around it are stored.
+    // A count with no number at its start cannot be stored: such a line is refused on its row,
+    // the lines around it are stored; a count followed by its unit is read as the count.
     f.newGrid(u"SD-YG-3"_s, {
         {u"窗框"_s, u"GR-60"_s, u""_s, u"6"_s, u"10"_s},
         {u"中梃"_s, u"GR-61"_s, u""_s, u"6"_s, u"abc"_s},
-        {u"压线"_s, u"GR-62"_s, u""_s, u"6"_s, u"1,2,3"_s},
+        {u"压线"_s, u"GR-62"_s, u""_s, u"6"_s, u"十二"_s},
         {u"角码"_s, u"GR-63"_s, u""_s, u"6"_s, u"4"_s, u"2件"_s},
         {u"扇料"_s, u"GR-64"_s, u""_s, u"6"_s, u"-2"_s, u"10.5"_s},
     });
@@ -268,23 +267,23 @@ void OrderSubmitTest::unreadableQuantityIsReportedOnItsLine()
 
     QVERIFY(f.submit());
     QCOMPARE(statusWhileOpen,
-             QStringList({u"<成功>"_s, u"<数量有误>"_s, u"<数量有误>"_s, u"<数量有误>"_s, u"<成功>"_s}));
+             QStringList({u"<成功>"_s, u"<数量有误>"_s, u"<数量有误>"_s, u"<成功>"_s, u"<成功>"_s}));
     QCOMPARE(coloursWhileOpen, QList<int>({OrderRowColor::Stored, OrderRowColor::Failed, OrderRowColor::Failed,
-                                           OrderRowColor::Failed, OrderRowColor::Stored}));
-    QCOMPARE(boxes.last(), u"录入结束！\r\n成功：2\r\n失败：3\r\n已存在：0"_s);
+                                           OrderRowColor::Stored, OrderRowColor::Stored}));
+    QCOMPARE(boxes.last(), u"录入结束！\r\n成功：3\r\n失败：2\r\n已存在：0"_s);
     QVERIFY(f.statusTexts.contains(u"正在录入:中梃...失败!"_s));
     QCOMPARE(f.db.scalar(u"SELECT GROUP_CONCAT(cItemId ORDER BY cNo) FROM House_TblOrderInfo"_s),
-             u"GR-60,GR-64"_s);
+             u"GR-60,GR-63,GR-64"_s);
     QCOMPARE(f.db.scalar(u"SELECT CONCAT(cItemNum,'/',cAttachNum) FROM House_TblOrderInfo WHERE cItemId='GR-64'"_s),
              u"-2/10"_s);
+    QCOMPARE(f.db.scalar(u"SELECT cAttachNum FROM House_TblOrderInfo WHERE cItemId='GR-63'"_s), u"2"_s);
     QVERIFY(!f.page->lines().storedLineNo(2).has_value());
 
     // Corrected, the refused lines go in on the next run; the stored ones are found.
     f.page->grid()->setText(2, OrderColumn::ItemNum, u"5"_s);
     f.page->grid()->setText(3, OrderColumn::ItemNum, u"123"_s);
-    f.page->grid()->setText(4, OrderColumn::AttachNum, u"2"_s);
     QVERIFY(f.submit());
-    QCOMPARE(boxes.last(), u"录入结束！\r\n成功：3\r\n失败：0\r\n已存在：2"_s);
+    QCOMPARE(boxes.last(), u"录入结束！\r\n成功：2\r\n失败：0\r\n已存在：3"_s);
     QCOMPARE(f.lineCount(), 5);
 }
 
