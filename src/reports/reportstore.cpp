@@ -177,8 +177,8 @@ struct LineColumns
     }
 };
 
-/// Lines read from one result, their texts in a table of their own, with the ids of the
-/// distinct suppliers and order numbers (what sorts them).
+/// Lines read from one result or several, their texts in a table of their own, with the ids of
+/// the distinct suppliers and order numbers (what sorts them).
 struct ReadLines
 {
     std::vector<std::vector<OpenLine>> pieces; ///< the lines of each result read, as read
@@ -203,7 +203,8 @@ public:
     void read(ResultSet &r)
     {
         const LineColumns c(r);
-        // Each result's lines apart: the sort puts them together, copying each line once.
+        // Each result's lines in a vector of their own, never moved again: the sort orders
+        // pointers to them.
         std::vector<OpenLine> &lines = m_out.pieces.emplace_back();
         lines.reserve(size_t(r.RowCount()));
         for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow()) {
