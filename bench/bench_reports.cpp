@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include <QCoreApplication>
 #include <QDate>
 
 #include "benchsupport.h"
 #include "db/dbsession.h"
+#include "reports/openlinesrows.h"
 #include "reports/reportstore.h"
 
 using namespace Qt::StringLiterals;
@@ -80,6 +82,23 @@ bool ensureData(DbSession &admin, const BenchServer &server, DbSession &db, bool
     return seed(db);
 }
 
+/// The bare fetch of the statements the lines still to arrive are read by: the last order's
+/// row number, the open lines piece by piece, the over-arrived lines.
+void fetchOpenLines(BareClient &bare, DbSession &db, const OpenLinesFilter &filter)
+{
+    qint64 lastRow = 0;
+    if (mysql_real_query(bare.handle(), "SELECT MAX(cNo) FROM House_TblOrderId;", 38) == 0) {
+        if (MYSQL_RES *result = mysql_store_result(bare.handle())) {
+            if (MYSQL_ROW row = mysql_fetch_row(result); row && row[0])
+                lastRow = std::atoll(row[0]);
+            mysql_free_result(result);
+        }
+    }
+    for (const QString &piece : ReportSql::OpenLinePieces(db, filter, lastRow))
+        bare.fetch(piece);
+    bare.fetch(ReportSql::OrderLines(db, filter, false));
+}
+
 void report(const char *what, double program, double bare)
 {
     std::printf("%-44s %9.1f ms   bare fetch of its statements %9.1f ms   ratio %5.2f\n", what, program, bare,
@@ -120,6 +139,7 @@ int main(int argc, char **argv)
         const OpenLinesFilter all;
         OpenLinesReport shown;
         const auto m = MediansInTurns(runs, {[&] { shown = RunOpenLinesReport(db, all, today); },
+                                             [&] { fetchOpenLines(bare, db, all); },
                                              [&] {
                                                  bare.fetch(ReportSql::OrderLines(db, all, true));
                                                  bare.fetch(ReportSql::OrderLines(db, all, false));
@@ -127,14 +147,21 @@ int main(int argc, char **argv)
         std::printf("%lld lines still to arrive from %zu suppliers, %zu over-arrived\n",
                     shown.grandTotal.lines, shown.groups.size(), shown.overArrived.size());
         report("lines still to arrive, grouped and summed", m[0], m[1]);
+        std::printf("%-44s %9.1f ms   (the open lines in one statement, bare)\n", "", m[2]);
+        // What the page's worker does: the report, then the rows of both lists.
+        OpenLinesRows rows;
+        const auto w = MediansInTurns(runs, {[&] {
+                                                 shown = RunOpenLinesReport(db, all, today);
+                                                 rows = MakeOpenLinesRows(shown);
+                                             },
+                                             [&] { fetchOpenLines(bare, db, all); }});
+        std::printf("%zu rows shown\n", rows.open.size());
+        report("  and the rows the two lists show", w[0], w[1]);
         OpenLinesFilter old;
         old.supplier = u"坚美"_s;
         old.olderThanDays = 365;
         const auto f = MediansInTurns(runs, {[&] { shown = RunOpenLinesReport(db, old, today); },
-                                             [&] {
-                                                 bare.fetch(ReportSql::OrderLines(db, old, true));
-                                                 bare.fetch(ReportSql::OrderLines(db, old, false));
-                                             }});
+                                             [&] { fetchOpenLines(bare, db, old); }});
         std::printf("%lld lines of 坚美 older than a year\n", shown.grandTotal.lines);
         report("the same, one supplier, older than a year", f[0], f[1]);
     }

@@ -247,7 +247,7 @@ void HistoryPage::startReport()
     const HistoryFilter f = filter();
     auto edits = std::make_shared<EditHistoryReport>();
     auto deletes = std::make_shared<DeleteHistoryReport>();
-    auto summaries = std::make_shared<QStringList>();
+    auto editRows = std::make_shared<std::vector<ReportRow>>();
     DbSession *db = m_context.db;
     m_run->setEnabled(false);
     ShowProgressBox(m_context.mainWindow, u"正在查询修改记录..."_s);
@@ -257,17 +257,22 @@ void HistoryPage::startReport()
             progress(u"已读取 %1 条修改记录，正在查询删除记录..."_s.arg(edits->rows.size()));
             if (edits->status.ok)
                 *deletes = RunDeleteHistoryReport(*db, f);
-            // Every record's text is compared here, off the window's thread.
-            summaries->reserve(qsizetype(edits->rows.size()));
-            for (const EditRecordRow &r : edits->rows)
-                summaries->append(CompareEditHistory(r.text()).summary());
+            // Every record's text is compared and its row made here, off the window's thread.
+            editRows->reserve(edits->rows.size());
+            for (const EditRecordRow &r : edits->rows) {
+                const QString summary = CompareEditHistory(r.text()).summary();
+                ReportRowTexts texts;
+                texts.reserve(4, r.cell(0).size() + r.cell(1).size() + r.cell(2).size() + summary.size());
+                texts.appendUtf8(r.cell(0)).appendUtf8(r.cell(1)).appendUtf8(r.cell(2)).append(summary);
+                editRows->push_back({std::move(texts), -1});
+            }
         },
-        [this, edits, deletes, summaries, f] {
-            showReport(std::move(*edits), std::move(*deletes), *summaries, f);
+        [this, edits, deletes, editRows, f] {
+            showReport(std::move(*edits), std::move(*deletes), std::move(*editRows), f);
         });
 }
 
-void HistoryPage::showReport(EditHistoryReport &&edits, DeleteHistoryReport &&deletes, const QStringList &summaries,
+void HistoryPage::showReport(EditHistoryReport &&edits, DeleteHistoryReport &&deletes, std::vector<ReportRow> &&editRows,
                              const HistoryFilter &f)
 {
     m_run->setEnabled(true);
@@ -280,14 +285,8 @@ void HistoryPage::showReport(EditHistoryReport &&edits, DeleteHistoryReport &&de
     }
     m_shownFilters = f.describe();
     m_rows = std::move(edits.rows);
-    std::vector<ReportRow> rows;
-    rows.reserve(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        const EditRecordRow &r = m_rows[i];
-        rows.push_back({{r.orderNumber, r.editedAt, r.editedBy, summaries.value(qsizetype(i))}, -1});
-    }
     // The list keeps the rows' order until a header is clicked: the row index is the record's.
-    m_edits->setRows(std::move(rows));
+    m_edits->setRows(std::move(editRows));
     std::vector<ReportRow> deleted;
     for (const DeleteHistoryRow &d : deletes.rows)
         deleted.push_back({{d.OrderId, d.ProjectName, d.ProductName, d.Manufactor, d.MakePeople, d.DateMake,
@@ -317,8 +316,11 @@ void HistoryPage::showChange(int row)
     if (row >= 0 && row < m_edits->rowCount()) {
         const QString number = m_edits->text(row, EditNumber), at = m_edits->text(row, EditTime),
                       by = m_edits->text(row, EditBy);
+        const auto same = [](QByteArrayView bytes, const QString &text) {
+            return QAnyStringView::equal(QUtf8StringView(bytes), text);
+        };
         for (const EditRecordRow &r : m_rows)
-            if (r.orderNumber == number && r.editedAt == at && r.editedBy == by) {
+            if (same(r.cell(0), number) && same(r.cell(1), at) && same(r.cell(2), by)) {
                 record = &r;
                 break;
             }
@@ -336,14 +338,14 @@ void HistoryPage::showChange(int row)
         m_raw->setPlainText(text);
         m_detail->setCurrentIndex(1);
         m_changeLine->setText(u"订单 %1 于 %2 由 %3 修改：这条记录不是按行记下的，下面按原文显示。"_s.arg(
-            record->orderNumber, record->editedAt, record->editedBy));
+            record->orderNumber(), record->editedAt(), record->editedBy()));
         return;
     }
     fillLineTable(m_before, comparison.before, comparison.changedBefore, comparison.after, false);
     fillLineTable(m_after, comparison.after, comparison.changedAfter, comparison.before, true);
     m_detail->setCurrentIndex(0);
     m_changeLine->setText(u"订单 %1 于 %2 由 %3 修改：%4（改动处标红，新增的行标绿）"_s.arg(
-        record->orderNumber, record->editedAt, record->editedBy, comparison.summary()));
+        record->orderNumber(), record->editedAt(), record->editedBy(), comparison.summary()));
 }
 
 ReportList *HistoryPage::currentList() const

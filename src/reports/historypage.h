@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "reports/reportstore.h"
+#include "ui/reportdata.h"
 
 struct AppContext;
 class QCheckBox;
@@ -58,7 +59,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void showReport(EditHistoryReport &&edits, DeleteHistoryReport &&deletes, const QStringList &summaries,
+    void showReport(EditHistoryReport &&edits, DeleteHistoryReport &&deletes, std::vector<ReportRow> &&editRows,
                     const HistoryFilter &filter);
     ReportList *currentList() const;
     QString currentTitle() const;

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "base/texthelpers.h"
+#include "reports/openlinesrows.h"
 #include "reports/reportcontrols.h"
 #include "reports/reportrunner.h"
 #include "ui/appcontext.h"
@@ -47,35 +48,6 @@ QList<ReportColumn> overColumns()
             {u"加订数量"_s, 70, SortKind::Integer},  {u"已到数量"_s, 70, SortKind::Integer},
             {u"多到数量"_s, 70, SortKind::Integer},  {u"订货日期"_s, 90, SortKind::DateTime},
             {u"订单状态"_s, 70, SortKind::Text}};
-}
-
-QString daysText(int days)
-{
-    return days < 0 ? QString() : QString::number(days);
-}
-
-ReportRow lineRow(const OpenLine &l)
-{
-    return {{l.supplier, l.orderNumber, l.project, l.itemName, l.itemCode, QString::number(l.ordered),
-             QString::number(l.extra), QString::number(l.arrived), QString::number(l.toArrive()),
-             l.hasWeight() ? FormatNumber(l.weightToArrive()) : QString(), l.orderDate, daysText(l.days)},
-            -1};
-}
-
-ReportRow totalRow(const QString &first, const QString &second, const OpenLinesTotals &t)
-{
-    return {{first, second, QString(), u"共 %1 行"_s.arg(t.lines), QString(), QString::number(t.ordered),
-             QString::number(t.extra), QString::number(t.arrived), QString::number(t.toArrive),
-             FormatNumber(t.weight), QString(), QString()},
-            -1};
-}
-
-ReportRow overRow(const OpenLine &l)
-{
-    return {{l.supplier, l.orderNumber, l.project, l.itemName, l.itemCode, QString::number(l.ordered),
-             QString::number(l.extra), QString::number(l.arrived), QString::number(-l.toArrive()), l.orderDate,
-             CodeText(OrderStatusTexts, l.status)},
-            -1};
 }
 
 /// Paints the subtotal and total rows bold on a light band.
@@ -263,55 +235,50 @@ void OpenLinesPage::startReport()
     }
     const OpenLinesFilter f = filter();
     const QDate today = m_context.clock().date();
-    auto report = std::make_shared<OpenLinesReport>();
+    auto status = std::make_shared<ReportStatus>();
+    auto rows = std::make_shared<OpenLinesRows>();
     DbSession *db = m_context.db;
     m_run->setEnabled(false);
     ShowProgressBox(m_context.mainWindow, u"正在统计未到货明细..."_s);
-    m_runner->run([=](const auto &progress) { *report = RunOpenLinesReport(*db, f, today, progress); },
-                  [this, report, f] {
-                      m_shownFilters = f.describe();
-                      showReport(std::move(*report));
-                  });
+    m_runner->run(
+        [=](const auto &progress) {
+            // The rows are made and the lines freed here, off the window's thread.
+            OpenLinesReport report = RunOpenLinesReport(*db, f, today, progress);
+            if (report.status.ok)
+                *rows = MakeOpenLinesRows(report);
+            *status = std::move(report.status);
+        },
+        [this, status, rows, f] {
+            m_shownFilters = f.describe();
+            showReport(*status, std::move(*rows));
+        });
 }
 
-void OpenLinesPage::showReport(OpenLinesReport &&report)
+void OpenLinesPage::showReport(const ReportStatus &status, OpenLinesRows &&rows)
 {
     m_run->setEnabled(true);
     HideProgressBox(m_context.mainWindow);
-    if (!report.status.ok) {
-        ShowMessageBox(m_context.mainWindow, u"统计失败！\r\n"_s + report.status.error, MsgStyle::ExclamationOk);
+    if (!status.ok) {
+        ShowMessageBox(m_context.mainWindow, u"统计失败！\r\n"_s + status.error, MsgStyle::ExclamationOk);
         emit reportShown();
         return;
     }
-    std::vector<ReportRow> rows;
-    m_totalRows.clear();
-    for (const SupplierGroup &g : report.groups) {
-        for (const OpenLine &l : g.lines)
-            rows.push_back(lineRow(l));
-        m_totalRows.insert(int(rows.size()));
-        rows.push_back(totalRow(g.supplier, u"小计"_s, g.totals));
-    }
-    if (!report.groups.empty()) {
-        m_totalRows.insert(int(rows.size()));
-        rows.push_back(totalRow(u"合计"_s, QString(), report.grandTotal));
-    }
-    m_open->setRows(std::move(rows));
-    std::vector<ReportRow> over;
-    for (const OpenLine &l : report.overArrived)
-        over.push_back(overRow(l));
-    m_over->setRows(std::move(over));
-    m_overTitle->setText(u"多到货明细（已到数量超过订货数量与加订数量之和，请核对登记）：%1 行"_s.arg(report.overArrived.size()));
+    m_totalRows = std::move(rows.totalRows);
+    m_open->setRows(std::move(rows.open));
+    const size_t overCount = rows.over.size();
+    m_over->setRows(std::move(rows.over));
+    m_overTitle->setText(u"多到货明细（已到数量超过订货数量与加订数量之和，请核对登记）：%1 行"_s.arg(overCount));
 
-    if (report.status.databaseEmpty)
+    if (status.databaseEmpty)
         m_state->setText(u"数据库中还没有任何订单明细，暂时没有可统计的内容。"_s);
-    else if (report.groups.empty())
+    else if (rows.suppliers == 0)
         m_state->setText(u"没有符合条件的未到货明细。条件："_s + m_shownFilters);
     else
         m_state->setText(u"%1 家厂家，%2 行未到货，未到数量合计 %3，未到重量合计 %4。条件：%5"_s
-                             .arg(report.groups.size())
-                             .arg(report.grandTotal.lines)
-                             .arg(report.grandTotal.toArrive)
-                             .arg(FormatNumber(report.grandTotal.weight), m_shownFilters));
+                             .arg(rows.suppliers)
+                             .arg(rows.grandTotal.lines)
+                             .arg(rows.grandTotal.toArrive)
+                             .arg(FormatNumber(rows.grandTotal.weight), m_shownFilters));
     emit reportShown();
 }
 

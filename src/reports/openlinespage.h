@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class ReportList;
+struct OpenLinesRows;
 class ReportRunner;
 
 /// "未到货明细": the lines still to arrive, grouped by supplier with a subtotal each and a grand
@@ -57,7 +58,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void showReport(OpenLinesReport &&report);
+    void showReport(const ReportStatus &status, OpenLinesRows &&rows);
     void openLineOrder(const ReportList *list, int row);
 
     AppContext &m_context;

@@ -1,6 +1,10 @@
 #include "reportstore.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -27,20 +31,24 @@ std::string_view view(QByteArrayView bytes)
     return {bytes.data(), size_t(bytes.size())};
 }
 
-/// One shared text per distinct cell while a result is read: report columns repeat a few
-/// suppliers, projects, item names, dates and order numbers over many rows, so each distinct
-/// text is decoded and allocated once and the rows share it. The keys point into the result,
-/// so a pool lives no longer than the result it reads.
+/// One text per distinct cell while a result is read: report columns repeat a few suppliers,
+/// projects, item names, dates and order numbers over many rows, so each distinct text is
+/// decoded and allocated once, into a table of texts the rows point into by index. The keys
+/// point into the result, so a pool lives no longer than the result it reads.
 class TextPool
 {
 public:
     struct Entry
     {
-        QString text;
-        int id = 0;        ///< distinct texts count from 0 in the order first met
+        TextId id = 0;
         QDate date;        ///< the text read as an order date, once asked for
         bool dateRead = false;
     };
+
+    explicit TextPool(std::vector<QString> &texts)
+        : m_texts(texts)
+    {
+    }
 
     Entry &entry(QByteArrayView bytes)
     {
@@ -49,31 +57,33 @@ public:
             return *m_last;
         const auto [it, added] = m_entries.try_emplace(view(bytes));
         if (added) {
-            it->second.text = QString::fromUtf8(bytes);
-            it->second.id = int(m_texts.size());
-            m_texts.push_back(&it->second.text);
+            it->second.id = TextId(m_texts.size());
+            m_texts.push_back(QString::fromUtf8(bytes));
+            m_ids.push_back(it->second.id);
         }
         m_lastKey = it->first;
         m_last = &it->second;
         return it->second;
     }
-    /// The distinct texts by id.
-    const std::vector<const QString *> &texts() const { return m_texts; }
-    const QString &text(QByteArrayView bytes) { return entry(bytes).text; }
+    TextId id(QByteArrayView bytes) { return entry(bytes).id; }
+    QString text(QByteArrayView bytes) { return m_texts[size_t(entry(bytes).id)]; }
     /// The entry with its text read as an order date.
     Entry &dated(QByteArrayView bytes)
     {
         Entry &e = entry(bytes);
         if (!e.dateRead) {
-            e.date = ReadOrderDate(e.text);
+            e.date = ReadOrderDate(m_texts[size_t(e.id)]);
             e.dateRead = true;
         }
         return e;
     }
+    /// The distinct texts met, as ids in the order first met.
+    const std::vector<TextId> &ids() const { return m_ids; }
 
 private:
+    std::vector<QString> &m_texts;
     std::unordered_map<std::string_view, Entry> m_entries;
-    std::vector<const QString *> m_texts;
+    std::vector<TextId> m_ids;
     std::string_view m_lastKey;
     Entry *m_last = nullptr;
 };
@@ -167,155 +177,182 @@ struct LineColumns
     }
 };
 
-/// Lines with what sorts them: per line the ids of its supplier and order number among the
-/// distinct ones, with those texts by id.
-struct SortableLines
+/// Lines read from one result or several, their texts in a table of their own, with the ids of
+/// the distinct suppliers and order numbers (what sorts them).
+struct ReadLines
 {
-    std::vector<OpenLine> lines;
-    std::vector<std::pair<int, int>> ids; ///< supplier, order number
-    std::vector<QString> suppliers, orderNumbers;
+    std::vector<std::vector<OpenLine>> pieces; ///< the lines of each result read, as read
+    std::vector<const OpenLine *> lines;       ///< all of them in order, once sorted
+    std::vector<QString> texts{QString()};
+    std::vector<TextId> suppliers, orderNumbers;
 };
 
-/// Reads the lines of a result that pass the date filters.
-SortableLines readLines(ResultSet &r, const OpenLinesFilter &filter, const QDate &today)
+/// Reads lines from one result or several (the pieces of one list) into one ReadLines, the
+/// texts of all of them in one table. The pools' keys point into the results, so every result
+/// read stays alive until finish().
+class LineReader
 {
-    const LineColumns c(r);
-    TextPool dates, orders, names, codes, suppliers, projects;
-    SortableLines out;
-    out.lines.reserve(size_t(r.RowCount()));
-    out.ids.reserve(size_t(r.RowCount()));
-    for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow()) {
-        const TextPool::Entry &dateEntry = dates.dated(r.bytesAt(c.date));
-        const QDate &date = dateEntry.date;
-        if (!dateInRange(date, filter.from, filter.to))
-            continue;
-        const int days = date.isValid() ? int(date.daysTo(today)) : -1;
-        if (filter.olderThanDays > 0 && days < filter.olderThanDays)
-            continue;
-        const TextPool::Entry &order = orders.entry(r.bytesAt(c.order));
-        const TextPool::Entry &supplier = suppliers.entry(r.bytesAt(c.supplier));
-        OpenLine &line = out.lines.emplace_back();
-        line.lineNo = r.integerAt(c.no);
-        line.orderNumber = order.text;
-        line.itemName = names.text(r.bytesAt(c.name));
-        line.itemCode = codes.text(r.bytesAt(c.code));
-        line.size = r.numberAt(c.size);
-        line.ordered = r.integerAt(c.num);
-        line.extra = r.integerAt(c.attach);
-        line.arrived = r.integerAt(c.to);
-        line.weightPerMetre = r.numberAt(c.weight);
-        line.supplier = supplier.text;
-        line.project = projects.text(r.bytesAt(c.project));
-        line.kind = int(r.integerAt(c.kind));
-        line.status = int(r.integerAt(c.status));
-        line.orderDate = dateEntry.text;
-        line.days = days;
-        out.ids.emplace_back(supplier.id, order.id);
+public:
+    LineReader(const OpenLinesFilter &filter, const QDate &today)
+        : m_filter(filter)
+        , m_today(today)
+    {
     }
-    for (const QString *t : suppliers.texts())
-        out.suppliers.push_back(*t);
-    for (const QString *t : orders.texts())
-        out.orderNumbers.push_back(*t);
-    return out;
-}
 
-/// Ids of lines that came without them: equal texts share an id.
-SortableLines withIds(std::vector<OpenLine> lines)
-{
-    SortableLines out;
-    QHash<QString, int> supplierIds, orderIds;
-    const auto idOf = [](QHash<QString, int> &ids, std::vector<QString> &texts, const QString &text) {
-        auto it = ids.constFind(text);
-        if (it == ids.cend()) {
-            it = ids.insert(text, int(texts.size()));
-            texts.push_back(text);
+    /// Reads the lines of a result that pass the date filters.
+    void read(ResultSet &r)
+    {
+        const LineColumns c(r);
+        // Each result's lines in a vector of their own, never moved again: the sort orders
+        // pointers to them.
+        std::vector<OpenLine> &lines = m_out.pieces.emplace_back();
+        lines.reserve(size_t(r.RowCount()));
+        for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow()) {
+            const TextPool::Entry &dateEntry = m_dates.dated(r.bytesAt(c.date));
+            const QDate &date = dateEntry.date;
+            if (!dateInRange(date, m_filter.from, m_filter.to))
+                continue;
+            const int days = date.isValid() ? int(date.daysTo(m_today)) : -1;
+            if (m_filter.olderThanDays > 0 && days < m_filter.olderThanDays)
+                continue;
+            OpenLine &line = lines.emplace_back();
+            line.supplier = m_suppliers.id(r.bytesAt(c.supplier));
+            line.orderNumber = m_orders.id(r.bytesAt(c.order));
+            line.project = m_projects.id(r.bytesAt(c.project));
+            line.itemName = m_names.id(r.bytesAt(c.name));
+            line.itemCode = m_codes.id(r.bytesAt(c.code));
+            line.orderDate = dateEntry.id;
+            line.kind = int(r.integerAt(c.kind));
+            line.status = int(r.integerAt(c.status));
+            line.days = days;
+            line.lineNo = r.integerAt(c.no);
+            line.ordered = r.integerAt(c.num);
+            line.extra = r.integerAt(c.attach);
+            line.arrived = r.integerAt(c.to);
+            line.size = r.numberAt(c.size);
+            line.weightPerMetre = r.numberAt(c.weight);
         }
-        return *it;
-    };
-    out.ids.reserve(lines.size());
-    for (const OpenLine &l : lines)
-        out.ids.emplace_back(idOf(supplierIds, out.suppliers, l.supplier), idOf(orderIds, out.orderNumbers, l.orderNumber));
-    out.lines = std::move(lines);
-    return out;
+    }
+
+    /// The lines read, with the distinct suppliers and order numbers; the reader is spent.
+    ReadLines finish()
+    {
+        m_out.suppliers = m_suppliers.ids();
+        m_out.orderNumbers = m_orders.ids();
+        return std::move(m_out);
+    }
+
+private:
+    const OpenLinesFilter &m_filter;
+    const QDate m_today;
+    ReadLines m_out;
+    TextPool m_dates{m_out.texts}, m_orders{m_out.texts}, m_names{m_out.texts}, m_codes{m_out.texts},
+        m_suppliers{m_out.texts}, m_projects{m_out.texts};
+};
+
+ReadLines readLines(ResultSet &r, const OpenLinesFilter &filter, const QDate &today)
+{
+    LineReader reader(filter, today);
+    reader.read(r);
+    return reader.finish();
 }
 
-/// The rank of each text (by id) in the order `less` gives; equal texts share a rank.
-template <typename Less> std::vector<int> rankTexts(const std::vector<QString> &texts, Less less)
+/// The rank of each text of `ids` in the order `less` gives, indexed by text id (other ids get
+/// -1); equal texts share a rank.
+template <typename Less>
+std::vector<int> rankTexts(const std::vector<QString> &texts, std::vector<TextId> ids, Less less)
 {
-    std::vector<int> byRank(texts.size());
-    for (size_t i = 0; i < byRank.size(); ++i)
-        byRank[i] = int(i);
-    std::sort(byRank.begin(), byRank.end(), [&](int a, int b) { return less(texts[size_t(a)], texts[size_t(b)]); });
-    std::vector<int> rank(texts.size());
-    for (size_t i = 0, r = 0; i < byRank.size(); ++i) {
-        if (i > 0 && less(texts[size_t(byRank[i - 1])], texts[size_t(byRank[i])]))
+    std::sort(ids.begin(), ids.end(), [&](TextId a, TextId b) { return less(texts[size_t(a)], texts[size_t(b)]); });
+    std::vector<int> rank(texts.size(), -1);
+    for (size_t i = 0, r = 0; i < ids.size(); ++i) {
+        if (i > 0 && less(texts[size_t(ids[i - 1])], texts[size_t(ids[i])]))
             ++r;
-        rank[size_t(byRank[i])] = int(r);
+        rank[size_t(ids[i])] = int(r);
     }
     return rank;
 }
 
 /// Sorts lines by supplier in the order a Chinese reader expects (pinyin), then the oldest order
 /// first (dates that cannot be read last), then order number and line. The collator and the
-/// text comparison see each distinct supplier and order number once; the lines are sorted by
-/// integer keys, then put in place.
-void sortLines(SortableLines &in)
+/// text comparison see each distinct supplier and order number once; the orders are sorted by
+/// integer keys, then their lines are put in that order.
+void sortLines(ReadLines &in)
 {
-    std::vector<OpenLine> &lines = in.lines;
-    if (lines.size() < 2)
-        return;
+    size_t count = 0;
+    for (const std::vector<OpenLine> &piece : in.pieces)
+        count += piece.size();
     QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    const std::vector<int> supplierRank = rankTexts(in.suppliers, [&collator](const QString &a, const QString &b) {
+    const std::vector<int> supplierRank = rankTexts(in.texts, in.suppliers, [&collator](const QString &a, const QString &b) {
         const int c = collator.compare(a, b);
         return c != 0 ? c < 0 : a < b;
     });
-    const std::vector<int> orderRank = rankTexts(in.orderNumbers, [](const QString &a, const QString &b) { return a < b; });
+    const std::vector<int> orderRank =
+        rankTexts(in.texts, in.orderNumbers, [](const QString &a, const QString &b) { return a < b; });
 
-    struct Key
+    // Lines come order by order, each order's lines by line number, as the join reads them:
+    // then the orders are sorted, not every line (the supplier and the date are the order's).
+    struct Run
     {
         int supplier, days, order;
-        qint64 lineNo;
-        size_t index;
+        qint64 firstLine;
+        const OpenLine *first;
+        size_t count;
     };
-    std::vector<Key> keys;
-    keys.reserve(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i)
-        keys.push_back({supplierRank[size_t(in.ids[i].first)], lines[i].days, orderRank[size_t(in.ids[i].second)],
-                        lines[i].lineNo, i});
-    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+    const auto runOf = [&](const OpenLine &l) {
+        return Run{supplierRank[size_t(l.supplier)], l.days, orderRank[size_t(l.orderNumber)], l.lineNo, &l, 1};
+    };
+    std::vector<Run> runs;
+    for (const std::vector<OpenLine> &piece : in.pieces) {
+        for (size_t i = 0; i < piece.size(); ++i) {
+            const OpenLine &l = piece[i];
+            if (i > 0 && l.orderNumber == piece[i - 1].orderNumber && l.lineNo > piece[i - 1].lineNo)
+                ++runs.back().count;
+            else
+                runs.push_back(runOf(l));
+        }
+    }
+    const auto before = [](const Run &a, const Run &b) {
         if (a.supplier != b.supplier)
             return a.supplier < b.supplier;
         if (a.days != b.days)
             return a.days > b.days;
         if (a.order != b.order)
             return a.order < b.order;
-        return a.lineNo < b.lineNo;
-    });
-    // Puts the lines in place by following the permutation's cycles: swaps only, no second
-    // vector of lines (they are many and large).
-    std::vector<size_t> target(lines.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        target[keys[i].index] = i;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        while (target[i] != i) {
-            const size_t j = target[i];
-            std::swap(lines[i], lines[j]);
-            std::swap(target[i], target[j]);
-        }
+        return a.firstLine < b.firstLine;
+    };
+    std::sort(runs.begin(), runs.end(), before);
+    // An order met in more than one run (its lines apart or out of line order) needs its lines
+    // sorted one by one: every line becomes a run of its own.
+    bool apart = false;
+    for (size_t i = 1; i < runs.size() && !apart; ++i)
+        apart = runs[i].order == runs[i - 1].order;
+    if (apart) {
+        runs.clear();
+        runs.reserve(count);
+        for (const std::vector<OpenLine> &piece : in.pieces)
+            for (const OpenLine &l : piece)
+                runs.push_back(runOf(l));
+        std::sort(runs.begin(), runs.end(), before);
     }
+    // The lines stay where they were read; the order is kept as pointers to them.
+    in.lines.clear();
+    in.lines.reserve(count);
+    for (const Run &run : runs)
+        for (size_t i = 0; i < run.count; ++i)
+            in.lines.push_back(run.first + i);
 }
 
-/// Groups sorted lines: a run of lines of one supplier each.
-std::vector<SupplierGroup> groupSorted(const std::vector<OpenLine> &lines, OpenLinesTotals *grandTotal)
+/// Groups sorted lines: a run of lines of one supplier each (one pool gives one supplier one id).
+std::vector<SupplierGroup> groupSorted(const std::vector<const OpenLine *> &lines, OpenLinesTotals *grandTotal)
 {
     std::vector<SupplierGroup> groups;
     OpenLinesTotals all;
     size_t first = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const OpenLine &line = lines[i];
+        const OpenLine &line = *lines[i];
         if (groups.empty() || groups.back().supplier != line.supplier) {
             if (!groups.empty())
-                groups.back().lines = std::span<const OpenLine>(lines.data() + first, i - first);
+                groups.back().lines = std::span<const OpenLine *const>(lines.data() + first, i - first);
             groups.push_back(SupplierGroup{line.supplier, {}, {}});
             first = i;
         }
@@ -323,10 +360,27 @@ std::vector<SupplierGroup> groupSorted(const std::vector<OpenLine> &lines, OpenL
         all.add(line);
     }
     if (!groups.empty())
-        groups.back().lines = std::span<const OpenLine>(lines.data() + first, lines.size() - first);
+        groups.back().lines = std::span<const OpenLine *const>(lines.data() + first, lines.size() - first);
     if (grandTotal)
         *grandTotal = all;
     return groups;
+}
+
+QString orderLines(const DbSession &db, const OpenLinesFilter &filter, bool open, const QString &piece)
+{
+    // An order counts as deleted from cDeleteStatus 1 on; 已终止 (2) and 已作废 (3) expect nothing
+    // more, so their open lines are not waited for (an over-arrived line is a mistake whatever the
+    // order's state). The per-order sums pass on only the orders with such a line, so the lines
+    // of orders that arrived in full are never read.
+    const QString condition = open ? u" AND s.cOpenLines>0 AND o.cOrderStatus NOT IN (2,3)"
+                                     u" AND i.cItemNum+i.cAttachNum-i.cToNum>0"_s
+                                   : u" AND s.cOverLines>0 AND i.cToNum>i.cItemNum+i.cAttachNum"_s;
+    return u"SELECT i.cNo,i.cOrderId,i.cItemName,i.cItemId,i.cSize,i.cItemNum,i.cAttachNum,i.cToNum,i.cWeight,"
+           u"o.cManufactor,o.cProjectName,o.cClass,o.cOrderStatus,o.cDateReg "
+           u"FROM House_TblOrderOpen s JOIN House_TblOrderId o ON o.cOrderId=s.cOrderId "
+           u"JOIN House_TblOrderInfo i ON i.cOrderId=o.cOrderId "
+           u"WHERE o.cDeleteStatus<=0"_s
+        + condition + piece + lineFilterSql(db, filter) + u";"_s;
 }
 
 } // namespace
@@ -404,31 +458,34 @@ void OpenLinesTotals::add(const OpenLine &line)
     weight += line.weightToArrive();
 }
 
-std::vector<SupplierGroup> GroupBySupplier(std::vector<OpenLine> &lines, OpenLinesTotals *grandTotal)
-{
-    SortableLines sortable = withIds(std::move(lines));
-    sortLines(sortable);
-    lines = std::move(sortable.lines);
-    return groupSorted(lines, grandTotal);
-}
-
 namespace ReportSql {
 
 QString OrderLines(const DbSession &db, const OpenLinesFilter &filter, bool open)
 {
-    // An order counts as deleted from cDeleteStatus 1 on; 已终止 (2) and 已作废 (3) expect nothing
-    // more, so their open lines are not waited for (an over-arrived line is a mistake whatever the
-    // order's state). The per-order sums pass on only the orders with such a line, so the lines
-    // of orders that arrived in full are never read.
-    const QString condition = open ? u" AND s.cOpenLines>0 AND o.cOrderStatus NOT IN (2,3)"
-                                     u" AND i.cItemNum+i.cAttachNum-i.cToNum>0"_s
-                                   : u" AND s.cOverLines>0 AND i.cToNum>i.cItemNum+i.cAttachNum"_s;
-    return u"SELECT i.cNo,i.cOrderId,i.cItemName,i.cItemId,i.cSize,i.cItemNum,i.cAttachNum,i.cToNum,i.cWeight,"
-           u"o.cManufactor,o.cProjectName,o.cClass,o.cOrderStatus,o.cDateReg "
-           u"FROM House_TblOrderOpen s JOIN House_TblOrderId o ON o.cOrderId=s.cOrderId "
-           u"JOIN House_TblOrderInfo i ON i.cOrderId=o.cOrderId "
-           u"WHERE o.cDeleteStatus<=0"_s
-        + condition + lineFilterSql(db, filter) + u";"_s;
+    return orderLines(db, filter, open, QString());
+}
+
+QString LastOrderRow()
+{
+    return u"SELECT MAX(cNo) FROM House_TblOrderId;"_s;
+}
+
+QStringList OpenLinePieces(const DbSession &db, const OpenLinesFilter &filter, qint64 lastOrderRow)
+{
+    const qint64 pieces = std::clamp<qint64>(lastOrderRow / 10000, 1, 16);
+    if (pieces == 1)
+        return {OrderLines(db, filter, true)};
+    const qint64 width = lastOrderRow / pieces + 1;
+    QStringList out;
+    for (qint64 k = 0; k < pieces; ++k) {
+        QString piece;
+        if (k > 0)
+            piece += u" AND o.cNo>%1"_s.arg(k * width);
+        if (k < pieces - 1)
+            piece += u" AND o.cNo<=%1"_s.arg((k + 1) * width);
+        out << orderLines(db, filter, true, piece);
+    }
+    return out;
 }
 
 QString EditHistory(const DbSession &db, const HistoryFilter &filter)
@@ -457,36 +514,103 @@ OpenLinesReport RunOpenLinesReport(DbSession &db, const OpenLinesFilter &filter,
                                    const ReportProgress &progress)
 {
     OpenLinesReport out;
-    ResultSet open;
     if (progress)
         progress(u"正在读取未到货明细..."_s);
-    if (!db.Query(ReportSql::OrderLines(db, filter, true), &open)) {
+    ResultSet last;
+    if (!db.Query(ReportSql::LastOrderRow(), &last)) {
         fail(db, out.status);
         return out;
     }
-    if (progress)
-        progress(u"已读取 %1 行未到货明细，正在分组并读取多到货明细..."_s.arg(open.RowCount()));
-    // The open lines are read, sorted and grouped on a second thread while the server looks for
-    // the over-arrived ones: a stored result is client memory, read without the connection.
-    std::thread grouping([&out, &open, &filter, &today] {
-        SortableLines lines = readLines(open, filter, today);
-        open.Free();
+    // The open lines are read in pieces of orders: each piece is read on a second thread while
+    // the server looks for the next (a stored result is client memory, read without the
+    // connection), and that thread sorts and groups them once the last has come.
+    struct Pieces
+    {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::deque<ResultSet *> waiting;
+        bool done = false;
+    } pieces;
+    std::vector<std::unique_ptr<ResultSet>> results; // what the pools point into, freed at the end
+    std::thread grouping([&out, &pieces, &filter, &today] {
+        LineReader reader(filter, today);
+        for (;;) {
+            ResultSet *result = nullptr;
+            {
+                std::unique_lock lock(pieces.mutex);
+                pieces.ready.wait(lock, [&pieces] { return !pieces.waiting.empty() || pieces.done; });
+                if (pieces.waiting.empty())
+                    break;
+                result = pieces.waiting.front();
+                pieces.waiting.pop_front();
+            }
+            reader.read(*result);
+        }
+        ReadLines lines = reader.finish();
         sortLines(lines);
         out.lines = std::move(lines.lines);
+        out.storage = std::move(lines.pieces);
+        out.texts = std::move(lines.texts);
         out.groups = groupSorted(out.lines, &out.grandTotal);
     });
+    // Once the last piece has come the thread sorts and groups while the server looks for the
+    // over-arrived lines.
+    const auto lastPiece = [&pieces] {
+        {
+            std::lock_guard lock(pieces.mutex);
+            pieces.done = true;
+        }
+        pieces.ready.notify_one();
+    };
+    const auto endPieces = [&lastPiece, &grouping] {
+        lastPiece();
+        grouping.join();
+    };
+    quint64 rowsRead = 0;
+    for (const QString &statement : ReportSql::OpenLinePieces(db, filter, last.integerAt(0))) {
+        auto result = std::make_unique<ResultSet>();
+        if (!db.Query(statement, result.get())) {
+            endPieces();
+            fail(db, out.status);
+            return out;
+        }
+        rowsRead += result->RowCount();
+        {
+            std::lock_guard lock(pieces.mutex);
+            pieces.waiting.push_back(result.get());
+        }
+        pieces.ready.notify_one();
+        results.push_back(std::move(result));
+        if (progress)
+            progress(u"已读取 %1 行未到货明细..."_s.arg(rowsRead));
+    }
+    if (progress)
+        progress(u"已读取 %1 行未到货明细，正在分组并读取多到货明细..."_s.arg(rowsRead));
+    lastPiece();
     ResultSet over;
     const bool overRead = db.Query(ReportSql::OrderLines(db, filter, false), &over);
+    ReadLines overLines;
     if (overRead) {
-        SortableLines lines = readLines(over, filter, today);
-        sortLines(lines);
-        out.overArrived = std::move(lines.lines);
+        overLines = readLines(over, filter, today);
+        over.Free();
+        sortLines(overLines);
     }
-    grouping.join();
+    endPieces();
+    results.clear();
     if (!overRead) {
         fail(db, out.status);
         return out;
     }
+    // The over-arrived lines' texts follow the open lines' in the one table.
+    const TextId base = TextId(out.texts.size());
+    out.texts.insert(out.texts.end(), std::make_move_iterator(overLines.texts.begin()),
+                     std::make_move_iterator(overLines.texts.end()));
+    out.overArrived.reserve(overLines.lines.size());
+    for (const OpenLine *l : overLines.lines)
+        out.overArrived.push_back(*l);
+    for (OpenLine &l : out.overArrived)
+        for (TextId *id : {&l.supplier, &l.orderNumber, &l.project, &l.itemName, &l.itemCode, &l.orderDate})
+            *id += base;
     out.status.ok = true;
     if (out.groups.empty() && out.overArrived.empty())
         out.status.databaseEmpty = tableIsEmpty(db, u"House_TblOrderInfo"_s);
@@ -505,10 +629,8 @@ EditHistoryReport RunEditHistoryReport(DbSession &db, const HistoryFilter &filte
               at = r.columnIndexOf(u"cDateEdit"_s), by = r.columnIndexOf(u"cEditRole"_s),
               text = r.columnIndexOf(u"cEditText"_s);
     out.rows.reserve(size_t(r.RowCount()));
-    TextPool orders, accounts;
     for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow())
-        out.rows.push_back({r.integerAt(no), orders.text(r.bytesAt(order)), utf8(r, at), accounts.text(r.bytesAt(by)),
-                            r.bytesAt(text).toByteArray()});
+        out.rows.emplace_back(r.integerAt(no), r.bytesAt(order), r.bytesAt(at), r.bytesAt(by), r.bytesAt(text));
     out.status.ok = true;
     if (out.rows.empty())
         out.status.databaseEmpty = tableIsEmpty(db, u"House_TblEditOrderHistory"_s);
@@ -528,6 +650,27 @@ DeleteHistoryReport RunDeleteHistoryReport(DbSession &db, const HistoryFilter &f
     if (out.rows.empty())
         out.status.databaseEmpty = tableIsEmpty(db, u"House_TblDeleteHistory"_s);
     return out;
+}
+
+EditRecordRow::EditRecordRow(qint64 id, QByteArrayView orderNumber, QByteArrayView editedAt, QByteArrayView editedBy,
+                             QByteArrayView text)
+    : id(id)
+{
+    // One allocation for the four cells.
+    m_cells.reserve(orderNumber.size() + editedAt.size() + editedBy.size() + text.size());
+    int cell = 0;
+    for (const QByteArrayView bytes : {orderNumber, editedAt, editedBy}) {
+        m_cells.append(bytes);
+        m_ends[size_t(cell++)] = int(m_cells.size());
+    }
+    m_cells.append(text);
+}
+
+QByteArrayView EditRecordRow::cell(int index) const
+{
+    const int start = index == 0 ? 0 : m_ends[size_t(index - 1)];
+    const int end = index < 3 ? m_ends[size_t(index)] : int(m_cells.size());
+    return QByteArrayView(m_cells).sliced(start, end - start);
 }
 
 int GlanceReport::monthIndex(const QDate &date) const
@@ -587,7 +730,8 @@ GlanceReport RunGlanceReport(DbSession &db, const QDate &today, const ReportProg
               kind = r.columnIndexOf(u"cClass"_s), status = r.columnIndexOf(u"cOrderStatus"_s),
               review = r.columnIndexOf(u"cNew"_s), open = r.columnIndexOf(u"cOpen"_s);
     out.orders.reserve(size_t(r.RowCount()));
-    TextPool pool;
+    std::vector<QString> texts;
+    TextPool pool(texts);
     QHash<QString, qint64> perSupplier;
     for (quint64 i = 0, n = r.RowCount(); i < n; ++i, r.NextRow()) {
         GlanceOrder o;
@@ -595,7 +739,7 @@ GlanceReport RunGlanceReport(DbSession &db, const QDate &today, const ReportProg
         o.orderNumber = utf8(r, order);
         o.project = pool.text(r.bytesAt(project));
         o.supplier = pool.text(r.bytesAt(supplier));
-        o.orderDate = dateEntry.text;
+        o.orderDate = texts[size_t(dateEntry.id)];
         o.kind = int(r.integerAt(kind));
         o.status = int(r.integerAt(status));
         o.review = int(r.integerAt(review));

@@ -46,16 +46,20 @@ struct OpenLinesFilter
     QString describe() const;
 };
 
-/// One order line with what is still to arrive.
+/// Where a row keeps a text: the index of the text in its report's table of distinct texts
+/// (report columns repeat a few suppliers, projects, item names and dates over many rows).
+using TextId = int;
+
+/// One order line with what is still to arrive; its texts are in the report's `texts`.
 struct OpenLine
 {
-    QString supplier, orderNumber, project, itemName, itemCode, orderDate;
-    qint64 lineNo = 0;
+    TextId supplier = 0, orderNumber = 0, project = 0, itemName = 0, itemCode = 0, orderDate = 0;
     int kind = 0;
     int status = 0;
+    int days = -1; ///< days since the order date; -1 when the date cannot be read
+    qint64 lineNo = 0;
     qint64 ordered = 0, extra = 0, arrived = 0;
     double size = 0, weightPerMetre = 0;
-    int days = -1; ///< days since the order date; -1 when the date cannot be read
 
     qint64 total() const { return ordered + extra; }
     qint64 toArrive() const { return total() - arrived; }
@@ -74,11 +78,11 @@ struct OpenLinesTotals
 };
 
 /// Lines of one supplier, the oldest order first, with their subtotal. The lines are a run of
-/// the vector that GroupBySupplier sorted (OpenLinesReport::lines), which owns them.
+/// the report's sorted `lines`.
 struct SupplierGroup
 {
-    QString supplier;
-    std::span<const OpenLine> lines;
+    TextId supplier = 0;
+    std::span<const OpenLine *const> lines;
     OpenLinesTotals totals;
 };
 
@@ -90,7 +94,8 @@ struct ReportStatus
     bool databaseEmpty = false; ///< the tables read hold no row at all (said on the page)
 };
 
-/// Moved, never copied: the groups point into `lines`, whose storage moves with it.
+/// Moved, never copied: the groups point into `lines` and `lines` into `storage`, whose heap
+/// memory moves with them.
 struct OpenLinesReport
 {
     OpenLinesReport() = default;
@@ -100,23 +105,26 @@ struct OpenLinesReport
     OpenLinesReport &operator=(const OpenLinesReport &) = delete;
 
     ReportStatus status;
-    std::vector<OpenLine> lines;       ///< every line still to arrive, in the groups' order
+    /// Every line still to arrive, in the groups' order; the lines are kept in `storage` as read.
+    std::vector<const OpenLine *> lines;
+    std::vector<std::vector<OpenLine>> storage;
     std::vector<SupplierGroup> groups; ///< suppliers in pinyin order, each a run of `lines`
     OpenLinesTotals grandTotal;
     std::vector<OpenLine> overArrived; ///< arrived above ordered + extra, in the same order
+    /// The texts of both lists' lines, each distinct text once per list; texts[0] is empty.
+    std::vector<QString> texts{QString()};
+
+    const QString &text(TextId id) const { return texts[size_t(id)]; }
 };
 
 /// Reports progress from the worker ("已读取 1200 行…"); may be empty.
 using ReportProgress = std::function<void(const QString &text)>;
 
-/// Sorts lines by supplier (in pinyin order), each supplier's with the oldest order first (then
-/// order number and line), and gives the groups of one supplier each with their sums; the groups
-/// point into `lines`. Lines are expected to be the ones still to arrive.
-std::vector<SupplierGroup> GroupBySupplier(std::vector<OpenLine> &lines, OpenLinesTotals *grandTotal);
-
 /// Every line of an order that is not deleted and neither 已终止 nor 已作废 with something still to
-/// arrive, grouped by supplier; and every line of a not-deleted order whose arrived quantity
-/// exceeds ordered + extra. `today` gives the days since each order date.
+/// arrive, grouped by supplier (suppliers in pinyin order, each one's lines with the oldest order
+/// first, then by order number and line); and every line of a not-deleted order whose arrived
+/// quantity exceeds ordered + extra, in the same order. `today` gives the days since each order
+/// date.
 OpenLinesReport RunOpenLinesReport(DbSession &db, const OpenLinesFilter &filter, const QDate &today,
                                    const ReportProgress &progress = {});
 
@@ -136,6 +144,12 @@ namespace ReportSql {
 /// header columns, in no particular order; the date filters are applied after reading (dates
 /// are typed text).
 QString OrderLines(const DbSession &db, const OpenLinesFilter &filter, bool open);
+/// The highest row number of the orders.
+QString LastOrderRow();
+/// The open lines' statement in pieces of orders by their row numbers (up to `lastOrderRow`,
+/// the last piece open-ended), so that a piece can be read while the server looks for the next;
+/// together they give the rows of OrderLines(db, filter, true).
+QStringList OpenLinePieces(const DbSession &db, const OpenLinesFilter &filter, qint64 lastOrderRow);
 QString EditHistory(const DbSession &db, const HistoryFilter &filter);
 QString DeleteHistory(const DbSession &db, const HistoryFilter &filter);
 /// Every order not deleted: number, date, kind, state, review state, project, supplier and the
@@ -144,17 +158,27 @@ QString DeleteHistory(const DbSession &db, const HistoryFilter &filter);
 QString OrdersAtAGlance();
 } // namespace ReportSql
 
-/// One row of House_TblEditOrderHistory as the history report lists it: the text kept as the
-/// server sent it, decoded only for the record looked at.
-struct EditRecordRow
+/// One row of House_TblEditOrderHistory as the history report lists it: its texts kept as the
+/// server sent them, in one block, decoded when they are shown or looked at.
+class EditRecordRow
 {
+public:
+    EditRecordRow() = default;
+    EditRecordRow(qint64 id, QByteArrayView orderNumber, QByteArrayView editedAt, QByteArrayView editedBy,
+                  QByteArrayView text);
+
     qint64 id = 0;
-    QString orderNumber, editedAt, editedBy;
-    QByteArray textUtf8; ///< the record's text as the server sent it; read when one is looked at
+    QString orderNumber() const { return QString::fromUtf8(cell(0)); }
+    QString editedAt() const { return QString::fromUtf8(cell(1)); }
+    QString editedBy() const { return QString::fromUtf8(cell(2)); }
+    QString text() const { return QString::fromUtf8(cell(3)); }
+    /// A cell's bytes: 0 order number, 1 time, 2 account, 3 the record's text.
+    QByteArrayView cell(int index) const;
 
-    QString text() const { return QString::fromUtf8(textUtf8); }
+private:
+    QByteArray m_cells;
+    std::array<int, 3> m_ends{}; ///< where the order number, the time and the account end
 };
-
 
 struct EditHistoryReport
 {

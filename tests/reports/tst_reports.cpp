@@ -169,8 +169,8 @@ QStringList openNumbers(const OpenLinesReport &report)
 {
     QStringList out;
     for (const SupplierGroup &g : report.groups)
-        for (const OpenLine &l : g.lines)
-            out << l.orderNumber + u"/"_s + l.itemName;
+        for (const OpenLine *l : g.lines)
+            out << report.text(l->orderNumber) + u"/"_s + report.text(l->itemName);
     return out;
 }
 
@@ -227,6 +227,7 @@ private slots:
     void historyTextsReadBack();
 
     void openLinesByHand();
+    void openLinesOfOrdersFarApart();
     void openLineFilters_data();
     void openLineFilters();
     void openLinesPageGroupsExportsAndOpens();
@@ -313,24 +314,46 @@ void TestReports::openLinesByHand()
     QCOMPARE(r.groups.size(), size_t(2));
     QCOMPARE(openNumbers(r), (QStringList{u"SD-B/执手"_s, u"SD-E/中梃"_s, u"SD-A/窗框"_s}));
     const SupplierGroup &jm = r.groups[1];
-    QCOMPARE(jm.supplier, u"坚美"_s);
+    QCOMPARE(r.text(jm.supplier), u"坚美"_s);
     QCOMPARE(jm.totals.lines, 2);
     QCOMPARE(jm.totals.ordered, 17);
     QCOMPARE(jm.totals.extra, 3);
     QCOMPARE(jm.totals.arrived, 4);
     QCOMPARE(jm.totals.toArrive, 16);
     QCOMPARE(jm.totals.weight, 160.0);
-    QCOMPARE(jm.lines[0].days, 325);
-    QCOMPARE(jm.lines[1].days, 35);
-    QCOMPARE(r.groups[0].lines[0].days, 3);
-    QVERIFY(!r.groups[0].lines[0].hasWeight()); // hardware: its 12.5 is a unit price
+    QCOMPARE(jm.lines[0]->days, 325);
+    QCOMPARE(jm.lines[1]->days, 35);
+    QCOMPARE(r.groups[0].lines[0]->days, 3);
+    QVERIFY(!r.groups[0].lines[0]->hasWeight()); // hardware: its 12.5 is a unit price
     QCOMPARE(r.grandTotal.toArrive, 31);
     QCOMPARE(r.grandTotal.lines, 3);
     QCOMPARE(r.grandTotal.weight, 160.0);
     QCOMPARE(r.overArrived.size(), size_t(1));
-    QCOMPARE(r.overArrived[0].orderNumber, u"SD-A"_s);
-    QCOMPARE(r.overArrived[0].itemName, u"压线"_s);
+    QCOMPARE(r.text(r.overArrived[0].orderNumber), u"SD-A"_s);
+    QCOMPARE(r.text(r.overArrived[0].itemName), u"压线"_s);
     QCOMPARE(r.overArrived[0].toArrive(), -4);
+}
+
+void TestReports::openLinesOfOrdersFarApart()
+{
+    // Orders far down the table are read in later pieces; each supplier's lines still come
+    // together, the oldest order first, and the over-arrived list is the same.
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    seedShop(db);
+    QVERIFY(db.exec(u"UPDATE House_TblOrderId SET cNo=25000 WHERE cOrderId='SD-E';"_s));
+    QVERIFY(db.exec(u"UPDATE House_TblOrderId SET cNo=47000 WHERE cOrderId='SD-B';"_s));
+    ResultSet last;
+    QVERIFY(db.session().Query(ReportSql::LastOrderRow(), &last));
+    QCOMPARE(ReportSql::OpenLinePieces(db.session(), {}, last.integerAt(0)).size(), 4);
+    const OpenLinesReport r = RunOpenLinesReport(db.session(), {}, Today);
+    QVERIFY2(r.status.ok, qPrintable(r.status.error));
+    QCOMPARE(openNumbers(r), (QStringList{u"SD-B/执手"_s, u"SD-E/中梃"_s, u"SD-A/窗框"_s}));
+    QCOMPARE(r.groups.size(), size_t(2));
+    QCOMPARE(r.groups[1].totals.toArrive, 16);
+    QCOMPARE(r.grandTotal.lines, 3);
+    QCOMPARE(r.overArrived.size(), size_t(1));
+    QCOMPARE(r.text(r.overArrived[0].itemName), u"压线"_s);
 }
 
 void TestReports::openLineFilters_data()
