@@ -1,6 +1,7 @@
 #include "orderqueries.h"
 
 #include <array>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -169,7 +170,8 @@ public:
                 ++m_count;
                 return slot.entry;
             }
-            if (slot.hash == hash && slot.bytes == bytes)
+            if (slot.hash == hash && slot.bytes.size() == bytes.size()
+                && (bytes.isEmpty() || std::memcmp(slot.bytes.data(), bytes.data(), size_t(bytes.size())) == 0))
                 return slot.entry;
         }
     }
