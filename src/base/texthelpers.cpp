@@ -241,6 +241,71 @@ QString LayOutG(const Rounded13 &r)
     return QString::fromLatin1(out, n);
 }
 
+/// "%.13g" of a number whose first digit stands from 10^-4 to 10^12 (the plain layout), found
+/// without a conversion to text: the number scaled to 13 integral digits and rounded. Nothing
+/// when the scaled number lies so close to halfway between two integers that the rounding of
+/// the one multiplication could decide it (the caller's exact path then decides).
+std::optional<QString> FormatPlain13(double value)
+{
+    const double magnitude = std::abs(value);
+    if (!(magnitude >= 1e-4 && magnitude < 1e13))
+        return std::nullopt;
+    // Powers of ten up to 10^16 are exact doubles; the first digit's exponent is found by
+    // comparison (a misjudged power near a boundary is caught by the range test below).
+    static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+    static constexpr double SmallPowers[] = {1e-4, 1e-3, 1e-2, 1e-1};
+    int exponent = 0;
+    if (magnitude < 1.0) {
+        exponent = -4;
+        while (exponent < -1 && magnitude >= SmallPowers[exponent + 5])
+            ++exponent;
+    } else {
+        while (exponent < 12 && magnitude >= Powers[exponent + 1])
+            ++exponent;
+    }
+    // One rounding: the product is within 0.0012 of the exact scaled value (below 1e13).
+    const double scaled = magnitude * Powers[12 - exponent];
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::abs(fraction - 0.5) < 0.004)
+        return std::nullopt;
+    const qint64 digitsValue = qint64(whole) + (fraction > 0.5 ? 1 : 0);
+    if (digitsValue < 1000000000000LL || digitsValue >= 10000000000000LL)
+        return std::nullopt;
+
+    char digits[13];
+    qint64 rest = digitsValue;
+    for (int i = 12; i >= 0; --i) {
+        digits[i] = char('0' + rest % 10);
+        rest /= 10;
+    }
+    int count = 13;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    char16_t out[24];
+    int n = 0;
+    if (value < 0)
+        out[n++] = u'-';
+    if (exponent >= 0) {
+        for (int i = 0; i <= exponent; ++i)
+            out[n++] = char16_t(digits[i]);
+        if (count > exponent + 1) {
+            out[n++] = u'.';
+            for (int i = exponent + 1; i < count; ++i)
+                out[n++] = char16_t(digits[i]);
+        }
+    } else {
+        out[n++] = u'0';
+        out[n++] = u'.';
+        for (int i = -1; i > exponent; --i)
+            out[n++] = u'0';
+        for (int i = 0; i < count; ++i)
+            out[n++] = char16_t(digits[i]);
+    }
+    return QString(reinterpret_cast<const QChar *>(out), n);
+}
+
 } // namespace
 
 QString FormatNumber(double value)
@@ -249,8 +314,10 @@ QString FormatNumber(double value)
         return QStringLiteral("0"); // never "-0"
     if (std::isnormal(value)) {
         if (std::abs(value) < 1e13 && value == std::trunc(value))
-            return QString::number(qint64(value));
-        // Grids format thousands of numbers per load: this is several times faster than a printf.
+            return FormatNumber(qint64(value));
+        // Grids format thousands of numbers per load: these are several times faster than a printf.
+        if (std::optional<QString> plain = FormatPlain13(value))
+            return *std::move(plain);
         if (const std::optional<Rounded13> rounded = RoundTo13Digits(value))
             return LayOutG(*rounded);
     }
@@ -263,7 +330,113 @@ QString FormatNumber(double value)
 
 QString FormatNumber(qint64 value)
 {
-    return QString::number(value);
+    char16_t out[20];
+    int n = 20;
+    // The magnitude as unsigned, so that the most negative number has one too.
+    quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
+    do {
+        out[--n] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0)
+        out[--n] = u'-';
+    return QString(reinterpret_cast<const QChar *>(out + n), 20 - n);
+}
+
+namespace {
+
+/// The digits of a plain decimal text: "-"? then "0" or a digit 1-9 and more digits, then
+/// optionally "." and digits. Counts what the layout of "%.13g" depends on.
+struct PlainDecimal
+{
+    bool ok = false;
+    bool negative = false;
+    int integerDigits = 0;  ///< 0 when the integer part is the single "0"
+    int fractionDigits = 0;
+    int fractionZeros = 0;  ///< zeros right after the point
+    bool endsInZero = false;
+};
+
+PlainDecimal ScanPlainDecimal(QByteArrayView text)
+{
+    PlainDecimal d;
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    if (p < end && *p == '-') {
+        d.negative = true;
+        ++p;
+    }
+    if (p == end || *p < '0' || *p > '9')
+        return d;
+    if (*p == '0') {
+        ++p;
+    } else {
+        while (p < end && *p >= '0' && *p <= '9') {
+            ++p;
+            ++d.integerDigits;
+        }
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        bool leading = d.integerDigits == 0;
+        while (p < end && *p >= '0' && *p <= '9') {
+            if (leading && *p == '0')
+                ++d.fractionZeros;
+            else
+                leading = false;
+            d.endsInZero = *p == '0';
+            ++p;
+            ++d.fractionDigits;
+        }
+        if (d.fractionDigits == 0)
+            return d; // "5."
+    }
+    d.ok = p == end;
+    return d;
+}
+
+} // namespace
+
+bool ReadNumberAsShown(QByteArrayView text, double &value)
+{
+    // "%.13g" writes a number of at most 13 significant digits plainly when its first digit
+    // stands from 10^-4 to 10^12, with neither trailing zeros after the point nor the point
+    // itself when nothing follows it. A text of that form reads back as the double nearest to
+    // it, which lies far closer to the text than half a unit of its 13th digit: rounding the
+    // double to 13 digits gives the text again.
+    if (text.size() > 24)
+        return false;
+    const PlainDecimal d = ScanPlainDecimal(text);
+    if (!d.ok || d.endsInZero)
+        return false;
+    if (d.integerDigits == 0 && d.fractionDigits == 0) {
+        if (d.negative)
+            return false; // "-0" is written "0"
+        value = 0.0;
+        return true;
+    }
+    const int significant = d.integerDigits > 0 ? d.integerDigits + d.fractionDigits : d.fractionDigits - d.fractionZeros;
+    if (significant > 13 || (d.integerDigits == 0 && d.fractionZeros > 3))
+        return false;
+    double read = 0.0;
+    if (std::from_chars(text.data(), text.data() + text.size(), read).ec != std::errc())
+        return false;
+    value = read;
+    return true;
+}
+
+bool ReadNumberAsShown(QByteArrayView text, qint64 &value)
+{
+    if (text.size() > 20)
+        return false;
+    const PlainDecimal d = ScanPlainDecimal(text);
+    if (!d.ok || d.fractionDigits > 0 || (d.negative && d.integerDigits == 0))
+        return false;
+    qint64 read = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), read).ec != std::errc())
+        return false; // beyond 64 bits: ReadLeadingInt clamps, and the clamp is written
+    value = read;
+    return true;
 }
 
 QString FormatCount(WideCount value)

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,15 @@ double ReadLeadingNumber(QStringView text);
 /// A number written back as text: integers plain, reals as printf "%.13g".
 QString FormatNumber(double value);
 QString FormatNumber(qint64 value);
+
+/// A number as a server sends it in a result (the text of a DOUBLE, DECIMAL or integer column),
+/// read when FormatNumber writes its value back as exactly the same text: plain digits with at
+/// most 13 significant ones, no trailing zero after the point, no leading zero, no "+", no
+/// "-0", no exponent. Then `value` holds the number (as ReadLeadingNumber / ReadLeadingInt read
+/// the text) and the text may be shown as it came; otherwise false, `value` untouched, and the
+/// caller reads the number and writes it as usual.
+bool ReadNumberAsShown(QByteArrayView text, double &value);
+bool ReadNumberAsShown(QByteArrayView text, qint64 &value);
 
 /// A count derived from stored quantities (sums and differences of 64-bit column values):
 /// wide enough that no total over any number of rows can overflow. Every total of quantities

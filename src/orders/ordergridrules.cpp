@@ -1,8 +1,11 @@
 #include "ordergridrules.h"
 
+#include <array>
+#include <bit>
 #include <limits>
 
 #include "base/texthelpers.h"
+#include "orders/orderqueries.h"
 #include "orders/ordertypes.h"
 
 bool IsHardwareKind(int orderKind)
@@ -91,18 +94,86 @@ QList<SummaryCell> LineTotals::cells(bool hardware) const
     return out;
 }
 
-QStringList LoadedLineTexts(const OrderLine &line, bool hardware, LineTotals &totals)
-{
-    const WideCount total = WideCount(line.ItemNum) + line.AttachNum;
-    const double totalWeight = hardware ? line.Weight * double(total) : line.Weight * line.Size * double(total);
-    const WideCount open = total - line.ToNum;
+namespace {
 
-    QStringList texts;
-    texts.reserve(hardware ? 13 : 14);
-    texts << QString::number(line.No) << line.ItemName << line.ItemId << FormatNumber(line.Thickness)
-          << FormatNumber(line.Size) << FormatNumber(line.ItemNum) << FormatNumber(line.AttachNum)
-          << FormatCount(total) << FormatNumber(line.Weight) << FormatNumber(totalWeight) << line.Text
-          << FormatNumber(line.ToNum) << (open < 0 ? OverArrivalPrefix + FormatCount(-open) : FormatCount(open));
+/// The texts last written for a few values of one column, by value: a small table where a
+/// value's slot holds the latest value that fell there.
+class RecentTexts
+{
+public:
+    template<typename Write>
+    QString get(quint64 key, Write write)
+    {
+        Slot &slot = m_slots[(key * 0x9E3779B97F4A7C15ull) >> 58];
+        if (!slot.used || slot.key != key) {
+            slot.text = write();
+            slot.key = key;
+            slot.used = true;
+        }
+        return slot.text;
+    }
+
+private:
+    struct Slot
+    {
+        quint64 key = 0;
+        bool used = false;
+        QString text;
+    };
+    std::array<Slot, 64> m_slots;
+};
+
+quint64 KeyOf(double value)
+{
+    return std::bit_cast<quint64>(value);
+}
+
+} // namespace
+
+struct LoadedLineWriter::Recent
+{
+    RecentTexts total, totalWeight, open, openWeight;
+};
+
+LoadedLineWriter::LoadedLineWriter(bool hardware)
+    : m_recent(std::make_unique<Recent>())
+    , m_hardware(hardware)
+{
+}
+
+LoadedLineWriter::~LoadedLineWriter() = default;
+
+void LoadedLineWriter::write(const LoadedLine &loaded, QStringList &texts, LineTotals &totals)
+{
+    const OrderLine &line = loaded.line;
+    const WideCount total = WideCount(line.ItemNum) + line.AttachNum;
+    const double totalWeight =
+        m_hardware ? line.Weight * double(total) : line.Weight * line.Size * double(total);
+    const WideCount open = total - line.ToNum;
+    const auto sentOr = [](const QString &sent, auto value) { return sent.isNull() ? FormatNumber(value) : sent; };
+    // Counts beyond 64 bits (never met in practice) are written each time.
+    const auto countText = [](RecentTexts &recent, WideCount count, auto write) {
+        const bool narrow = count >= std::numeric_limits<qint64>::min() && count <= std::numeric_limits<qint64>::max();
+        return narrow ? recent.get(quint64(qint64(count)), write) : write();
+    };
+
+    texts.resize(m_hardware ? 13 : 14);
+    texts[OrderColumn::Heading] = sentOr(loaded.no, line.No);
+    texts[OrderColumn::ItemName] = line.ItemName;
+    texts[OrderColumn::ItemId] = line.ItemId;
+    texts[OrderColumn::Thickness] = sentOr(loaded.thickness, line.Thickness);
+    texts[OrderColumn::Size] = sentOr(loaded.size, line.Size);
+    texts[OrderColumn::ItemNum] = sentOr(loaded.itemNum, line.ItemNum);
+    texts[OrderColumn::AttachNum] = sentOr(loaded.attachNum, line.AttachNum);
+    texts[OrderColumn::TotalNum] = countText(m_recent->total, total, [total] { return FormatCount(total); });
+    texts[OrderColumn::Weight] = sentOr(loaded.weight, line.Weight);
+    texts[OrderColumn::TotalWeight] =
+        m_recent->totalWeight.get(KeyOf(totalWeight), [totalWeight] { return FormatNumber(totalWeight); });
+    texts[OrderColumn::Note] = line.Text;
+    texts[OrderColumn::ToNum] = sentOr(loaded.toNum, line.ToNum);
+    texts[OrderColumn::OpenNum] = countText(m_recent->open, open, [open] {
+        return open < 0 ? OverArrivalPrefix + FormatCount(-open) : FormatCount(open);
+    });
 
     totals.itemNum += line.ItemNum;
     totals.attachNum += line.AttachNum;
@@ -110,10 +181,22 @@ QStringList LoadedLineTexts(const OrderLine &line, bool hardware, LineTotals &to
     totals.totalWeight += totalWeight;
     totals.toNum += line.ToNum;
     totals.openNum += open;
-    if (!hardware) {
+    if (!m_hardware) {
         const double openWeight = line.Weight * double(open) * line.Size;
-        texts << FormatNumber(openWeight);
+        texts[OrderColumn::OpenWeight] =
+            m_recent->openWeight.get(KeyOf(openWeight), [openWeight] { return FormatNumber(openWeight); });
         totals.openWeight += openWeight;
     }
+}
+
+QStringList LoadedLineTexts(const LoadedLine &loaded, bool hardware, LineTotals &totals)
+{
+    QStringList texts;
+    LoadedLineWriter(hardware).write(loaded, texts, totals);
     return texts;
+}
+
+QStringList LoadedLineTexts(const OrderLine &line, bool hardware, LineTotals &totals)
+{
+    return LoadedLineTexts(LoadedLine::fromValues(line), hardware, totals);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QList>
 #include <QString>
@@ -8,6 +9,7 @@
 
 #include "base/texthelpers.h"
 
+struct LoadedLine;
 struct OrderLine;
 
 // The rules of the order grid that need no widget: the two column layouts, the computed
@@ -123,5 +125,29 @@ struct LineTotals
 };
 
 /// The texts of a loaded line for columns 0 .. last (column 0 holds cNo); adds the line to
-/// the totals. Over-arrival shows as " 多 N" in column 12.
+/// the totals. Over-arrival shows as " 多 N" in column 12. A number the server sent in the form
+/// shown is taken as sent; the others are written from their values.
+QStringList LoadedLineTexts(const LoadedLine &loaded, bool hardware, LineTotals &totals);
+/// The same for a line given by its values alone: every number written from its value.
 QStringList LoadedLineTexts(const OrderLine &line, bool hardware, LineTotals &totals);
+
+/// LoadedLineTexts for the lines of one load, one after another: a computed cell equal to one
+/// written before in its column shares that text instead of being written again (an order's
+/// lines repeat their quantities and weights).
+class LoadedLineWriter final
+{
+public:
+    explicit LoadedLineWriter(bool hardware);
+    ~LoadedLineWriter();
+    LoadedLineWriter(const LoadedLineWriter &) = delete;
+    LoadedLineWriter &operator=(const LoadedLineWriter &) = delete;
+
+    /// Makes `texts` the line's texts for columns 0 .. last (its storage is reused); adds the
+    /// line to the totals.
+    void write(const LoadedLine &loaded, QStringList &texts, LineTotals &totals);
+
+private:
+    struct Recent;
+    std::unique_ptr<Recent> m_recent;
+    bool m_hardware = false;
+};

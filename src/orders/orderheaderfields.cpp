@@ -306,15 +306,21 @@ void OrderHeaderFields::setReviewState(int state)
 
 void OrderHeaderFields::setStamp(int reviewState)
 {
-    QPixmap picture = StampPicture(reviewState);
-    m_stampState = picture.isNull() ? -1 : reviewState;
-    if (picture.isNull()) {
+    // Every load shows a stamp: each is drawn once.
+    const bool known = reviewState >= 0 && size_t(reviewState) < m_stampPictures.size();
+    QPixmap &picture = known ? m_stampPictures[size_t(reviewState)] : m_stampPictures[0];
+    if (known && picture.isNull()) {
+        picture = StampPicture(reviewState);
+        // The 300 x 80 picture fills the 150 x 40 box sharply on every screen.
+        if (!picture.isNull())
+            picture.setDevicePixelRatio(qreal(picture.width()) / StampWidth);
+    }
+    m_stampState = known && !picture.isNull() ? reviewState : -1;
+    if (m_stampState < 0) {
         m_stampLabel->clear();
         m_stampLabel->setToolTip(QString());
         return;
     }
-    // The 300 x 80 picture fills the 150 x 40 box sharply on every screen.
-    picture.setDevicePixelRatio(qreal(picture.width()) / StampWidth);
     m_stampLabel->setPixmap(picture);
     m_stampLabel->setToolTip(ReviewStateNames[reviewState]);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QGroupBox>
+#include <QPixmap>
 #include <QStringList>
 
 #include "base/texthelpers.h"
@@ -116,6 +117,8 @@ private:
     std::array<std::shared_ptr<const DeferredValues>, size_t(Field::Count)> m_waitingLists{};
     QLabel *m_stampLabel = nullptr;
     int m_stampState = -1;
+    /// The stamp of each review state, drawn the first time it is shown.
+    std::array<QPixmap, 6> m_stampPictures;
     QPushButton *m_storeHeaderButton = nullptr;
     QPushButton *m_modifyHeaderButton = nullptr;
 };

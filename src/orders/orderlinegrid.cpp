@@ -102,7 +102,7 @@ void OrderLineGrid::resetGrid()
     setModifyMode(false);
 }
 
-void OrderLineGrid::showLines(int orderKind, const QList<OrderLine> &lines)
+void OrderLineGrid::showLines(int orderKind, const QList<LoadedLine> &lines)
 {
     m_model->load(orderKind, lines);
     // The placeholder is no input: the detail button turns it into empty rows. Loaded lines

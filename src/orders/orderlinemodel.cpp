@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "orders/ordergridrules.h"
+#include "orders/orderqueries.h"
 #include "orders/ordertypes.h"
 #include "ui/cellgridmodel.h"
 
@@ -66,6 +67,15 @@ void OrderLineModel::layOut(int orderKind)
 
 void OrderLineModel::load(int orderKind, const QList<OrderLine> &lines)
 {
+    QList<LoadedLine> loaded;
+    loaded.reserve(lines.size());
+    for (const OrderLine &line : lines)
+        loaded.append(LoadedLine::fromValues(line));
+    load(orderKind, loaded);
+}
+
+void OrderLineModel::load(int orderKind, const QList<LoadedLine> &lines)
+{
     CellGridModel &cells = m_cells;
     const bool hardware = IsHardwareKind(orderKind);
     m_filling = true;
@@ -89,10 +99,13 @@ void OrderLineModel::load(int orderKind, const QList<OrderLine> &lines)
         cells.setRowCount(count + 2);
         resetRows();
         LineTotals totals;
+        LoadedLineWriter writer(hardware);
+        QStringList texts;
         for (int i = 0; i < count; ++i) {
-            const OrderLine &line = lines[i];
-            cells.setRowTexts(i + 1, LoadedLineTexts(line, hardware, totals));
-            m_rows[i + 1] = RowInfo{RowKind::Line, LineState::Stored, line.No};
+            const LoadedLine &line = lines[i];
+            writer.write(line, texts, totals);
+            cells.takeRowTexts(i + 1, texts);
+            m_rows[i + 1] = RowInfo{RowKind::Line, LineState::Stored, line.line.No};
         }
         cells.setTextColor(CellRange(1, OrderColumn::ToNum, count, OrderColumn::ToNum), OrderRowColor::BlueText);
         cells.setFontStyle(CellRange(1, OrderColumn::ToNum, count, OrderColumn::ToNum), CellFontStyle::Bold);

@@ -10,6 +10,7 @@
 #include "orders/orderlinerun.h"
 
 class CellGridModel;
+struct LoadedLine;
 struct OrderLine;
 
 /// What a line row of an order grid stands for.
@@ -70,7 +71,10 @@ public:
     /// The title row and the columns of an order kind, without rows.
     void layOut(int orderKind);
     /// A loaded order: its lines with their summary row, or the no-lines placeholder (ten rows,
-    /// merged, read-only). Each number is shown as the server sent it.
+    /// merged, read-only). Each number is shown as the server sent it where that is the form the
+    /// grid writes it in.
+    void load(int orderKind, const QList<LoadedLine> &lines);
+    /// The same for lines given by their values alone.
     void load(int orderKind, const QList<OrderLine> &lines);
     /// Replaces the placeholder (or the rows there are) by `count` empty line rows.
     void openEmptyRows(int count);

@@ -225,13 +225,14 @@ bool IsDeferredListField(int field)
 void DeferredValues::reserve(qsizetype values, qsizetype bytes)
 {
     m_ends.reserve(size_t(std::max<qsizetype>(values, 0)));
-    m_bytes.reserve(bytes);
+    m_bytes.reserve(size_t(std::max<qsizetype>(bytes, 0)));
 }
 
 void DeferredValues::append(QByteArrayView value)
 {
-    m_bytes.append(value);
-    m_ends.push_back(m_bytes.size());
+    // A plain block copy: this runs for three columns of every order found.
+    m_bytes.insert(m_bytes.end(), value.begin(), value.end());
+    m_ends.push_back(qsizetype(m_bytes.size()));
 }
 
 QStringList DeferredValues::distinct() const
@@ -240,7 +241,7 @@ QStringList DeferredValues::distinct() const
     DistinctBytes seen;
     qsizetype start = 0;
     for (const qsizetype end : m_ends) {
-        const QByteArrayView value(m_bytes.constData() + start, end - start);
+        const QByteArrayView value(m_bytes.data() + start, end - start);
         if (seen.insert(value, DistinctBytes::hashOf(value)))
             values.append(QString::fromUtf8(value));
         start = end;

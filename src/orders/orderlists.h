@@ -51,7 +51,7 @@ public:
     QStringList distinct() const;
 
 private:
-    QByteArray m_bytes;
+    std::vector<char> m_bytes;
     std::vector<qsizetype> m_ends; ///< where each text ends in m_bytes
 };
 

@@ -1,5 +1,10 @@
 #include "orderqueries.h"
 
+#include <array>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "base/texthelpers.h"
@@ -138,4 +143,166 @@ OrderHeader ReadOrderHeader(const ResultSet &result)
 QList<OrderLine> ReadOrderLines(ResultSet &result)
 {
     return OrderLineTable.readAll(result);
+}
+
+namespace {
+
+/// The cells of one column met so far, by their bytes in the stored result: an order's lines
+/// repeat their profiles, sizes and quantities, and a cell met before is shared instead of
+/// decoded and allocated again. An open-addressing table that grows with the distinct cells;
+/// the views stay valid while the result lives.
+template<typename Entry>
+class SeenCells
+{
+public:
+    /// The entry of `bytes`, made by `make(bytes)` the first time the bytes are met.
+    template<typename Make>
+    const Entry &get(QByteArrayView bytes, Make make)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        const size_t hash = hashOf(bytes);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (!slot.used) {
+                slot = {bytes, hash, true, make(bytes)};
+                ++m_count;
+                return slot.entry;
+            }
+            if (slot.hash == hash && slot.bytes.size() == bytes.size()
+                && (bytes.isEmpty() || std::memcmp(slot.bytes.data(), bytes.data(), size_t(bytes.size())) == 0))
+                return slot.entry;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        QByteArrayView bytes;
+        size_t hash = 0;
+        bool used = false;
+        Entry entry{};
+    };
+
+    static size_t hashOf(QByteArrayView bytes)
+    {
+        size_t hash = size_t(bytes.size()) * 0x9E3779B97F4A7C15ull;
+        for (const char c : bytes)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+        return hash ^ (hash >> 29);
+    }
+
+    void grow()
+    {
+        std::vector<Slot> table(std::max<size_t>(32, m_slots.size() * 2));
+        const size_t mask = table.size() - 1;
+        for (Slot &slot : m_slots) {
+            if (!slot.used)
+                continue;
+            size_t i = slot.hash & mask;
+            while (table[i].used)
+                i = (i + 1) & mask;
+            table[i] = std::move(slot);
+        }
+        m_slots = std::move(table);
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+};
+
+/// A number cell: its value, and its text when the text is what the grid shows for the value.
+template<typename T>
+struct NumberCell
+{
+    T value{};
+    QString shown;
+};
+
+template<typename T>
+NumberCell<T> ReadNumberCell(QByteArrayView bytes)
+{
+    NumberCell<T> cell;
+    if (ReadNumberAsShown(bytes, cell.value)) {
+        cell.shown = QString::fromLatin1(bytes);
+    } else {
+        // As the rows are read everywhere else (ResultSet::integerAt / numberAt): the leading
+        // number of the text, 0 for NULL.
+        const QString text = QString::fromUtf8(bytes);
+        if constexpr (std::is_same_v<T, qint64>)
+            cell.value = ReadLeadingInt(text);
+        else
+            cell.value = ReadLeadingNumber(text);
+    }
+    return cell;
+}
+
+} // namespace
+
+QList<LoadedLine> ReadLoadedLines(ResultSet &result)
+{
+    enum Column { No, OrderId, ItemId, ItemName, Thickness, Size, ItemNum, AttachNum, Weight, ToNum, Text, Count };
+    static const std::array<QString, Count> names = {
+        OrderLineTable.columnOf<&OrderLine::No>(),        OrderLineTable.columnOf<&OrderLine::OrderId>(),
+        OrderLineTable.columnOf<&OrderLine::ItemId>(),    OrderLineTable.columnOf<&OrderLine::ItemName>(),
+        OrderLineTable.columnOf<&OrderLine::Thickness>(), OrderLineTable.columnOf<&OrderLine::Size>(),
+        OrderLineTable.columnOf<&OrderLine::ItemNum>(),   OrderLineTable.columnOf<&OrderLine::AttachNum>(),
+        OrderLineTable.columnOf<&OrderLine::Weight>(),    OrderLineTable.columnOf<&OrderLine::ToNum>(),
+        OrderLineTable.columnOf<&OrderLine::Text>(),
+    };
+    std::array<int, Count> index{};
+    for (int c = 0; c < Count; ++c)
+        index[size_t(c)] = result.columnIndexOf(names[size_t(c)]);
+
+    // One table per column: a text met in one column says nothing of another.
+    std::array<SeenCells<QString>, 4> texts;
+    std::array<SeenCells<NumberCell<double>>, 3> reals;
+    std::array<SeenCells<NumberCell<qint64>>, 3> integers;
+    const auto decode = [](QByteArrayView bytes) { return QString::fromUtf8(bytes); };
+    const auto text = [&](int column, int table, QString &to) {
+        if (index[size_t(column)] >= 0)
+            to = texts[size_t(table)].get(result.bytesAt(index[size_t(column)]), decode);
+    };
+    const auto real = [&](int column, int table, double &value, QString &shown) {
+        if (index[size_t(column)] < 0)
+            return;
+        const NumberCell<double> &cell =
+            reals[size_t(table)].get(result.bytesAt(index[size_t(column)]), ReadNumberCell<double>);
+        value = cell.value;
+        shown = cell.shown;
+    };
+    const auto integer = [&](int column, int table, qint64 &value, QString &shown) {
+        if (index[size_t(column)] < 0)
+            return;
+        const NumberCell<qint64> &cell =
+            integers[size_t(table)].get(result.bytesAt(index[size_t(column)]), ReadNumberCell<qint64>);
+        value = cell.value;
+        shown = cell.shown;
+    };
+
+    QList<LoadedLine> lines;
+    const auto count = qsizetype(result.RowCount());
+    lines.resize(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        LoadedLine &l = lines[i];
+        // cNo differs on every row: read without a table.
+        if (index[No] >= 0) {
+            const NumberCell<qint64> no = ReadNumberCell<qint64>(result.bytesAt(index[No]));
+            l.line.No = no.value;
+            l.no = no.shown;
+        }
+        text(OrderId, 0, l.line.OrderId);
+        text(ItemId, 1, l.line.ItemId);
+        text(ItemName, 2, l.line.ItemName);
+        text(Text, 3, l.line.Text);
+        real(Thickness, 0, l.line.Thickness, l.thickness);
+        real(Size, 1, l.line.Size, l.size);
+        real(Weight, 2, l.line.Weight, l.weight);
+        integer(ItemNum, 0, l.line.ItemNum, l.itemNum);
+        integer(AttachNum, 1, l.line.AttachNum, l.attachNum);
+        integer(ToNum, 2, l.line.ToNum, l.toNum);
+        result.NextRow();
+    }
+    return lines;
 }

@@ -62,7 +62,7 @@ Loading LoadOrder(DbSession &db, const QString &number)
         loading.outcome = Loading::LinesFailed;
         return loading;
     }
-    loading.order.lines = ReadOrderLines(lines);
+    loading.order.lines = ReadLoadedLines(lines);
     loading.outcome = Loading::Loaded;
     return loading;
 }

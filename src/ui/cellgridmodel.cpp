@@ -25,7 +25,8 @@ CellGridModel::CellGridModel(QObject *parent)
     if (m_defaultFont.pointSize() <= 0)
         m_defaultFont.setPointSize(10);
     m_columnCount = 1;
-    m_cells.append(blankRow());
+    m_rowCount = 1;
+    m_cells.resize(1);
     m_rowHeights.append(-1);
     m_columnWidths.append(-1);
 }
@@ -46,7 +47,7 @@ QVariant CellGridModel::data(const QModelIndex &index, int role) const
 {
     if (!isCell(index))
         return {};
-    const Cell &cell = m_cells[index.row()][index.column()];
+    const Cell &cell = cellAt(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -91,7 +92,7 @@ Qt::ItemFlags CellGridModel::flags(const QModelIndex &index) const
     if (!isCell(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (m_editable && !m_cells[index.row()][index.column()].format.readOnly)
+    if (m_editable && !cellAt(index.row(), index.column()).format.readOnly)
         result |= Qt::ItemIsEditable;
     return result;
 }
@@ -105,11 +106,11 @@ QVariant CellGridModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return m_cells[row][column].text;
+        return cellAt(row, column).text;
     case Qt::FontRole:
         return font(row, column);
     case Qt::ForegroundRole: {
-        const int color = m_cells[row][column].format.textColor;
+        const int color = cellAt(row, column).format.textColor;
         return color == NoColor ? QVariant() : QVariant(ColorFromNumber(color));
     }
     case Qt::TextAlignmentRole:
@@ -126,9 +127,43 @@ bool CellGridModel::isCell(const QModelIndex &index) const
 
 // --- shape -----------------------------------------------------------------------------------
 
-QList<CellGridModel::Cell> CellGridModel::blankRow() const
+void CellGridModel::restride(int position, int delta)
 {
-    return QList<Cell>(m_columnCount);
+    // In place, so that the block keeps its capacity: when columns are inserted every cell
+    // moves to the same place or later (moved from the back), when removed to the same place or
+    // earlier (moved from the front), so no cell is overwritten before it has moved.
+    const size_t rows = size_t(m_rowCount);
+    const size_t oldColumns = size_t(m_columnCount);
+    const size_t newColumns = size_t(m_columnCount + delta);
+    const auto targetColumn = [position, delta](size_t column) {
+        return int(column) < position ? column : size_t(int(column) + delta);
+    };
+    if (delta > 0) {
+        m_cells.resize(rows * newColumns);
+        for (size_t row = rows; row-- > 0;) {
+            for (size_t column = oldColumns; column-- > 0;) {
+                const size_t source = row * oldColumns + column;
+                const size_t target = row * newColumns + targetColumn(column);
+                if (target != source)
+                    m_cells[target] = std::move(m_cells[source]);
+            }
+            for (int column = position; column < position + delta; ++column)
+                m_cells[row * newColumns + size_t(column)] = Cell{};
+        }
+    } else if (delta < 0) {
+        for (size_t row = 0; row < rows; ++row) {
+            for (size_t column = 0; column < oldColumns; ++column) {
+                if (int(column) >= position && int(column) < position - delta)
+                    continue;
+                const size_t source = row * oldColumns + column;
+                const size_t target = row * newColumns + targetColumn(column);
+                if (target != source)
+                    m_cells[target] = std::move(m_cells[source]);
+            }
+        }
+        m_cells.resize(rows * newColumns);
+    }
+    m_columnCount = int(newColumns);
 }
 
 void CellGridModel::reset(int rowCount, int columnCount)
@@ -138,7 +173,10 @@ void CellGridModel::reset(int rowCount, int columnCount)
     if (!inBulkUpdate())
         beginResetModel();
     m_columnCount = columnCount;
-    m_cells = QList<QList<Cell>>(rowCount, blankRow());
+    m_rowCount = rowCount;
+    // clear() keeps the block: the next grid of a like size is filled without allocating it again.
+    m_cells.clear();
+    m_cells.resize(size_t(rowCount) * size_t(columnCount));
     m_rowHeights = QList<int>(rowCount, -1);
     m_columnWidths = QList<int>(columnCount, -1);
     m_merges.clear();
@@ -178,10 +216,13 @@ void CellGridModel::insertRows(int position, int count, const QString &heading)
         position = rows();
     if (!inBulkUpdate())
         beginInsertRows({}, position, position + count - 1);
-    QList<Cell> row = blankRow();
-    if (!row.isEmpty())
-        row[0].text = heading;
-    m_cells.insert(position, count, row);
+    const size_t first = size_t(position) * size_t(m_columnCount);
+    m_cells.insert(m_cells.begin() + qsizetype(first), size_t(count) * size_t(m_columnCount), Cell{});
+    m_rowCount += count;
+    if (m_columnCount > 0 && !heading.isEmpty()) {
+        for (int row = position; row < position + count; ++row)
+            cellAt(row, 0).text = heading;
+    }
     m_rowHeights.insert(position, count, -1);
     const bool mergesMoved = std::any_of(m_merges.cbegin(), m_merges.cend(),
                                          [position](const CellRange &m) { return m.bottom >= position; });
@@ -201,9 +242,7 @@ void CellGridModel::insertColumns(int position, int count)
         position = m_columnCount;
     if (!inBulkUpdate())
         beginInsertColumns({}, position, position + count - 1);
-    for (QList<Cell> &row : m_cells)
-        row.insert(position, count, Cell{});
-    m_columnCount += count;
+    restride(position, count);
     m_columnWidths.insert(position, count, -1);
     const bool mergesMoved = std::any_of(m_merges.cbegin(), m_merges.cend(),
                                          [position](const CellRange &m) { return m.right >= position; });
@@ -222,7 +261,9 @@ void CellGridModel::removeRows(int position, int count)
     count = std::min(count, rows() - position);
     if (!inBulkUpdate())
         beginRemoveRows({}, position, position + count - 1);
-    m_cells.remove(position, count);
+    const auto first = m_cells.begin() + qsizetype(size_t(position) * size_t(m_columnCount));
+    m_cells.erase(first, first + qsizetype(size_t(count) * size_t(m_columnCount)));
+    m_rowCount -= count;
     m_rowHeights.remove(position, count);
     const bool mergesMoved = std::any_of(m_merges.cbegin(), m_merges.cend(),
                                          [position](const CellRange &m) { return m.bottom >= position; });
@@ -241,9 +282,7 @@ void CellGridModel::removeColumns(int position, int count)
     count = std::min(count, m_columnCount - position);
     if (!inBulkUpdate())
         beginRemoveColumns({}, position, position + count - 1);
-    for (QList<Cell> &row : m_cells)
-        row.remove(position, count);
-    m_columnCount -= count;
+    restride(position, -count);
     m_columnWidths.remove(position, count);
     const bool mergesMoved = std::any_of(m_merges.cbegin(), m_merges.cend(),
                                          [position](const CellRange &m) { return m.right >= position; });
@@ -347,14 +386,14 @@ QString CellGridModel::text(int row, int column) const
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount)
         return {};
-    return m_cells[row][column].text;
+    return cellAt(row, column).text;
 }
 
 void CellGridModel::setText(int row, int column, const QString &text)
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount)
         return;
-    QString &stored = m_cells[row][column].text;
+    QString &stored = cellAt(row, column).text;
     if (stored == text)
         return;
     stored = text;
@@ -369,8 +408,22 @@ void CellGridModel::setRowTexts(int row, const QStringList &texts, int firstColu
     if (last < firstColumn)
         return;
     for (int column = firstColumn; column <= last; ++column)
-        m_cells[row][column].text = texts[column - firstColumn];
-    announceCells(CellRange(row, firstColumn, row, last), {Qt::DisplayRole, Qt::EditRole});
+        cellAt(row, column).text = texts[column - firstColumn];
+    if (!inBulkUpdate()) // (the roles' list is not even made while filling)
+        announceCells(CellRange(row, firstColumn, row, last), {Qt::DisplayRole, Qt::EditRole});
+}
+
+void CellGridModel::takeRowTexts(int row, QStringList &texts, int firstColumn)
+{
+    if (row < 0 || row >= rows() || firstColumn < 0 || firstColumn >= m_columnCount)
+        return;
+    const int last = std::min(m_columnCount - 1, firstColumn + int(texts.size()) - 1);
+    if (last < firstColumn)
+        return;
+    for (int column = firstColumn; column <= last; ++column)
+        cellAt(row, column).text = std::move(texts[column - firstColumn]);
+    if (!inBulkUpdate()) // (the roles' list is not even made while filling)
+        announceCells(CellRange(row, firstColumn, row, last), {Qt::DisplayRole, Qt::EditRole});
 }
 
 void CellGridModel::setNumber(int row, int column, double value)
@@ -417,9 +470,8 @@ void CellGridModel::applyToRange(const CellRange &requested, Apply apply, const 
     if (!clip(range))
         return;
     for (int row = range.top; row <= range.bottom; ++row) {
-        QList<Cell> &cells = m_cells[row];
         for (int column = range.left; column <= range.right; ++column)
-            apply(cells[column].format);
+            apply(cellAt(row, column).format);
     }
     announceCells(range, roles);
 }
@@ -428,14 +480,14 @@ CellFormat CellGridModel::format(int row, int column) const
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount)
         return {};
-    return m_cells[row][column].format;
+    return cellAt(row, column).format;
 }
 
 void CellGridModel::setFormat(int row, int column, const CellFormat &format)
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount)
         return;
-    m_cells[row][column].format = format;
+    cellAt(row, column).format = format;
     announceCells(CellRange(row, column), {});
 }
 

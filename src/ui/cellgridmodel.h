@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
@@ -102,7 +104,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // --- shape -----------------------------------------------------------------------------
-    int rows() const { return int(m_cells.size()); }
+    int rows() const { return m_rowCount; }
     int columns() const { return m_columnCount; }
     /// Clears texts, formats, merges and sizes and leaves rows x columns blank cells.
     void reset(int rows = 1, int columns = 1);
@@ -132,6 +134,9 @@ public:
     void setText(int row, int column, const QString &text);
     /// Writes texts into one row from firstColumn on (clipped to the grid).
     void setRowTexts(int row, const QStringList &texts, int firstColumn = 0);
+    /// The same, moving the texts into the row: `texts` is left holding null strings, its
+    /// storage kept for the next row.
+    void takeRowTexts(int row, QStringList &texts, int firstColumn = 0);
     /// Writes a number as text: integers plain, reals "%.13g".
     void setNumber(int row, int column, double value);
     /// The leading integer / decimal number of a cell's text (0 when none), as C's atoi/atof.
@@ -216,11 +221,21 @@ private:
     bool clip(CellRange &range) const;
     template<typename Apply> void applyToRange(const CellRange &range, Apply apply, const QList<int> &roles);
     void announceCells(const CellRange &range, const QList<int> &roles);
-    QList<Cell> blankRow() const;
+    Cell &cellAt(int row, int column) { return m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)]; }
+    const Cell &cellAt(int row, int column) const
+    {
+        return m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)];
+    }
+    /// Gives every row `columns` cells, keeping the cells of the columns kept (at `position`,
+    /// `delta` columns are inserted, or removed when negative).
+    void restride(int position, int delta);
     void shiftMergesForRows(int position, int delta);
     void shiftMergesForColumns(int position, int delta);
 
-    QList<QList<Cell>> m_cells;
+    // The cells row after row in one block: a grid of thousands of rows is one allocation,
+    // kept (with its capacity) from one filling to the next.
+    std::vector<Cell> m_cells;
+    int m_rowCount = 0;
     int m_columnCount = 0;
     QList<int> m_rowHeights;     ///< -1 = default
     QList<int> m_columnWidths;   ///< -1 = default

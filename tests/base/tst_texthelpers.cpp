@@ -1,5 +1,8 @@
+#include <cmath>
+#include <cstdio>
 #include <limits>
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include "support/windows.h"
@@ -20,6 +23,10 @@ private slots:
     void leadingNumbers();
     void formatNumber_data();
     void formatNumber();
+    void formatNumberAgreesWithPrintf();
+    void numbersAsShown_data();
+    void numbersAsShown();
+    void numbersAsShownAgreeWithFormatting();
     void splitTextList_data();
     void splitTextList();
     void gbkByteLength();
@@ -144,6 +151,133 @@ void TextHelpersTest::formatNumber()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(FormatNumber(value), text);
+}
+
+void TextHelpersTest::formatNumberAgreesWithPrintf()
+{
+    // The fast ways of writing numbers against the C library, over numbers of every scale:
+    // random bits, and the products of a few decimals that grid cells are made of.
+    QRandomGenerator random(20261214);
+    const auto printed = [](double value) {
+        char text[64];
+        const int n = std::snprintf(text, sizeof text, "%.13g", value);
+        // Zero is always "0", never printf's "-0".
+        return value == 0 ? QStringLiteral("0") : QString::fromLatin1(text, n);
+    };
+    for (int i = 0; i < 300000; ++i) {
+        const double bits = std::ldexp(double(random.generate64() >> 11), int(random.bounded(120)) - 90)
+                            * (random.bounded(2) ? 1 : -1);
+        QCOMPARE(FormatNumber(bits), printed(bits));
+        const double decimal = double(random.bounded(20000)) / 100.0 * (double(random.bounded(600)) / 100.0)
+                               * double(qint64(random.bounded(200)) - 20) / std::pow(10.0, random.bounded(8));
+        QCOMPARE(FormatNumber(decimal), printed(decimal));
+        const auto whole = qint64(random.generate64()) >> random.bounded(64);
+        QCOMPARE(FormatNumber(whole), QString::number(whole));
+    }
+    for (const qint64 whole : {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), qint64(0),
+                               qint64(-1), qint64(10)})
+        QCOMPARE(FormatNumber(whole), QString::number(whole));
+}
+
+void TextHelpersTest::numbersAsShown_data()
+{
+    // A number cell as a server may send it, and whether it is what FormatNumber writes for
+    // its value: as a real, and as an integer.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("real");
+    QTest::addColumn<bool>("integer");
+    QTest::newRow("zero") << QByteArray("0") << true << true;
+    QTest::newRow("negative zero") << QByteArray("-0") << false << false;
+    QTest::newRow("integer") << QByteArray("108") << true << true;
+    QTest::newRow("negative integer") << QByteArray("-27") << true << true;
+    QTest::newRow("fraction") << QByteArray("5.8") << true << false;
+    QTest::newRow("negative fraction") << QByteArray("-0.25") << true << false;
+    QTest::newRow("trailing zero") << QByteArray("5.80") << false << false;
+    QTest::newRow("decimal zero") << QByteArray("0.000000") << false << false;
+    QTest::newRow("decimal integer") << QByteArray("12.000000") << false << false;
+    QTest::newRow("thirteen digits") << QByteArray("123456.7890123") << true << false;
+    QTest::newRow("fourteen digits") << QByteArray("123456.78901234") << false << false;
+    QTest::newRow("sum noise") << QByteArray("0.30000000000000004") << false << false;
+    QTest::newRow("largest plain") << QByteArray("9999999999999") << true << true;
+    QTest::newRow("fourteen-digit integer") << QByteArray("12345678901234") << false << true;
+    QTest::newRow("largest integer") << QByteArray("9223372036854775807") << false << true;
+    QTest::newRow("smallest integer") << QByteArray("-9223372036854775808") << false << true;
+    QTest::newRow("beyond 64 bits") << QByteArray("9223372036854775808") << false << false;
+    QTest::newRow("smallest plain fraction") << QByteArray("0.0001") << true << false;
+    QTest::newRow("below the plain range") << QByteArray("0.00001") << false << false;
+    QTest::newRow("exponent") << QByteArray("1e15") << false << false;
+    QTest::newRow("signed exponent") << QByteArray("1e-05") << false << false;
+    QTest::newRow("plus sign") << QByteArray("+5") << false << false;
+    QTest::newRow("leading zero") << QByteArray("05") << false << false;
+    QTest::newRow("point first") << QByteArray(".5") << false << false;
+    QTest::newRow("point last") << QByteArray("5.") << false << false;
+    QTest::newRow("blank") << QByteArray(" 5") << false << false;
+    QTest::newRow("NULL or empty") << QByteArray() << false << false;
+    QTest::newRow("text") << QByteArray("abc") << false << false;
+}
+
+void TextHelpersTest::numbersAsShown()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, real);
+    QFETCH(bool, integer);
+    const QString shown = QString::fromLatin1(text);
+    double value = -1.5;
+    QCOMPARE(ReadNumberAsShown(text, value), real);
+    if (real) {
+        QCOMPARE(value, ReadLeadingNumber(shown));
+        QCOMPARE(FormatNumber(value), shown);
+    } else {
+        QCOMPARE(value, -1.5); // untouched
+    }
+    qint64 whole = -15;
+    QCOMPARE(ReadNumberAsShown(text, whole), integer);
+    if (integer) {
+        QCOMPARE(whole, ReadLeadingInt(shown));
+        QCOMPARE(FormatNumber(whole), shown);
+    } else {
+        QCOMPARE(whole, qint64(-15));
+    }
+}
+
+void TextHelpersTest::numbersAsShownAgreeWithFormatting()
+{
+    // Both ways over many numbers: every plain text FormatNumber writes is taken as shown, and
+    // every decimal text taken as shown is what FormatNumber writes for it.
+    QRandomGenerator random(20261214);
+    const auto digits = [&random](int count) {
+        QByteArray out;
+        for (int i = 0; i < count; ++i)
+            out += char('0' + random.bounded(10));
+        return out;
+    };
+    int taken = 0;
+    for (int i = 0; i < 200000; ++i) {
+        // A decimal text of 1 to 17 digits with the point anywhere (or none), maybe negative.
+        const int count = 1 + int(random.bounded(17));
+        QByteArray text = digits(count);
+        const int point = int(random.bounded(count + 1));
+        if (point < count)
+            text.insert(point, point == 0 ? "0." : ".");
+        if (random.bounded(4) == 0)
+            text.prepend('-');
+        double value = 0;
+        if (ReadNumberAsShown(text, value)) {
+            ++taken;
+            QCOMPARE(FormatNumber(value), QString::fromLatin1(text));
+        }
+
+        // A double of some digits and some scale, formatted and read back.
+        const double number = double(random.bounded(1000000000)) / std::pow(10.0, random.bounded(12))
+                              * (random.bounded(2) ? 1 : -1) * std::pow(10.0, random.bounded(8));
+        const QString written = FormatNumber(number);
+        double reread = 0;
+        const bool plain = !written.contains(u'e');
+        QCOMPARE(ReadNumberAsShown(written.toLatin1(), reread), plain);
+        if (plain)
+            QCOMPARE(FormatNumber(reread), written);
+    }
+    QVERIFY(taken > 20000);
 }
 
 void TextHelpersTest::splitTextList_data()

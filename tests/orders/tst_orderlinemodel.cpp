@@ -205,7 +205,7 @@ void TestOrderLineModel::summaryAndPlaceholderAreKindsNotTexts()
     QCOMPARE(f.cells.text(3, OrderColumn::ItemNum), u"8"_s);
 
     // An order without lines shows the placeholder: no line row, nothing to store.
-    f.model.load(OrderKind::Aluminium, {});
+    f.model.load(OrderKind::Aluminium, QList<OrderLine>());
     QVERIFY(!f.model.hasLineRows());
     QVERIFY(f.model.lines().isEmpty());
     QCOMPARE(f.model.summaryRow(), -1);

@@ -7,6 +7,7 @@
 
 #include "support/windows.h"
 #include "orders/ordergridrules.h"
+#include "orders/orderqueries.h"
 #include "orderpagefixture.h"
 #include "support/messagerecorder.h"
 
@@ -36,6 +37,7 @@ private slots:
     void emptyTableKeepsThePage();
     void profileOrderLinesAndTotals();
     void hardwareOrderLayout();
+    void numbersShowAsWrittenFromTheirValues();
     void orderWithoutLinesShowsPlaceholder();
     void missingOrderKeepsPage();
     void newestOrderShowsBeforeTheLists();
@@ -173,6 +175,63 @@ void TestOrderLoading::profileOrderLinesAndTotals()
                                        .toLongLong()));
     QVERIFY(!f.page->lines().storedLineNo(4));
     QVERIFY(!f.page->lines().storedLineNo(0));
+}
+
+void TestOrderLoading::numbersShowAsWrittenFromTheirValues()
+{
+    // The lines' numbers come as the server writes them, from columns of every numeric type an
+    // older database may have (FLOAT, DECIMAL, INT, NULL allowed where the per-order sums do
+    // not read the column): the grid shows each as the program writes its value, whatever text
+    // the server sent.
+    OrderPageFixture f;
+    REQUIRE_TEST_DB(f.db);
+    QVERIFY(f.db.adminExec(u"ALTER TABLE House_TblOrderInfo MODIFY cThickness FLOAT NULL, MODIFY cSize DOUBLE NULL, "
+                           "MODIFY cWeight DECIMAL(20,6) NULL, MODIFY cToNum INT NULL;"_s));
+    f.addOrder({.number = u"SD-NUM-1"_s});
+    struct Case
+    {
+        QString thickness, size, weight, itemNum, attachNum, toNum; ///< SQL values
+        QStringList shown; ///< columns 3, 4, 5, 6, 8, 11
+    };
+    const QList<Case> cases = {
+        {u"1.4"_s, u"5.80"_s, u"2"_s, u"10"_s, u"0"_s, u"13"_s, {u"1.4"_s, u"5.8"_s, u"10"_s, u"0"_s, u"2"_s, u"13"_s}},
+        {u"0"_s, u"0.1e0+0.2e0"_s, u"-2.5"_s, u"-5"_s, u"3"_s, u"-0"_s,
+         {u"0"_s, u"0.3"_s, u"-5"_s, u"3"_s, u"-2.5"_s, u"0"_s}},
+        {u"-1.25"_s, u"1e15"_s, u"0.00001"_s, u"9000000000000000000"_s, u"0"_s, u"-7"_s,
+         {u"-1.25"_s, u"1e+15"_s, u"9000000000000000000"_s, u"0"_s, u"1e-05"_s, u"-7"_s}},
+        {u"NULL"_s, u"NULL"_s, u"123456.789012"_s, u"0"_s, u"0"_s, u"0"_s,
+         {u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"123456.789012"_s, u"0"_s}},
+        {u"3"_s, u"12345678901234.5"_s, u"1000000"_s, u"1"_s, u"-1"_s, u"2"_s,
+         {u"3"_s, u"1.234567890123e+13"_s, u"1"_s, u"-1"_s, u"1000000"_s, u"2"_s}},
+        {u"0.1"_s, u"-0e0"_s, u"0.0001"_s, u"7"_s, u"0"_s, u"0"_s,
+         {u"0.1"_s, u"0"_s, u"7"_s, u"0"_s, u"0.0001"_s, u"0"_s}},
+        {u"2.5"_s, u"0.1234567890123456"_s, u"-0.000000"_s, u"1"_s, u"0"_s, u"0"_s,
+         {u"2.5"_s, u"0.1234567890123"_s, u"1"_s, u"0"_s, u"0"_s, u"0"_s}},
+    };
+    for (const Case &c : cases) {
+        QVERIFY(f.db.exec(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemId,cThickness,cSize,cItemNum,"
+                          "cAttachNum,cWeight,cToNum,cText) VALUES ('SD-NUM-1','窗框','KC-1',%1,%2,%3,%4,%5,%6,'');"_s
+                              .arg(c.thickness, c.size, c.itemNum, c.attachNum, c.weight, c.toNum)));
+    }
+    QVERIFY(f.load(u"SD-NUM-1"_s));
+
+    // The same lines read by their values alone and written out.
+    ResultSet result;
+    QVERIFY(f.db.session().Query(u"SELECT * FROM House_TblOrderInfo ORDER BY cNo;"_s, &result));
+    const QList<OrderLine> lines = ReadOrderLines(result);
+    QCOMPARE(lines.size(), cases.size());
+    QCOMPARE(f.grid()->rowCount(), int(cases.size()) + 2);
+    LineTotals totals;
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const QStringList row = f.rowTexts(int(i) + 1);
+        QCOMPARE(row, LoadedLineTexts(LoadedLine::fromValues(lines[i]), false, totals));
+        const QStringList shown = {row[OrderColumn::Thickness], row[OrderColumn::Size],  row[OrderColumn::ItemNum],
+                                   row[OrderColumn::AttachNum], row[OrderColumn::Weight], row[OrderColumn::ToNum]};
+        QCOMPARE(shown, cases[i].shown);
+    }
+    const int summary = int(cases.size()) + 1;
+    for (const SummaryCell &cell : totals.cells(false))
+        QCOMPARE(f.grid()->text(summary, cell.column), cell.text);
 }
 
 void TestOrderLoading::hardwareOrderLayout()
