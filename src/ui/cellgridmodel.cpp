@@ -402,15 +402,8 @@ void CellGridModel::setText(int row, int column, const QString &text)
 
 void CellGridModel::setRowTexts(int row, const QStringList &texts, int firstColumn)
 {
-    if (row < 0 || row >= rows() || firstColumn < 0 || firstColumn >= m_columnCount)
-        return;
-    const int last = std::min(m_columnCount - 1, firstColumn + int(texts.size()) - 1);
-    if (last < firstColumn)
-        return;
-    for (int column = firstColumn; column <= last; ++column)
-        cellAt(row, column).text = texts[column - firstColumn];
-    if (!inBulkUpdate()) // (the roles' list is not even made while filling)
-        announceCells(CellRange(row, firstColumn, row, last), {Qt::DisplayRole, Qt::EditRole});
+    QStringList copy = texts; // shares the texts; each cell then holds a reference to its text
+    takeRowTexts(row, copy, firstColumn);
 }
 
 void CellGridModel::takeRowTexts(int row, QStringList &texts, int firstColumn)
