@@ -1,5 +1,6 @@
 // Order page benchmark: FindOrders("") + LoadOrder over 100 000 orders, and LoadOrder of one
-// order of 5 000 lines, each beside the bare C-API fetch of the same statements.
+// order of 5 000 lines, each beside the bare C-API fetch of the same statements: stored first
+// (mysql_store_result), and read as they arrive (mysql_use_result, as the program reads them).
 //
 // Connection: FENESTRIX_BENCH_DB_HOST/_PORT/_USER/_PASSWORD, else the FENESTRIX_TEST_DB_* of
 // the development server. The data lives in the database fx_bench_orders, made (and seeded by
@@ -228,14 +229,19 @@ int main(int argc, char **argv)
                     bare.fetch(OrderSql::LinesForLoad(db, newestNumber));
                 },
                 [&] {
-                    ResultSet result;
-                    db.Query(findSql, &result);
+                    db.QueryRows(findSql, [](RowStream &rows) {
+                        while (rows.next()) {
+                        }
+                    });
                 },
                 [&] {
-                    ResultSet result;
-                    db.Query(findSql, &result);
-                    const OrderLists lists = BuildOrderLists(result);
-                    Q_UNUSED(lists);
+                    OrderLists lists;
+                    db.QueryRows(findSql, [&lists](RowStream &rows) { lists = BuildOrderLists(rows); });
+                },
+                [&] {
+                    bare.stream(findSql);
+                    bare.stream(OrderSql::OrderByNumber(db, newestNumber));
+                    bare.stream(OrderSql::LinesForLoad(db, newestNumber));
                 },
             });
         // What the user waits for after it: the pending layout and paint of the page, and the
@@ -293,6 +299,9 @@ int main(int argc, char **argv)
         ReportRuns("FindOrders(\"\") + LoadOrder (page, lists, grid)", findTimes[0], findTimes[1]);
         ReportRuns("  of which statement + lists (no widgets)", findTimes[3], findTimes[1]);
         ReportRuns("  of which the statement alone", findTimes[2], findTimes[1]);
+        // The program reads rows as they arrive; the same reading without any work per row:
+        ReportRuns("FindOrders(\"\") + LoadOrder beside rows read as they arrive", findTimes[0], findTimes[4],
+                   "bare streamed");
         std::printf("%-44s %9.1f ms\n", "first focus on the contacts field", contactsFirstFocus);
         std::printf("%-44s %9.1f ms\n", "  then the page's pending events", settle);
         std::printf("%-44s %9.1f ms\n", "open + close the number list", numberPopup);
@@ -310,6 +319,10 @@ int main(int argc, char **argv)
                 bare.fetch(OrderSql::OrderByNumber(db, BigOrderNumber));
                 bare.fetch(OrderSql::LinesForLoad(db, BigOrderNumber));
             },
+            [&] {
+                bare.stream(OrderSql::OrderByNumber(db, BigOrderNumber));
+                bare.stream(OrderSql::LinesForLoad(db, BigOrderNumber));
+            },
         });
         const double settle = MedianMsOfSelfTimed(runs, [&] {
             page.loadOrder(OrderPage::ProgressBoxUse::Skip);
@@ -320,6 +333,8 @@ int main(int argc, char **argv)
         });
         std::printf("big order grid: %d rows (title and summary included)\n", page.grid()->rowCount());
         ReportRuns("LoadOrder of 5 000 lines (page, grid)", loadTimes[0], loadTimes[1]);
+        ReportRuns("LoadOrder of 5 000 lines beside rows read as they arrive", loadTimes[0], loadTimes[2],
+                   "bare streamed");
         std::printf("%-44s %9.1f ms\n", "  then the page's pending events", settle);
     }
     if (doLogin) {

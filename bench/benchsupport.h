@@ -48,6 +48,8 @@ public:
     MYSQL *handle() const { return m_mysql; }
     /// The bytes of every non-NULL cell of the result, summed; 0 when the statement failed.
     quint64 fetch(const QString &sql);
+    /// The same with every row read as it arrives (mysql_use_result) instead of stored first.
+    quint64 stream(const QString &sql);
 
 private:
     MYSQL *m_mysql = nullptr;

@@ -224,11 +224,12 @@ QString ResultSet::textAt(int index) const
     return QString::fromUtf8(bytesAt(index));
 }
 
-qint64 ResultSet::integerAt(int index) const
+namespace {
+
+qint64 readIntegerCell(QByteArrayView bytes)
 {
     // Integer columns hold plain digits: short ones are read directly (the value
     // ReadLeadingInt gives, which cannot overflow in 18 digits), anything else through it.
-    const QByteArrayView bytes = bytesAt(index);
     if (!bytes.isEmpty() && bytes.size() <= 18) {
         qint64 value = 0;
         for (const char c : bytes) {
@@ -241,7 +242,58 @@ qint64 ResultSet::integerAt(int index) const
     return readNumberBytes(bytes, ReadLeadingInt);
 }
 
+} // namespace
+
+qint64 ResultSet::integerAt(int index) const
+{
+    return readIntegerCell(bytesAt(index));
+}
+
 double ResultSet::numberAt(int index) const
+{
+    return readNumberBytes(bytesAt(index), ReadLeadingNumber);
+}
+
+RowStream::RowStream(st_mysql_res *result)
+    : m_result(result)
+{
+    m_columnCount = mysql_num_fields(m_result);
+    MYSQL_FIELD *fields = mysql_fetch_fields(m_result);
+    m_columns.reserve(m_columnCount);
+    for (unsigned int i = 0; i < m_columnCount; ++i)
+        m_columns.emplace_back(fields[i].name, static_cast<qsizetype>(fields[i].name_length));
+}
+
+int RowStream::columnIndexOf(const QString &column) const
+{
+    const QByteArray name = column.toUtf8();
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i] == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool RowStream::next()
+{
+    m_row = mysql_fetch_row(m_result);
+    m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
+    if (!m_lengths)
+        m_row = nullptr;
+    return m_row != nullptr;
+}
+
+QString RowStream::textAt(int index) const
+{
+    return QString::fromUtf8(bytesAt(index));
+}
+
+qint64 RowStream::integerAt(int index) const
+{
+    return readIntegerCell(bytesAt(index));
+}
+
+double RowStream::numberAt(int index) const
 {
     return readNumberBytes(bytesAt(index), ReadLeadingNumber);
 }
@@ -538,6 +590,46 @@ bool DbSession::Query(const QString &sql, ResultSet *result, QString *error)
     if (result)
         *result = std::move(stored);
     return true;
+}
+
+bool DbSession::QueryRows(const QString &sql, const std::function<void(RowStream &)> &read, QString *error)
+{
+    std::lock_guard guard(m_mutex);
+    const auto failed = [&] {
+        if (error)
+            *error = m_lastError;
+        return false;
+    };
+    if (!Execute(sql))
+        return failed();
+    if (m_failOverPending)
+        return true; // the ROLLBACK of a lost transaction, answered without a server: no rows
+    const bool wasInTransaction = inTransaction();
+    MYSQL_RES *result = mysql_use_result(m_mysql);
+    if (!result) {
+        if (mysql_field_count(m_mysql) == 0)
+            return true; // a statement without rows
+        rememberError();
+        noteFailure(wasInTransaction);
+        return failed();
+    }
+    {
+        RowStream rows(result);
+        read(rows);
+    }
+    // The rows left unread still come from the server: they are read and dropped, and a
+    // transfer that breaks off shows in the connection's error once the last row is asked for.
+    while (mysql_fetch_row(result)) {
+    }
+    const bool complete = mysql_errno(m_mysql) == 0;
+    mysql_free_result(result);
+    if (complete) {
+        noteServerStatus();
+        return true;
+    }
+    rememberError();
+    noteFailure(wasInTransaction);
+    return failed();
 }
 
 QString DbSession::LastDbError() const

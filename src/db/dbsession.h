@@ -83,6 +83,41 @@ private:
     quint64 m_cursor = 0;
 };
 
+/// The rows of one SELECT read while the server sends them (DbSession::QueryRows): one row at a
+/// time, each row's bytes gone once the next is read, nothing kept. Cells read as in ResultSet.
+class RowStream final
+{
+public:
+    RowStream(const RowStream &) = delete;
+    RowStream &operator=(const RowStream &) = delete;
+
+    int columnIndexOf(const QString &column) const;
+    /// Makes the next row the current one; false after the last row, or when the transfer
+    /// failed (the query then reports the failure).
+    bool next();
+    /// The current row's cell by index: raw UTF-8 bytes (empty for NULL or a bad index, valid
+    /// until next()), as text, or read as ResultSet::integerAt / numberAt read it.
+    QByteArrayView bytesAt(int index) const
+    {
+        if (!m_row || index < 0 || static_cast<unsigned int>(index) >= m_columnCount || !m_row[index])
+            return {};
+        return QByteArrayView(m_row[index], static_cast<qsizetype>(m_lengths[index]));
+    }
+    QString textAt(int index) const;
+    qint64 integerAt(int index) const;
+    double numberAt(int index) const;
+
+private:
+    friend class DbSession;
+    explicit RowStream(st_mysql_res *result);
+
+    st_mysql_res *m_result = nullptr;
+    std::vector<QByteArray> m_columns;
+    unsigned int m_columnCount = 0;
+    char **m_row = nullptr;
+    const unsigned long *m_lengths = nullptr;
+};
+
 /// The one connection to the MySQL server. Every statement and the storing of its result run
 /// under one lock so that the user-interface thread and a worker can share the session.
 ///
@@ -129,6 +164,13 @@ public:
     /// The query procedure: runs the statement and, when asked, stores its whole result, all
     /// under the lock. On failure the server's text goes to LastDbError() and to *error.
     bool Query(const QString &sql, ResultSet *result = nullptr, QString *error = nullptr);
+
+    /// Runs a SELECT and hands its rows to `read` while they arrive, without storing the
+    /// result first: reading a large result overlaps with the server sending it. `read` runs
+    /// under the lock and must not use the session; the rows it leaves unread are skipped. False
+    /// when the statement or the transfer of its rows failed (the server's text as with Query);
+    /// `read` may then have seen part of the rows, and its caller discards them.
+    bool QueryRows(const QString &sql, const std::function<void(RowStream &)> &read, QString *error = nullptr);
 
     /// The server's text of the last failed statement (kept when the library reports none).
     QString LastDbError() const;

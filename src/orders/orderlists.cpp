@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "db/dbsession.h"
 #include "orders/orderqueries.h"
@@ -67,6 +68,10 @@ public:
             __builtin_prefetch(&m_slots[tagOf(hash) & (m_slots.size() - 1)]);
     }
 
+    /// Values inserted from now on are copied into the set (the caller's bytes may go), instead
+    /// of seen where the caller keeps them.
+    void keepCopies() { m_keepCopies = true; }
+
     /// True when the value (of hash `hash`) was not seen before; it is remembered from now on.
     bool insert(QByteArrayView value, quint64 hash)
     {
@@ -79,7 +84,7 @@ public:
         for (size_t slot = tag & mask;; slot = (slot + 1) & mask) {
             Slot &entry = m_slots[slot];
             if (entry.sizePlusOne == 0) {
-                entry = {value.data(), size + 1, tag};
+                entry = {m_keepCopies ? copyOf(value) : value.data(), size + 1, tag};
                 ++m_count;
                 return true;
             }
@@ -132,6 +137,27 @@ private:
         return true;
     }
 
+    /// A copy of the bytes that lives as long as the set, packed into blocks.
+    const char *copyOf(QByteArrayView value)
+    {
+        constexpr size_t BlockSize = 16384;
+        const auto size = size_t(value.size());
+        char *to = nullptr;
+        if (size > BlockSize / 4) {
+            to = m_long.emplace_back(std::make_unique<char[]>(size)).get();
+        } else {
+            if (m_blocks.empty() || m_used + size > BlockSize) {
+                m_blocks.push_back(std::make_unique<char[]>(BlockSize));
+                m_used = 0;
+            }
+            to = m_blocks.back().get() + m_used;
+            m_used += size;
+        }
+        if (size > 0)
+            std::memcpy(to, value.data(), size);
+        return to;
+    }
+
     void grow()
     {
         std::vector<Slot> table(std::max<size_t>(64, m_slots.size() * 2), Slot{nullptr, 0, 0});
@@ -149,6 +175,10 @@ private:
 
     std::vector<Slot> m_slots;
     size_t m_count = 0;
+    bool m_keepCopies = false;
+    std::vector<std::unique_ptr<char[]>> m_blocks; ///< copies; the last block is being filled
+    size_t m_used = 0;                             ///< bytes used of the last block
+    std::vector<std::unique_ptr<char[]>> m_long;   ///< copies of long values
 };
 
 /// An order number as the list shows it: upper case. Numbers are nearly always ASCII, which
@@ -166,66 +196,11 @@ QString UpperCaseNumber(QByteArrayView bytes)
     return out;
 }
 
-/// The listed cells of one row, as they stand in the stored result.
-using ListedCells = std::array<QByteArrayView, ListedField::Count>;
-
-/// Collects the distinct values of each listed column in order of first appearance, decoding
-/// a value once however many orders share it.
-class ListedValues
-{
-public:
-    /// Collects the columns marked in `fields` (all of them by default).
-    explicit ListedValues(std::array<QStringList, ListedField::Count> &values, quint32 fields = ~0u)
-        : m_values(values)
-    {
-        for (size_t field = 0; field < size_t(ListedField::Count); ++field) {
-            if (fields & (1u << field))
-                m_fields.push_back(field);
-        }
-    }
-
-    /// Takes rows in order. Every cell of a run is hashed and its slot requested from memory
-    /// first, then the run's values are looked up in row order, their slots by then at hand.
-    void take(const ListedCells *rows, qsizetype count)
-    {
-        constexpr qsizetype Run = 16;
-        std::array<std::array<quint64, Run>, ListedField::Count> hashes;
-        for (qsizetype first = 0; first < count; first += Run) {
-            const qsizetype n = std::min(Run, count - first);
-            for (qsizetype r = 0; r < n; ++r) {
-                for (const size_t field : m_fields) {
-                    const quint64 hash = DistinctBytes::hashOf(rows[first + r][field]);
-                    hashes[field][size_t(r)] = hash;
-                    m_seen[field].prefetch(hash);
-                }
-            }
-            for (const size_t field : m_fields) {
-                for (qsizetype r = 0; r < n; ++r) {
-                    const QByteArrayView bytes = rows[first + r][field];
-                    if (m_seen[field].insert(bytes, hashes[field][size_t(r)]))
-                        m_values[field].append(QString::fromUtf8(bytes));
-                }
-            }
-        }
-    }
-
-private:
-    std::array<QStringList, ListedField::Count> &m_values;
-    std::vector<size_t> m_fields;
-    std::array<DistinctBytes, ListedField::Count> m_seen;
-};
-
 } // namespace
 
 bool IsDeferredListField(int field)
 {
     return field == ListedField::Contacts || field == ListedField::Address || field == ListedField::Text;
-}
-
-void DeferredValues::reserve(qsizetype values, qsizetype bytes)
-{
-    m_ends.reserve(size_t(std::max<qsizetype>(values, 0)));
-    m_bytes.reserve(size_t(std::max<qsizetype>(bytes, 0)));
 }
 
 void DeferredValues::append(QByteArrayView value)
@@ -255,50 +230,41 @@ QStringList OrderLists::valuesOf(int field) const
     return waiting ? waiting->distinct() : values[size_t(field)];
 }
 
-OrderLists BuildOrderLists(ResultSet &result)
+OrderLists BuildOrderLists(RowStream &rows)
 {
     OrderLists lists;
-    const auto rows = qsizetype(result.RowCount());
-    lists.numbers.reserve(rows);
-    // Read by column index and compare raw bytes in place: after login this runs over the
-    // whole table. The cells stay where the stored result holds them until it is freed; the
-    // deferred columns are copied out, since their lists outlive it.
-    const int numberColumn = result.columnIndexOf(OrderTable.columnOf<&OrderHeader::OrderId>());
-    const int deletedColumn = result.columnIndexOf(OrderTable.columnOf<&OrderHeader::DeleteStatus>());
+    // Read by column index and compared as raw bytes while the rows arrive: after login this
+    // runs over the whole table. A value is decoded once, when first met; the deferred columns
+    // are copied out as they come, since their lists are made later or never.
+    const int numberColumn = rows.columnIndexOf(OrderTable.columnOf<&OrderHeader::OrderId>());
+    const int deletedColumn = rows.columnIndexOf(OrderTable.columnOf<&OrderHeader::DeleteStatus>());
     std::array<int, ListedField::Count> columns{};
     std::array<std::shared_ptr<DeferredValues>, ListedField::Count> deferred;
-    quint32 collected = 0;
+    std::array<DistinctBytes, ListedField::Count> seen;
+    std::vector<size_t> collected;
     for (int field = 0; field < ListedField::Count; ++field) {
-        columns[size_t(field)] = result.columnIndexOf(ListedFieldColumns()[size_t(field)]);
+        columns[size_t(field)] = rows.columnIndexOf(ListedFieldColumns()[size_t(field)]);
         if (IsDeferredListField(field)) {
             deferred[size_t(field)] = std::make_shared<DeferredValues>();
-            deferred[size_t(field)]->reserve(rows, rows * 24);
         } else {
-            collected |= 1u << field;
+            seen[size_t(field)].keepCopies();
+            collected.push_back(size_t(field));
         }
     }
-    ListedValues values(lists.values, collected);
-
-    // Rows are read a run at a time, then the run's values are collected together (their
-    // table slots fetched while the run is hashed).
-    constexpr qsizetype Run = 256;
-    std::array<ListedCells, Run> run{};
-    for (qsizetype first = 0; first < rows; first += Run) {
-        const qsizetype count = std::min(Run, rows - first);
-        for (qsizetype r = 0; r < count; ++r) {
-            QString number = UpperCaseNumber(result.bytesAt(numberColumn));
-            if (result.integerAt(deletedColumn) > 0)
-                number += DeletedMark;
-            lists.numbers.append(std::move(number));
-            for (size_t field = 0; field < size_t(ListedField::Count); ++field) {
-                if (deferred[field])
-                    deferred[field]->append(result.bytesAt(columns[field]));
-                else
-                    run[size_t(r)][field] = result.bytesAt(columns[field]);
-            }
-            result.NextRow();
+    while (rows.next()) {
+        QString number = UpperCaseNumber(rows.bytesAt(numberColumn));
+        if (rows.integerAt(deletedColumn) > 0)
+            number += DeletedMark;
+        lists.numbers.append(std::move(number));
+        for (const size_t field : collected) {
+            const QByteArrayView bytes = rows.bytesAt(columns[field]);
+            if (seen[field].insert(bytes, DistinctBytes::hashOf(bytes)))
+                lists.values[field].append(QString::fromUtf8(bytes));
         }
-        values.take(run.data(), count);
+        for (size_t field = 0; field < size_t(ListedField::Count); ++field) {
+            if (deferred[field])
+                deferred[field]->append(rows.bytesAt(columns[field]));
+        }
     }
     for (size_t field = 0; field < size_t(ListedField::Count); ++field)
         lists.deferred[field] = std::move(deferred[field]);

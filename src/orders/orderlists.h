@@ -11,6 +11,7 @@
 
 class DbSession;
 class ResultSet;
+class RowStream;
 
 /// The header fields whose drop-down lists FindOrders refills with the distinct values of
 /// their column, in this order.
@@ -43,7 +44,6 @@ bool IsDeferredListField(int field);
 class DeferredValues final
 {
 public:
-    void reserve(qsizetype values, qsizetype bytes);
     void append(QByteArrayView value);
     qsizetype size() const { return qsizetype(m_ends.size()); }
 
@@ -69,8 +69,8 @@ struct OrderLists
     QStringList valuesOf(int field) const;
 };
 
-/// Reads every row of a FindOrders result into the lists, on the calling thread.
-OrderLists BuildOrderLists(ResultSet &result);
+/// Reads the rows of a FindOrders result into the lists while they arrive, on the calling thread.
+OrderLists BuildOrderLists(RowStream &rows);
 
 /// The entry FindOrders("") puts first into the number list (the newest order's number in upper
 /// case, DeletedMark after a deleted one), read alone: the order shown after a login is loaded

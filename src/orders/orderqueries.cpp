@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -147,10 +148,10 @@ QList<OrderLine> ReadOrderLines(ResultSet &result)
 
 namespace {
 
-/// The cells of one column met so far, by their bytes in the stored result: an order's lines
-/// repeat their profiles, sizes and quantities, and a cell met before is shared instead of
-/// decoded and allocated again. An open-addressing table that grows with the distinct cells;
-/// the views stay valid while the result lives.
+/// The cells of one column met so far, by their bytes: an order's lines repeat their profiles,
+/// sizes and quantities, and a cell met before is shared instead of decoded and allocated
+/// again. An open-addressing table that grows with the distinct cells; the bytes of each
+/// distinct cell are kept in blocks of its own, since the rows' bytes go as the rows arrive.
 template<typename Entry>
 class SeenCells
 {
@@ -166,7 +167,7 @@ public:
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot &slot = m_slots[i];
             if (!slot.used) {
-                slot = {bytes, hash, true, make(bytes)};
+                slot = {keep(bytes), hash, true, make(bytes)};
                 ++m_count;
                 return slot.entry;
             }
@@ -193,6 +194,29 @@ private:
         return hash ^ (hash >> 29);
     }
 
+    /// A copy of the bytes that lives as long as the table: short cells packed into blocks,
+    /// a long one in a block of its own.
+    QByteArrayView keep(QByteArrayView bytes)
+    {
+        constexpr size_t BlockSize = 4096;
+        const auto size = size_t(bytes.size());
+        if (size == 0)
+            return {};
+        char *to = nullptr;
+        if (size > BlockSize / 4) {
+            to = m_long.emplace_back(std::make_unique<char[]>(size)).get();
+        } else {
+            if (m_blocks.empty() || m_used + size > BlockSize) {
+                m_blocks.push_back(std::make_unique<char[]>(BlockSize));
+                m_used = 0;
+            }
+            to = m_blocks.back().get() + m_used;
+            m_used += size;
+        }
+        std::memcpy(to, bytes.data(), size);
+        return {to, bytes.size()};
+    }
+
     void grow()
     {
         std::vector<Slot> table(std::max<size_t>(32, m_slots.size() * 2));
@@ -210,6 +234,9 @@ private:
 
     std::vector<Slot> m_slots;
     size_t m_count = 0;
+    std::vector<std::unique_ptr<char[]>> m_blocks; ///< the last one is being filled
+    size_t m_used = 0;                             ///< bytes used of the last block
+    std::vector<std::unique_ptr<char[]>> m_long;
 };
 
 /// A number cell: its value, and its text when the text is what the grid shows for the value.
@@ -240,7 +267,7 @@ NumberCell<T> ReadNumberCell(QByteArrayView bytes)
 
 } // namespace
 
-QList<LoadedLine> ReadLoadedLines(ResultSet &result)
+QList<LoadedLine> ReadLoadedLines(RowStream &rows)
 {
     enum Column { No, OrderId, ItemId, ItemName, Thickness, Size, ItemNum, AttachNum, Weight, ToNum, Text, Count };
     static const std::array<QString, Count> names = {
@@ -253,7 +280,7 @@ QList<LoadedLine> ReadLoadedLines(ResultSet &result)
     };
     std::array<int, Count> index{};
     for (int c = 0; c < Count; ++c)
-        index[size_t(c)] = result.columnIndexOf(names[size_t(c)]);
+        index[size_t(c)] = rows.columnIndexOf(names[size_t(c)]);
 
     // One table per column: a text met in one column says nothing of another.
     std::array<SeenCells<QString>, 4> texts;
@@ -262,13 +289,13 @@ QList<LoadedLine> ReadLoadedLines(ResultSet &result)
     const auto decode = [](QByteArrayView bytes) { return QString::fromUtf8(bytes); };
     const auto text = [&](int column, int table, QString &to) {
         if (index[size_t(column)] >= 0)
-            to = texts[size_t(table)].get(result.bytesAt(index[size_t(column)]), decode);
+            to = texts[size_t(table)].get(rows.bytesAt(index[size_t(column)]), decode);
     };
     const auto real = [&](int column, int table, double &value, QString &shown) {
         if (index[size_t(column)] < 0)
             return;
         const NumberCell<double> &cell =
-            reals[size_t(table)].get(result.bytesAt(index[size_t(column)]), ReadNumberCell<double>);
+            reals[size_t(table)].get(rows.bytesAt(index[size_t(column)]), ReadNumberCell<double>);
         value = cell.value;
         shown = cell.shown;
     };
@@ -276,19 +303,17 @@ QList<LoadedLine> ReadLoadedLines(ResultSet &result)
         if (index[size_t(column)] < 0)
             return;
         const NumberCell<qint64> &cell =
-            integers[size_t(table)].get(result.bytesAt(index[size_t(column)]), ReadNumberCell<qint64>);
+            integers[size_t(table)].get(rows.bytesAt(index[size_t(column)]), ReadNumberCell<qint64>);
         value = cell.value;
         shown = cell.shown;
     };
 
     QList<LoadedLine> lines;
-    const auto count = qsizetype(result.RowCount());
-    lines.resize(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        LoadedLine &l = lines[i];
+    while (rows.next()) {
+        LoadedLine &l = lines.emplace_back();
         // cNo differs on every row: read without a table.
         if (index[No] >= 0) {
-            const NumberCell<qint64> no = ReadNumberCell<qint64>(result.bytesAt(index[No]));
+            const NumberCell<qint64> no = ReadNumberCell<qint64>(rows.bytesAt(index[No]));
             l.line.No = no.value;
             l.no = no.shown;
         }
@@ -302,7 +327,6 @@ QList<LoadedLine> ReadLoadedLines(ResultSet &result)
         integer(ItemNum, 0, l.line.ItemNum, l.itemNum);
         integer(AttachNum, 1, l.line.AttachNum, l.attachNum);
         integer(ToNum, 2, l.line.ToNum, l.toNum);
-        result.NextRow();
     }
     return lines;
 }

@@ -11,6 +11,7 @@
 
 class DbSession;
 class ResultSet;
+class RowStream;
 
 // Statement texts of the order page and the reading of their results into OrderHeader and
 // OrderLine. Every value is spliced through Sql(), so a field's text can never change what a
@@ -77,5 +78,6 @@ struct StoredOrder
 
 /// Reads every row of a result of House_TblOrderInfo rows (OrderLineTable).
 QList<OrderLine> ReadOrderLines(ResultSet &result);
-/// The same, keeping the number texts as sent (LoadOrder's reading of LinesForLoad).
-QList<LoadedLine> ReadLoadedLines(ResultSet &result);
+/// Reads the rows of House_TblOrderInfo as they arrive, keeping the number texts as sent
+/// (LoadOrder's reading of LinesForLoad).
+QList<LoadedLine> ReadLoadedLines(RowStream &rows);

@@ -57,12 +57,14 @@ Loading LoadOrder(DbSession &db, const QString &number)
     loading.order.header = header.header;
     loading.order.header.Address = TextFromStorage(loading.order.header.Address);
     loading.order.header.Text = TextFromStorage(loading.order.header.Text);
-    ResultSet lines;
-    if (!db.Query(OrderSql::LinesForLoad(db, number), &lines, &loading.error)) {
+    // The lines are read while the server sends them.
+    QList<LoadedLine> lines;
+    if (!db.QueryRows(OrderSql::LinesForLoad(db, number), [&lines](RowStream &rows) { lines = ReadLoadedLines(rows); },
+                      &loading.error)) {
         loading.outcome = Loading::LinesFailed;
         return loading;
     }
-    loading.order.lines = ReadLoadedLines(lines);
+    loading.order.lines = std::move(lines);
     loading.outcome = Loading::Loaded;
     return loading;
 }
@@ -70,10 +72,12 @@ Loading LoadOrder(DbSession &db, const QString &number)
 Finding FindOrders(DbSession &db, const QString &text)
 {
     Finding finding;
-    ResultSet result;
-    if (!db.Query(OrderSql::FindOrders(db, text), &result, &finding.error))
+    // The lists are built while the server sends the rows.
+    OrderLists lists;
+    if (!db.QueryRows(OrderSql::FindOrders(db, text), [&lists](RowStream &rows) { lists = BuildOrderLists(rows); },
+                      &finding.error))
         return finding;
-    finding.lists = BuildOrderLists(result);
+    finding.lists = std::move(lists);
     finding.ok = true;
     return finding;
 }

@@ -10,6 +10,8 @@
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 
+using namespace Qt::StringLiterals;
+
 class DbSessionTest final : public QObject
 {
     Q_OBJECT
@@ -19,6 +21,8 @@ private slots:
     void readRules();
     void readRulesWithoutRows();
     void readsByIndexMatchReadsByName();
+    void streamedRowsReadAsStored();
+    void streamBrokenOffIsAFailure();
     void resultOutlivesLaterStatementsAndMoves();
     void hostileValuesRoundTrip_data();
     void hostileValuesRoundTrip();
@@ -137,6 +141,89 @@ void DbSessionTest::readsByIndexMatchReadsByName()
     }
     QCOMPARE(rs.integerAt(7), qint64(0)); // no such column
     QCOMPARE(rs.numberAt(-1), 0.0);
+}
+
+void DbSessionTest::streamedRowsReadAsStored()
+{
+    // Large results are read while they arrive: every cell reads as in the stored result, rows
+    // left unread do not disturb the next statement, and a failing statement reads nothing.
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    DbSession &s = db.session();
+    QVERIFY(db.adminExec(QStringLiteral("CREATE TABLE t (cNo INT AUTO_INCREMENT PRIMARY KEY, cValue TEXT NULL)")));
+    const QStringList values = {QStringLiteral("12abc"), QStringLiteral("-7"), QStringLiteral("2.5e1"), QString(),
+                                QStringLiteral("中文"), QString(3000, u'长')};
+    for (const QString &value : values)
+        QVERIFY(db.exec(Sql(s, QStringLiteral("INSERT INTO t (cValue) VALUES (%1)"), {value})));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO t (cValue) VALUES (NULL)")));
+    const QString select = QStringLiteral("SELECT cNo, cValue FROM t ORDER BY cNo");
+
+    ResultSet stored;
+    QVERIFY(s.Query(select, &stored));
+    QStringList expected, read;
+    for (quint64 row = 0; row < stored.RowCount(); ++row, stored.NextRow())
+        expected << u"%1|%2|%3|%4"_s.arg(stored.integerAt(0)).arg(stored.textAt(1)).arg(stored.integerAt(1))
+                        .arg(stored.numberAt(1));
+    QVERIFY(s.QueryRows(select, [&](RowStream &rows) {
+        QCOMPARE(rows.columnIndexOf(QStringLiteral("cValue")), 1);
+        QCOMPARE(rows.columnIndexOf(QStringLiteral("nope")), -1);
+        while (rows.next())
+            read << u"%1|%2|%3|%4"_s.arg(rows.integerAt(0)).arg(rows.textAt(1)).arg(rows.integerAt(1))
+                        .arg(rows.numberAt(1));
+        QVERIFY(rows.bytesAt(1).isEmpty()); // past the last row
+    }));
+    QCOMPARE(read, expected);
+
+    // The reader stops after one row: the rest is skipped, and the session answers the next
+    // statement.
+    int seen = 0;
+    QVERIFY(s.QueryRows(select, [&](RowStream &rows) { seen += rows.next() ? 1 : 0; }));
+    QCOMPARE(seen, 1);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM t")), QStringLiteral("7"));
+    ResultSet after;
+    QVERIFY(s.Query(QStringLiteral("SELECT COUNT(*) AS n FROM t"), &after));
+    QCOMPARE(after.integer(QStringLiteral("n")), qint64(7));
+
+    bool called = false;
+    QString error;
+    QVERIFY(!s.QueryRows(QStringLiteral("SELECT nope FROM t"), [&](RowStream &) { called = true; }, &error));
+    QVERIFY(!called);
+    QVERIFY(error.contains(QStringLiteral("nope")));
+    QCOMPARE(s.LastDbError(), error);
+}
+
+void DbSessionTest::streamBrokenOffIsAFailure()
+{
+    // The connection goes while the rows still arrive: the reading fails with the server's
+    // text (what was read is not taken for the whole result), and the next reading connects
+    // again.
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    bool ok = false;
+    const TestServer server = TestServer::fromEnvironment(&ok);
+    DbSession victim;
+    QVERIFY(victim.Connect(server.host, server.user, server.password, db.name(), server.port));
+    ResultSet rs;
+    QVERIFY(victim.Query(QStringLiteral("SELECT CONNECTION_ID() AS id"), &rs));
+    const QString id = rs.text(QStringLiteral("id"));
+
+    qint64 rowsRead = 0;
+    QString error;
+    const bool read = victim.QueryRows(
+        QStringLiteral("SELECT a.seq, REPEAT('x', 2000) AS pad FROM seq_1_to_2000 a, seq_1_to_500 b"),
+        [&](RowStream &rows) {
+            while (rows.next()) {
+                if (++rowsRead == 1)
+                    QVERIFY(db.exec(QStringLiteral("KILL ") + id));
+            }
+        },
+        &error);
+    QVERIFY(!read);
+    QVERIFY(rowsRead < 1000000);
+    QVERIFY2(!error.isEmpty(), "a broken transfer must come with the server's text");
+    ResultSet again;
+    QVERIFY(victim.Query(QStringLiteral("SELECT 1 AS one"), &again));
+    QCOMPARE(again.integer(QStringLiteral("one")), qint64(1));
 }
 
 void DbSessionTest::resultOutlivesLaterStatementsAndMoves()
