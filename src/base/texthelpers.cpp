@@ -266,7 +266,8 @@ std::optional<QString> FormatPlain13(double value)
     }
     // One rounding: the product is within 0.0012 of the exact scaled value (below 1e13).
     const double scaled = magnitude * Powers[12 - exponent];
-    const double whole = std::floor(scaled);
+    // Below 2^53 the conversion to an integer is exact and rounds down, as floor does here.
+    const double whole = double(qint64(scaled));
     const double fraction = scaled - whole;
     if (std::abs(fraction - 0.5) < 0.004)
         return std::nullopt;
@@ -274,12 +275,19 @@ std::optional<QString> FormatPlain13(double value)
     if (digitsValue < 1000000000000LL || digitsValue >= 10000000000000LL)
         return std::nullopt;
 
+    // Two digits at a time, from the right.
+    static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                    "8081828384858687888990919293949596979899";
     char digits[13];
-    qint64 rest = digitsValue;
-    for (int i = 12; i >= 0; --i) {
-        digits[i] = char('0' + rest % 10);
-        rest /= 10;
+    quint64 rest = quint64(digitsValue);
+    for (int i = 11; i >= 1; i -= 2) {
+        const auto pair = size_t(rest % 100) * 2;
+        rest /= 100;
+        digits[i] = Pairs[pair];
+        digits[i + 1] = Pairs[pair + 1];
     }
+    digits[0] = char('0' + rest);
     int count = 13;
     while (count > 1 && digits[count - 1] == '0')
         --count;
@@ -313,7 +321,7 @@ QString FormatNumber(double value)
     if (value == 0.0)
         return QStringLiteral("0"); // never "-0"
     if (std::isnormal(value)) {
-        if (std::abs(value) < 1e13 && value == std::trunc(value))
+        if (std::abs(value) < 1e13 && value == double(qint64(value)))
             return FormatNumber(qint64(value));
         // Grids format thousands of numbers per load: these are several times faster than a printf.
         if (std::optional<QString> plain = FormatPlain13(value))

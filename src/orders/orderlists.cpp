@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/bytehash.h"
 #include "db/dbsession.h"
 #include "orders/orderqueries.h"
 #include "orders/ordertables.h"
@@ -26,47 +27,14 @@ const std::array<QString, ListedField::Count> &ListedFieldColumns()
 
 namespace {
 
-/// The distinct values of one column, seen as views into a stored result that outlives the
-/// set: an open-addressing table whose slots hold the view itself and its hash, so that
-/// probing past other values reads only the table, and a value seen before costs one hash
-/// and one comparison and allocates nothing. Hashing is separate from inserting so that a
-/// caller can hash a run of values first and have their slots fetched while it works.
+/// The distinct values of one column: an open-addressing table whose slots hold a view of the
+/// value (into the caller's bytes, or into the set's own copy when the caller's bytes go) and
+/// its hash, so that probing past other values reads only the table, and a value seen before
+/// costs one hash and one comparison and allocates nothing.
 class DistinctBytes
 {
 public:
-    static quint64 hashOf(QByteArrayView value)
-    {
-        // Eight bytes at a time, each step multiplied through; the last step reads the last
-        // eight bytes (overlapping the step before) or, for a short value, its bytes in two
-        // overlapping halves, so that no step goes byte by byte.
-        constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ull;
-        const auto mix = [](quint64 hash, quint64 chunk) {
-            hash = (hash ^ chunk) * Multiplier;
-            return hash ^ (hash >> 29);
-        };
-        const qsizetype size = value.size();
-        const char *p = value.data();
-        quint64 hash = quint64(size) * Multiplier;
-        if (size >= 8) {
-            qsizetype i = 0;
-            for (; i + 8 < size; i += 8)
-                hash = mix(hash, load64(p + i));
-            hash = mix(hash, load64(p + size - 8));
-        } else if (size >= 4) {
-            hash = mix(hash, quint64(load32(p)) << 32 | load32(p + size - 4));
-        } else if (size > 0) {
-            const auto byte = [p](qsizetype i) { return quint64(static_cast<unsigned char>(p[i])); };
-            hash = mix(hash, byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16);
-        }
-        return hash * Multiplier;
-    }
-
-    /// Asks the processor for the slot where a value of this hash is looked up first.
-    void prefetch(quint64 hash) const
-    {
-        if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[tagOf(hash) & (m_slots.size() - 1)]);
-    }
+    static quint64 hashOf(QByteArrayView value) { return HashBytes(value); }
 
     /// Values inserted from now on are copied into the set (the caller's bytes may go), instead
     /// of seen where the caller keeps them.

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/bytehash.h"
 #include "db/dbsession.h"
 #include "db/sql.h"
 #include "base/texthelpers.h"
@@ -186,13 +187,7 @@ private:
         Entry entry{};
     };
 
-    static size_t hashOf(QByteArrayView bytes)
-    {
-        size_t hash = size_t(bytes.size()) * 0x9E3779B97F4A7C15ull;
-        for (const char c : bytes)
-            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-        return hash ^ (hash >> 29);
-    }
+    static size_t hashOf(QByteArrayView bytes) { return size_t(HashBytes(bytes)); }
 
     /// A copy of the bytes that lives as long as the table: short cells packed into blocks,
     /// a long one in a block of its own.
