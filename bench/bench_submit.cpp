@@ -8,8 +8,14 @@
 //  - the same lines stored one per transaction (lock, touch, lookup, insert, commit per line),
 //    through the program's own statements: the way lines were stored before batches.
 //
-// Run: bench_submit [runs]   with FENESTRIX_BENCH_DB_* or FENESTRIX_TEST_DB_HOST/_PORT/_USER/_PASSWORD
-//      set; it makes and drops a database of its own.
+// With --modify: modifying the order's 1 000 stored lines the way the page does it (modify
+// mode, "确定修改(&O)": the history read before and after, the lines in batches, the history
+// row), beside the bare replay of its statements and the same lines written one per
+// transaction (lock, touch, lookup of the stored line, update, commit per line), each run
+// starting from the same stored lines with the same numbers.
+//
+// Run: bench_submit [runs] [--modify]   with FENESTRIX_BENCH_DB_* or
+//      FENESTRIX_TEST_DB_HOST/_PORT/_USER/_PASSWORD set; it makes and drops a database of its own.
 
 #include <algorithm>
 #include <cstdio>
@@ -81,28 +87,76 @@ QStringList lineCells(int i)
             QString::number(10 + i % 7), u"2"_s, QString(), u"1.25"_s, QString(), u"备注 %1 'x'"_s.arg(i)};
 }
 
-/// The program's way: the runner on a grid of 1 000 line rows and a summary row.
-qint64 programRun(AppContext &ctx, CellGrid &grid)
+/// Line i as a modification changes it: another quantity and another note.
+QStringList modifiedCells(int i, qint64 lineNo)
 {
+    QStringList cells = lineCells(i);
+    cells[OrderColumn::Heading] = QString::number(lineNo);
+    cells[OrderColumn::ItemNum] = QString::number(20 + i % 7);
+    cells[OrderColumn::Note] = u"改 %1 'y'"_s.arg(i);
+    return cells;
+}
+
+/// The program's way: the runner on a grid of 1 000 line rows and a summary row; a submission,
+/// or (`storedNos` given) a modification of the stored lines the rows stand for.
+qint64 programRun(AppContext &ctx, CellGrid &grid, const QList<qint64> &storedNos = {})
+{
+    const bool modify = !storedNos.isEmpty();
     OrderLineModel lines(grid.cells());
     grid.cells().reset(Lines + 2, 14);
-    for (int i = 1; i <= Lines; ++i)
-        grid.cells().setRowTexts(i, lineCells(i));
+    for (int i = 1; i <= Lines; ++i) {
+        if (modify) {
+            grid.cells().setRowTexts(i, modifiedCells(i, storedNos[i - 1]));
+            lines.setStoredNo(i, storedNos[i - 1]);
+        } else {
+            grid.cells().setRowTexts(i, lineCells(i));
+        }
+    }
     grid.cells().setText(Lines + 1, 0, u"汇总"_s);
 
     OrderLinePageAccess access;
     access.grid = &grid;
     access.numberText = [] { return Order; };
     access.lines = &lines;
-    access.isModifyMode = [] { return false; };
+    access.isModifyMode = [modify] { return modify; };
     access.setModifyMode = [](bool) {};
     OrderLineRunner runner(ctx, access, nullptr);
     QEventLoop loop;
     QObject::connect(&runner, &OrderLineRunner::runEnded, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
-    runner.submit();
+    if (modify)
+        runner.detailButtonClicked();
+    else
+        runner.submit();
     loop.exec();
+    return timer.nsecsElapsed();
+}
+
+/// The modification's rows as a run takes them.
+QList<OrderRunLine> modifiedRunLines(const QList<qint64> &storedNos)
+{
+    QList<OrderRunLine> lines;
+    for (int i = 1; i <= Lines; ++i)
+        lines << ReadRunLine(OrderRowData{i, modifiedCells(i, storedNos[i - 1]), storedNos[i - 1]});
+    return lines;
+}
+
+/// The rows modified one per transaction, with the program's statements: the lock of the
+/// order, the lookup of the stored line and its update, each row its own step.
+qint64 modifyOneByOneRun(DbSession &db, const QList<OrderRunLine> &lines)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const OrderRunLine &line : lines) {
+        bool updated = false;
+        qint64 lineNo = 0;
+        const LockedStep step = RunUnderOrderLock(db, Order, ModifyCheckTexts, [&] {
+            return WriteModifiedLine(db, Order, line.storedNo, line.values, false, updated, lineNo);
+        });
+        if (step.kind != LockedStep::Done || !updated)
+            return -1;
+    }
     return timer.nsecsElapsed();
 }
 
@@ -206,7 +260,15 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    int rounds = 5;
+    bool modify = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == u"--modify"_s)
+            modify = true;
+        else
+            rounds = std::max(1, arg.toInt());
+    }
 
     const BenchServer server = BenchServer::FromEnvironment();
     if (!server.isSet()) {
@@ -256,18 +318,58 @@ int main(int argc, char **argv)
             db.Query(Sql(db, u"SELECT COUNT(*) AS n FROM House_TblOrderInfo WHERE cOrderId=%1;"_s, {Order}), &rs);
             return rs.integer(u"n"_s);
         };
+        // A modification starts from the order's 1 000 lines as first stored, with the same
+        // numbers every run: they are stored once and put back (untimed) after each piece.
+        QList<qint64> storedNos;
+        QString restore;
+        if (modify) {
+            if (!db.Query(LineBatchInsertSql(db, Order, lines))) {
+                out() << "cannot store the lines to modify: " << db.LastDbError() << "\n";
+                status = 1;
+            }
+            ResultSet rs;
+            db.Query(Sql(db, u"SELECT cNo FROM House_TblOrderInfo WHERE cOrderId=%1 ORDER BY cNo;"_s, {Order}), &rs);
+            restore = u"INSERT INTO House_TblOrderInfo (cNo,cOrderId,cItemId,cItemName,cThickness,cSize,cItemNum,"
+                      "cAttachNum,cWeight,cText) VALUES "_s;
+            for (quint64 r = 0; r < rs.RowCount() && r < quint64(Lines); ++r, rs.NextRow()) {
+                storedNos << rs.integerAt(0);
+                const LineValues &v = lines[qsizetype(r)];
+                if (r)
+                    restore += u',';
+                restore += Sql(db, u"(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10)"_s,
+                               {storedNos.back(), Order, v.code, v.name, v.thickness, v.size, v.quantity, v.additional,
+                                v.weight, v.note});
+            }
+        }
+        const auto putBack = [&] {
+            if (!modify)
+                return db.Query(clear);
+            return db.Query(clear) && db.Query(restore)
+                   && db.Query(Sql(db, u"DELETE FROM House_TblEditOrderHistory WHERE cOrderId=%1;"_s, {Order}));
+        };
+        // Every row of a modification written: each line has its new note.
+        const auto done = [&] {
+            if (!modify)
+                return storedCount() == Lines;
+            ResultSet rs;
+            db.Query(Sql(db, u"SELECT COUNT(*) AS n FROM House_TblOrderInfo WHERE cOrderId=%1 AND cText LIKE '改%';"_s,
+                         {Order}),
+                     &rs);
+            return storedCount() == Lines && rs.integer(u"n"_s) == Lines;
+        };
         std::vector<QByteArray> replay;
-        if (!bare.connect(server, name)) {
+        if (status != 0 || !bare.connect(server, name)) {
             status = 1;
         } else {
             // One untimed run of the program, its statements recorded for the replay.
-            replay = recordStatements(admin, db, [&] { programRun(ctx, grid); });
-            if (storedCount() != Lines) {
+            replay = recordStatements(admin, db, [&] { programRun(ctx, grid, storedNos); });
+            if (!done()) {
                 out() << "the program stored " << storedCount() << " lines, not " << Lines << "\n";
                 status = 1;
             }
-            db.Query(clear);
+            putBack();
         }
+        const QList<OrderRunLine> modifiedLines = modify ? modifiedRunLines(storedNos) : QList<OrderRunLine>{};
         // Each piece starts from the order without lines; the clearing is not timed.
         struct Piece
         {
@@ -275,46 +377,77 @@ int main(int argc, char **argv)
             std::function<qint64()> run;
             std::vector<double> ms;
         };
-        std::vector<Piece> pieces = {
-            {"program", [&] { return programRun(ctx, grid); }, {}},
-            {"bare", [&] { return bareRun(bare.handle(), checks, inserts); }, {}},
-            {"replay", [&] { return replay.empty() ? 0 : replayRun(bare.handle(), replay); }, {}},
-            {"one by one", [&] { return oneByOneRun(db, lines); }, {}},
-            {"batches alone", [&] {
-                 QElapsedTimer timer;
-                 timer.start();
-                 const LineSubmission run = SubmitLinesInBatches(db, Order, lines);
-                 return run.stop ? -1 : timer.nsecsElapsed();
-             }, {}},
+        std::vector<Piece> pieces;
+        if (modify) {
+            pieces = {
+                {"program", [&] { return programRun(ctx, grid, storedNos); }, {}},
+                {"replay", [&] { return replay.empty() ? 0 : replayRun(bare.handle(), replay); }, {}},
+                {"one by one", [&] { return modifyOneByOneRun(db, modifiedLines); }, {}},
+                {"batches alone", [&] {
+                     QElapsedTimer timer;
+                     timer.start();
+                     const LineModification run = ModifyLinesInBatches(db, Order, modifiedLines, false);
+                     return run.stop ? -1 : timer.nsecsElapsed();
+                 }, {}},
+            };
+        } else {
+            pieces = {
+                {"program", [&] { return programRun(ctx, grid); }, {}},
+                {"bare", [&] { return bareRun(bare.handle(), checks, inserts); }, {}},
+                {"replay", [&] { return replay.empty() ? 0 : replayRun(bare.handle(), replay); }, {}},
+                {"one by one", [&] { return oneByOneRun(db, lines); }, {}},
+                {"batches alone", [&] {
+                     QElapsedTimer timer;
+                     timer.start();
+                     const LineSubmission run = SubmitLinesInBatches(db, Order, lines);
+                     return run.stop ? -1 : timer.nsecsElapsed();
+                 }, {}},
+            };
+        }
+        const auto named = [&](const char *which) -> Piece & {
+            return *std::find_if(pieces.begin(), pieces.end(), [&](const Piece &p) { return qstrcmp(p.name, which) == 0; });
         };
         for (int run = -1; run < rounds && status == 0; ++run) {
             for (Piece &piece : pieces) {
                 const qint64 ns = piece.run();
-                if (ns < 0 || (ns > 0 && storedCount() != Lines)) {
+                if (ns < 0 || (ns > 0 && !done())) {
                     out() << piece.name << " failed in run " << run + 1 << " (stored " << storedCount() << ")\n";
                     status = 1;
                 }
-                db.Query(clear);
+                putBack();
                 if (run >= 0 && ns > 0) // run -1 warms every piece up
                     piece.ms.push_back(double(ns) / 1e6);
             }
         }
-        if (status == 0) {
+        if (status == 0 && modify) {
+            out() << "modifying " << Lines << " stored lines (seeded: 5000 orders, 50000 lines), " << rounds
+                  << " runs in turns\n";
+            out().flush();
+            if (!named("replay").ms.empty())
+                ReportRuns(qPrintable(u"program against a bare replay of its own %1 statements"_s.arg(replay.size())),
+                           named("program").ms, named("replay").ms, "replay");
+            // The program also reads the order's lines before and after for the history and
+            // stores the history row; one by one is the lines alone.
+            ReportRuns("program against one line per transaction (the program's statements, no grid)",
+                       named("program").ms, named("one by one").ms, "one by one");
+            ReportRuns("the batches alone (no thread, no grid, no history) against one line per transaction",
+                       named("batches alone").ms, named("one by one").ms, "one by one");
+        } else if (status == 0) {
             out() << "submitting " << Lines << " lines (seeded: 5000 orders, 50000 lines), " << rounds
                   << " runs in turns\n";
             out().flush();
-            ReportRuns("program (runner, worker thread, grid) against 2 bare round trips per line", pieces[0].ms,
-                       pieces[1].ms, "2 statements bare");
-            if (!pieces[2].ms.empty())
+            ReportRuns("program (runner, worker thread, grid) against 2 bare round trips per line", named("program").ms,
+                       named("bare").ms, "2 statements bare");
+            if (!named("replay").ms.empty())
                 ReportRuns(qPrintable(u"program against a bare replay of its own %1 statements"_s.arg(replay.size())),
-                           pieces[0].ms, pieces[2].ms, "replay");
-            ReportRuns("program against one line per transaction (the program's statements, no grid)", pieces[0].ms,
-                       pieces[3].ms, "one by one");
+                           named("program").ms, named("replay").ms, "replay");
+            ReportRuns("program against one line per transaction (the program's statements, no grid)",
+                       named("program").ms, named("one by one").ms, "one by one");
             // The program's time includes ProgressBox's pause of 10 to 200 ms before the run and
             // the painting of every row; the batches alone are the statements and their building.
-            if (!pieces[2].ms.empty())
-                ReportRuns("the batches alone (no thread, no grid) against the replay", pieces[4].ms, pieces[2].ms,
-                           "replay");
+            if (!named("replay").ms.empty())
+                ReportRuns("the batches alone (no thread, no grid) against the replay", named("batches alone").ms,
+                           named("replay").ms, "replay");
         }
         SetMessageBoxResponder({});
     }

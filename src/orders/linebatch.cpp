@@ -49,7 +49,9 @@ bool endsTransaction(unsigned int error)
 class BatchStep
 {
 public:
-    BatchStep(DbSession &db, const QString &orderId, const QList<LineValues> &lines, qsizetype first, qsizetype end)
+    /// `findEqual` false: every line is inserted, none is looked up (a modification's new rows).
+    BatchStep(DbSession &db, const QString &orderId, const QList<LineValues> &lines, qsizetype first, qsizetype end,
+              bool findEqual = true)
         : m_db(db)
         , m_orderId(orderId)
         , m_lines(lines)
@@ -60,7 +62,8 @@ public:
         for (qsizetype i = first; i < end; ++i) {
             // A size that is not finite is compared as NULL, which finds nothing, not even an
             // equal line: such a line has no key.
-            m_keys << (std::isfinite(lines[i].size) ? matchCondition(db, lines[i]).toUtf8() : QByteArray());
+            m_keys << (findEqual && std::isfinite(lines[i].size) ? matchCondition(db, lines[i]).toUtf8()
+                                                                 : QByteArray());
         }
     }
 
@@ -248,6 +251,142 @@ qsizetype batchEnd(const QString &orderId, const QList<LineValues> &lines, qsize
     return end;
 }
 
+/// One modification batch's statements inside the order's lock. Runs again from the start on
+/// each attempt.
+class ModifyStep
+{
+public:
+    ModifyStep(DbSession &db, const QString &orderId, const QList<OrderRunLine> &lines, bool withArrived,
+               qsizetype first, qsizetype end)
+        : m_db(db)
+        , m_orderId(orderId)
+        , m_lines(lines)
+        , m_withArrived(withArrived)
+        , m_first(first)
+        , m_end(end)
+        , m_results(end - first)
+    {
+    }
+
+    /// The step for RunUnderOrderLock: false when the transaction is gone.
+    bool run()
+    {
+        m_results = QList<ModifiedLine>(m_end - m_first);
+
+        // One lookup for the whole batch of which tied lines are still stored.
+        QList<qint64> tied;
+        QSet<qint64> asked;
+        for (qsizetype i = m_first; i < m_end; ++i) {
+            const OrderRunLine &line = m_lines[i];
+            if (ModifySendsLine(line.values, m_withArrived) && line.storedNo && !asked.contains(*line.storedNo)) {
+                asked.insert(*line.storedNo);
+                tied << *line.storedNo;
+            }
+        }
+        QSet<qint64> present;
+        bool lookupFailed = false;
+        QString lookupError;
+        if (!tied.isEmpty()) {
+            ResultSet found;
+            if (m_db.Query(StoredLinesSql(m_db, m_orderId, tied), &found, &lookupError)) {
+                const int column = found.columnIndexOf(u"cNo"_s);
+                for (quint64 r = 0; r < found.RowCount(); ++r, found.NextRow())
+                    present.insert(found.integerAt(column));
+            } else if (endsTransaction(m_db.LastErrorNumber())) {
+                return false;
+            } else {
+                lookupFailed = true;
+            }
+        }
+
+        // A refused UPDATE takes back only its own statement: the transaction and the other
+        // rows go on. The rows not tied to a line still stored are inserted together after.
+        QList<qsizetype> inserted;
+        QList<LineValues> values;
+        for (qsizetype i = m_first; i < m_end; ++i) {
+            const OrderRunLine &line = m_lines[i];
+            ModifiedLine &result = m_results[i - m_first];
+            if (!ModifySendsLine(line.values, m_withArrived)) {
+                result.outcome = LineOutcome::Unreadable;
+                continue;
+            }
+            result.sent = true;
+            if (line.storedNo && lookupFailed) {
+                result.outcome = LineOutcome::Failed;
+                result.error = lookupError;
+                continue;
+            }
+            if (line.storedNo && present.contains(*line.storedNo)) {
+                result.updated = true;
+                QString error;
+                if (!m_db.Query(LineUpdateSql(m_db, m_orderId, *line.storedNo, line.values, m_withArrived), nullptr,
+                                &error)) {
+                    if (endsTransaction(m_db.LastErrorNumber()))
+                        return false;
+                    result.outcome = LineOutcome::Failed;
+                    result.error = error;
+                    continue;
+                }
+                result.outcome = LineOutcome::Stored;
+                result.lineNo = *line.storedNo;
+                continue;
+            }
+            inserted << i;
+            values << line.values;
+        }
+        if (values.isEmpty())
+            return true;
+        BatchStep insert(m_db, m_orderId, values, 0, values.size(), false);
+        if (!insert.run())
+            return false;
+        for (qsizetype j = 0; j < inserted.size(); ++j) {
+            const SubmittedLine &stored = insert.results()[j];
+            ModifiedLine &result = m_results[inserted[j] - m_first];
+            result.outcome = stored.outcome;
+            result.lineNo = stored.lineNo;
+            result.error = stored.error;
+        }
+        return true;
+    }
+
+    const QList<ModifiedLine> &results() const { return m_results; }
+
+private:
+    DbSession &m_db;
+    const QString &m_orderId;
+    const QList<OrderRunLine> &m_lines;
+    const bool m_withArrived;
+    const qsizetype m_first;
+    const qsizetype m_end;
+    QList<ModifiedLine> m_results;
+};
+
+/// The end of the modification batch that starts at `first`: `batchSize` rows that send
+/// something, with the rows between them that send nothing.
+qsizetype modifyBatchEnd(const QString &orderId, const QList<OrderRunLine> &lines, bool withArrived, qsizetype first,
+                         int batchSize)
+{
+    qsizetype end = first;
+    qsizetype count = 0;
+    qsizetype bytes = 0;
+    while (end < lines.size()) {
+        const LineValues &v = lines[end].values;
+        if (!ModifySendsLine(v, withArrived)) {
+            ++end;
+            continue;
+        }
+        if (count == batchSize)
+            break;
+        // Escaping may double a text; the line's other values are short.
+        bytes += 2 * (v.code.size() + v.name.size() + v.note.size()) * 3 + orderId.size() * 3 + 128;
+        if (count > 0 && bytes > LineBatchMaxBytes)
+            break;
+        ++count;
+        ++end;
+    }
+    return end;
+}
+
 } // namespace
 
 QString LineBatchDuplicateSql(const DbSession &db, const QString &orderId, const QList<LineValues> &lines)
@@ -305,6 +444,93 @@ LineSubmission SubmitLinesInBatches(DbSession &db, const QString &orderId, const
             }
             line.outcome = SettleLineOutcome(step.kind, found.outcome);
             if (step.kind == LockedStep::Done)
+                line.lineNo = found.lineNo;
+        }
+        if (hooks.done)
+            hooks.done(run, first, end);
+        first = end;
+
+        const bool lost = step.kind == LockedStep::ConnectionLost || step.kind == LockedStep::CommitUnknown;
+        if (lost)
+            run.connectionError = step.error;
+        if (lost && lostBefore) {
+            // No server answered twice in a row: the rest is given up without a try per batch.
+            for (qsizetype i = first; i < lines.size(); ++i)
+                run.lines[i].outcome = LineOutcome::NotSubmitted;
+            if (hooks.done && first < lines.size())
+                hooks.done(run, first, lines.size());
+            return run;
+        }
+        lostBefore = lost;
+    }
+    return run;
+}
+
+bool ModifySendsLine(const LineValues &v, bool withArrived)
+{
+    return v.quantitiesReadable && (!withArrived || v.arrivedReadable);
+}
+
+QString StoredLinesSql(const DbSession &db, const QString &orderId, const QList<qint64> &lineNos)
+{
+    QString list;
+    for (qsizetype i = 0; i < lineNos.size(); ++i) {
+        if (i)
+            list += u',';
+        list += Sql(db, u"%1"_s, {lineNos[i]});
+    }
+    // The numbers are rendered already: they are joined, never given to Sql() as a pattern.
+    return Sql(db, u"SELECT cNo FROM House_TblOrderInfo WHERE cOrderId=%1 AND cNo IN ("_s, {orderId}) + list + u");"_s;
+}
+
+LineModification ModifyLinesInBatches(DbSession &db, const QString &orderId, const QList<OrderRunLine> &lines,
+                                      bool withArrived, const ModifyBatchHooks &hooks, int batchSize)
+{
+    LineModification run;
+    run.lines = QList<ModifiedLine>(lines.size());
+    bool lostBefore = false;
+    qsizetype first = 0;
+    while (first < lines.size()) {
+        const qsizetype end = modifyBatchEnd(orderId, lines, withArrived, first, std::max(1, batchSize));
+        bool sends = false;
+        for (qsizetype i = first; i < end && !sends; ++i)
+            sends = ModifySendsLine(lines[i].values, withArrived);
+        if (!sends) {
+            // Only rows whose quantity is no number: nothing to send, no lock to take.
+            for (qsizetype i = first; i < end; ++i)
+                run.lines[i].outcome = LineOutcome::Unreadable;
+            if (hooks.done)
+                hooks.done(run, first, end);
+            first = end;
+            continue;
+        }
+        if (hooks.starting)
+            hooks.starting(first, end);
+        ModifyStep batch(db, orderId, lines, withArrived, first, end);
+        const LockedStep step = RunUnderOrderLock(db, orderId, ModifyCheckTexts, [&] { return batch.run(); });
+        if (step.kind == LockedStep::OrderStopped) {
+            run.stop = step.stop;
+            return run;
+        }
+        // A row the server refused in the attempt that ran to its end stays refused; the others
+        // end as the step did, and stand for the line they wrote when its commit was sent.
+        const bool ranToEnd = step.kind == LockedStep::Done || step.kind == LockedStep::CommitUnknown;
+        for (qsizetype i = first; i < end; ++i) {
+            ModifiedLine &line = run.lines[i];
+            const ModifiedLine &found = batch.results()[i - first];
+            if (!ModifySendsLine(lines[i].values, withArrived)) {
+                line.outcome = LineOutcome::Unreadable;
+                continue;
+            }
+            if (ranToEnd && found.outcome == LineOutcome::Failed) {
+                line = found;
+                continue;
+            }
+            line.sent = true;
+            // Refused on every attempt, the last attempt may not have looked its line up.
+            line.updated = step.kind == LockedStep::Refused ? lines[i].storedNo.has_value() : found.updated;
+            line.outcome = SettleLineOutcome(step.kind, LineOutcome::Stored);
+            if (ranToEnd)
                 line.lineNo = found.lineNo;
         }
         if (hooks.done)

@@ -92,6 +92,8 @@ QString OrderLinesSql(const DbSession &db, const QString &orderId);
 bool ReadHistoryLines(DbSession &db, const QString &orderId, QString &lines, QString &error);
 /// One modified row, inside its locked step: the stored line `storedNo` is updated when it is
 /// still there (`updated`), else the row is inserted as a new line; `lineNo` is the line written.
+/// A modification run writes its rows in batches (ModifyLinesInBatches), each row ending as it
+/// would with this one-row step.
 bool WriteModifiedLine(DbSession &db, const QString &orderId, std::optional<qint64> storedNo, const LineValues &v,
                        bool withArrived, bool &updated, qint64 &lineNo);
 /// The history row of a modification run.

@@ -13,29 +13,6 @@ namespace {
 
 const QString ModifyFailedText = u"修改失败！\r\n"_s;
 
-/// Follows the connection through a run. A line that lost the connection is settled (not
-/// submitted, or unknown when its commit got no answer) and the next line connects again (the
-/// same server once it is back, or the next node); when that line loses it as well, no server
-/// answers: the run gives up and marks every line after it not submitted, without waiting for a
-/// connection per line.
-class LineLossWatch
-{
-public:
-    void note(const LockedStep &step, LineRunSummary &summary)
-    {
-        const bool lost = step.kind == LockedStep::ConnectionLost || step.kind == LockedStep::CommitUnknown;
-        if (lost)
-            summary.connectionError = step.error;
-        m_givenUp = lost && m_lostBefore;
-        m_lostBefore = lost;
-    }
-    bool givenUp() const { return m_givenUp; }
-
-private:
-    bool m_lostBefore = false;
-    bool m_givenUp = false;
-};
-
 void countOutcome(LineRunSummary &summary, LineOutcome outcome)
 {
     switch (outcome) {
@@ -152,38 +129,51 @@ OrderLinesEnd OrderLinesWorker::modify(const LineRunReport &report)
         return stopped(ModifyFailedText + error, 48);
     report.linesStarted();
 
+    // The named rows go to the database in batches; each still ends as it would alone. A row
+    // whose quantity is no number sends nothing and is reported with its batch.
     LineRunSummary summary;
-    LineLossWatch loss;
-    QString stopText;
+    QList<OrderRunLine> lines;
     for (const OrderRunLine &line : std::as_const(m_lines)) {
-        const LineValues &v = line.values;
-        if (v.name.isEmpty())
-            continue;
-        if (loss.givenUp()) {
-            countOutcome(summary, LineOutcome::NotSubmitted);
-            report.rowDone(line.row, int(LineOutcome::NotSubmitted));
-            continue;
-        }
-        if (!v.quantitiesReadable || (withArrived && !v.arrivedReadable)) {
-            countOutcome(summary, LineOutcome::Unreadable);
-            report.status(u"正在修改:"_s + v.name + u"...失败!"_s);
-            report.rowDone(line.row, int(LineOutcome::Unreadable));
-            continue;
-        }
-        qint64 lineNo = 0;
-        LockedStep step;
-        const LineOutcome outcome = modifyLine(report, line, withArrived, summary, lineNo, step);
-        if (step.kind == LockedStep::OrderStopped) {
-            stopText = step.stop.text;
-            break; // another workstation deleted or completed the order: the rest is not touched
-        }
-        loss.note(step, summary);
-        countOutcome(summary, outcome);
-        // A row whose commit got no answer stands for the line it inserted or updated: the
-        // next modification finds that line by its number and updates it, or stores it anew.
-        report.rowDone(line.row, int(outcome),
-                       outcome == LineOutcome::Stored || outcome == LineOutcome::Unknown ? lineNo : 0);
+        if (!line.values.name.isEmpty())
+            lines << line;
     }
+    ModifyBatchHooks hooks;
+    hooks.starting = [&](qsizetype first, qsizetype end) {
+        for (qsizetype i = first; i < end; ++i) {
+            const LineValues &v = lines[i].values;
+            if (!ModifySendsLine(v, withArrived))
+                continue;
+            report.status(u"正在修改:"_s + v.name + u"..."_s);
+            report.label(u"正在修改："_s + v.name + u"("_s + v.code + u")..."_s);
+            return;
+        }
+    };
+    hooks.done = [&](const LineModification &run, qsizetype first, qsizetype end) {
+        for (qsizetype i = first; i < end; ++i) {
+            const ModifiedLine &line = run.lines[i];
+            const QString &name = lines[i].values.name;
+            countOutcome(summary, line.outcome);
+            const bool ok = line.outcome == LineOutcome::Stored;
+            if (line.outcome == LineOutcome::Unreadable) {
+                report.status(u"正在修改:"_s + name + u"...失败!"_s);
+            } else if (line.sent) {
+                report.status((line.updated ? u"正在修改:"_s : u"正在新增录入:"_s) + name
+                              + (ok ? u"...成功!"_s : u"...失败!"_s));
+                if (ok && !line.updated)
+                    ++summary.inserted;
+            }
+            // A row whose commit got no answer stands for the line it inserted or updated: the
+            // next modification finds that line by its number and updates it, or stores it anew.
+            report.rowDone(lines[i].row, int(line.outcome),
+                           ok || line.outcome == LineOutcome::Unknown ? line.lineNo : 0);
+        }
+    };
+    const LineModification run =
+        lines.isEmpty() ? LineModification{} : ModifyLinesInBatches(db, m_number, lines, withArrived, hooks);
+    summary.connectionError = run.connectionError;
+    // Another workstation deleted or completed the order during the run: the rows written so far
+    // stay written and marked, the rest is not touched, and the run ends with the stop's text.
+    const QString stopText = run.stop ? run.stop->text : QString();
     if (!summary.connectionError.isEmpty()) {
         // The lines could not all be written: the summary says which, and the history waits for
         // the run that stores the rest.
@@ -199,34 +189,4 @@ OrderLinesEnd OrderLinesWorker::modify(const LineRunReport &report)
     // The history row is a record of the run; its failure does not undo or spoil the run.
     StoreEditHistory(db, m_number, MakeTimestampText(m_clock), account.row.name, history);
     return {std::nullopt, summary, stopText};
-}
-
-LineOutcome OrderLinesWorker::modifyLine(const LineRunReport &report, const OrderRunLine &line, bool withArrived,
-                                         LineRunSummary &summary, qint64 &lineNo, LockedStep &step)
-{
-    DbSession &db = m_db;
-    const LineValues &v = line.values;
-    report.status(u"正在修改:"_s + v.name + u"..."_s);
-    report.label(u"正在修改："_s + v.name + u"("_s + v.code + u")..."_s);
-
-    // Only a row loaded from the database is tied to a stored line; a row added on the page is
-    // never matched through the number in its heading. The lookup and the write are one step
-    // under the order's lock, which also checks the order's state with each line.
-    bool stored = false;
-    step = RunUnderOrderLock(db, m_number, ModifyCheckTexts, [&] {
-        return WriteModifiedLine(db, m_number, line.storedNo, v, withArrived, stored, lineNo);
-    });
-    const LineOutcome outcome = SettleLineOutcome(step.kind, LineOutcome::Stored);
-    if (outcome == LineOutcome::None)
-        return outcome;
-    const bool ok = outcome == LineOutcome::Stored;
-    // Refused on every attempt, the last lookup may not have run: the row was to update its line.
-    if (step.kind == LockedStep::Refused ? line.storedNo.has_value() : stored) {
-        report.status(u"正在修改:"_s + v.name + (ok ? u"...成功!"_s : u"...失败!"_s));
-    } else {
-        report.status(u"正在新增录入:"_s + v.name + (ok ? u"...成功!"_s : u"...失败!"_s));
-        if (ok)
-            ++summary.inserted;
-    }
-    return outcome;
 }

@@ -43,15 +43,17 @@ struct OrderLinesEnd
 /// ("提交录入(&S)") stores the named lines as new lines, skipping lines already stored with
 /// equal values; the modification (the detail button in modify mode) updates the lines tied to
 /// a stored line, inserts the others, writes the arrived quantity for accounts of level 4 and
-/// up, and records one House_TblEditOrderHistory row. A submission stores its lines in
-/// batches, each batch one step under the order's lock (SubmitLinesInBatches); a modification
-/// makes each line one step (RunUnderOrderLock). A line whose quantity is no number is
-/// reported on its row and sends nothing; the others still run.
+/// up, and records one House_TblEditOrderHistory row. Both write their lines in batches, each
+/// batch one step under the order's lock: a submission with SubmitLinesInBatches, a modification
+/// with ModifyLinesInBatches (one lookup of the batch's stored lines, an UPDATE per line still
+/// stored, one INSERT of the others). A line whose quantity is no number is reported on its row
+/// and sends nothing; the others still run.
 ///
 /// The work holds only what it needs (the session, the account, the clock, typed lines) and
 /// talks only to the database. It reports through the LineRunReport, in this order:
-/// status and label texts as it goes; linesStarted() once the order checks passed; one
-/// rowDone() (a LineOutcome) per line handled. How it ended is what run() returns.
+/// status and label texts as it goes (the label at the start of each batch, a status per line
+/// once its batch is settled); linesStarted() once the order checks passed; one rowDone() (a
+/// LineOutcome) per line handled. How it ended is what run() returns.
 class OrderLinesWorker final
 {
 public:
@@ -67,8 +69,6 @@ public:
 private:
     OrderLinesEnd submit(const LineRunReport &report);
     OrderLinesEnd modify(const LineRunReport &report);
-    LineOutcome modifyLine(const LineRunReport &report, const OrderRunLine &line, bool withArrived,
-                           LineRunSummary &summary, qint64 &lineNo, LockedStep &step);
 
     Mode m_mode;
     DbSession &m_db;

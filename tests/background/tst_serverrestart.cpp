@@ -385,7 +385,10 @@ void ServerRestartTest::everyLineOfASubmissionEndsWithAnOutcome()
 
 void ServerRestartTest::modificationCutByTheLossSaysWhatWasNotWritten()
 {
-    constexpr int Lines = 60;
+    // Killed once the first batch is written: the second batch loses the connection, the third
+    // finds no server either, and the run gives up the rest without trying it.
+    constexpr int Written = LineBatchSize;
+    constexpr int Lines = 3 * LineBatchSize + 10;
     TestDatabase db;
     REQUIRE_TEST_DB(db);
     const AppContext ctx = Seed::LoggedIn(db, 2);
@@ -402,7 +405,7 @@ void ServerRestartTest::modificationCutByTheLossSaysWhatWasNotWritten()
     QString failure = u"(not finished)"_s;
     const OrderLinesEnd end = RunOnThisThread(worker, [&](int row, int outcome, qint64) {
         outcomes[row] = outcome;
-        if (row == 20)
+        if (row == Written)
             QVERIFY(m_server.kill());
     });
     if (!end.stop) {
@@ -411,12 +414,14 @@ void ServerRestartTest::modificationCutByTheLossSaysWhatWasNotWritten()
     }
     QVERIFY2(m_server.restart(), qPrintable(m_server.errorText()));
 
-    // The summary, not a failure text, ends the run: twenty lines written, the rest not.
+    // The summary, not a failure text, ends the run: the first batch written, the rest not.
     QCOMPARE(failure, QString());
-    QCOMPARE(summary.succeeded, 20);
-    QCOMPARE(summary.notSubmitted, Lines - 20);
-    QCOMPARE(outcomes.count(int(LineOutcome::NotSubmitted)), Lines - 20);
-    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo WHERE cText='改'"_s), u"20"_s);
+    QCOMPARE(summary.succeeded, Written);
+    QCOMPARE(summary.notSubmitted, Lines - Written);
+    QVERIFY(!summary.connectionError.isEmpty());
+    QCOMPARE(outcomes.count(int(LineOutcome::Stored)), Written);
+    QCOMPARE(outcomes.count(int(LineOutcome::NotSubmitted)), Lines - Written);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo WHERE cText='改'"_s), QString::number(Written));
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo"_s), QString::number(Lines));
     // No history of a run that stopped half-way.
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM House_TblEditOrderHistory"_s), u"0"_s);
