@@ -479,8 +479,11 @@ QString StoredLinesSql(const DbSession &db, const QString &orderId, const QList<
             list += u',';
         list += Sql(db, u"%1"_s, {lineNos[i]});
     }
-    // The numbers are rendered already: they are joined, never given to Sql() as a pattern.
-    return Sql(db, u"SELECT cNo FROM House_TblOrderInfo WHERE cOrderId=%1 AND cNo IN ("_s, {orderId}) + list + u");"_s;
+    // The numbers are rendered already: they are joined, never given to Sql() as a pattern. The
+    // lines found stay locked until the batch ends, so that a line deleted meanwhile on another
+    // workstation waits for the batch instead of slipping between the lookup and its UPDATE.
+    return Sql(db, u"SELECT cNo FROM House_TblOrderInfo WHERE cOrderId=%1 AND cNo IN ("_s, {orderId}) + list
+           + u") FOR UPDATE;"_s;
 }
 
 LineModification ModifyLinesInBatches(DbSession &db, const QString &orderId, const QList<OrderRunLine> &lines,

@@ -111,5 +111,6 @@ LineModification ModifyLinesInBatches(DbSession &db, const QString &orderId, con
 /// quantity) can be read.
 bool ModifySendsLine(const LineValues &v, bool withArrived);
 
-/// Which of the stored lines `lineNos` of `orderId` are still there: rows of cNo.
+/// Which of the stored lines `lineNos` of `orderId` are still there (rows of cNo), locked until
+/// the transaction ends.
 QString StoredLinesSql(const DbSession &db, const QString &orderId, const QList<qint64> &lineNos);

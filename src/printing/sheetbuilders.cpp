@@ -55,13 +55,6 @@ QList<LayoutColumn> ResetToLayout(SheetGrid &sheet, const QString &layout)
     return columns;
 }
 
-QString Cell(const QList<QStringList> &rows, int row, int column)
-{
-    if (row < 0 || row >= rows.size() || column < 0 || column >= rows[row].size())
-        return {};
-    return rows[row][column];
-}
-
 QString ZeroAsEmpty(const QString &text)
 {
     return text == u"0"_s ? QString() : text;
