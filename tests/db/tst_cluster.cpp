@@ -114,7 +114,10 @@ void ClusterTest::lineSumsAgreeOnEveryNode()
     DbSession a, b;
     QVERIFY(connectTo(a, nodes[0], server, db.name()));
     QVERIFY(connectTo(b, nodes[1], server, db.name()));
-    QVERIFY(b.Query(u"SET SESSION wsrep_sync_wait=1"_s));
+    // Station B's changes wait, as its reads do, for what node 1 has committed to arrive: an
+    // UPDATE run before A's lines reached node 2 would find none of them (1 = reads, 2 = UPDATE
+    // and DELETE).
+    QVERIFY(b.Query(u"SET SESSION wsrep_sync_wait=3"_s));
 
     // Station A submits lines on node 1; station B, on node 2, books arrivals on them (one line
     // over), adds one and deletes one: the triggers run on the node of each statement.
