@@ -183,8 +183,11 @@ void LoadedLineWriter::write(const LoadedLine &loaded, QStringList &texts, LineT
     totals.openNum += open;
     if (!m_hardware) {
         const double openWeight = line.Weight * double(open) * line.Size;
+        // A line nothing of which has arrived yet is as heavy open as ordered: one text for both.
         texts[OrderColumn::OpenWeight] =
-            m_recent->openWeight.get(KeyOf(openWeight), [openWeight] { return FormatNumber(openWeight); });
+            KeyOf(openWeight) == KeyOf(totalWeight)
+                ? texts[OrderColumn::TotalWeight]
+                : m_recent->openWeight.get(KeyOf(openWeight), [openWeight] { return FormatNumber(openWeight); });
         totals.openWeight += openWeight;
     }
 }
