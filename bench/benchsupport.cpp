@@ -95,29 +95,20 @@ bool BareClient::connect(const BenchServer &s, const QString &database)
 
 quint64 BareClient::fetch(const QString &sql)
 {
-    const QByteArray bytes = sql.toUtf8();
-    if (mysql_real_query(m_mysql, bytes.constData(), bytes.size()) != 0)
-        return 0;
-    MYSQL_RES *result = mysql_store_result(m_mysql);
-    if (!result)
-        return 0;
-    const unsigned fields = mysql_num_fields(result);
-    quint64 bytesSeen = 0;
-    while (MYSQL_ROW row = mysql_fetch_row(result)) {
-        const unsigned long *lengths = mysql_fetch_lengths(result);
-        for (unsigned i = 0; i < fields; ++i)
-            bytesSeen += row[i] ? lengths[i] : 0;
-    }
-    mysql_free_result(result);
-    return bytesSeen;
+    return read(sql, false);
 }
 
 quint64 BareClient::stream(const QString &sql)
 {
+    return read(sql, true);
+}
+
+quint64 BareClient::read(const QString &sql, bool asItArrives)
+{
     const QByteArray bytes = sql.toUtf8();
     if (mysql_real_query(m_mysql, bytes.constData(), bytes.size()) != 0)
         return 0;
-    MYSQL_RES *result = mysql_use_result(m_mysql);
+    MYSQL_RES *result = asItArrives ? mysql_use_result(m_mysql) : mysql_store_result(m_mysql);
     if (!result)
         return 0;
     const unsigned fields = mysql_num_fields(result);

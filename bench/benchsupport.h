@@ -52,6 +52,8 @@ public:
     quint64 stream(const QString &sql);
 
 private:
+    quint64 read(const QString &sql, bool asItArrives);
+
     MYSQL *m_mysql = nullptr;
 };
 

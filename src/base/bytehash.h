@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include <QByteArrayView>
 #include <QtGlobal>
@@ -42,3 +44,37 @@ inline quint64 HashBytes(QByteArrayView value)
     }
     return hash * Multiplier;
 }
+
+/// Copies of short byte runs that live as long as the arena: packed into blocks, a long one in
+/// a block of its own. For tables of distinct values whose source bytes go (rows read as they
+/// arrive).
+class ByteArena final
+{
+public:
+    /// A copy of the bytes (an empty view for empty bytes).
+    QByteArrayView keep(QByteArrayView bytes)
+    {
+        constexpr size_t BlockSize = 16384;
+        const auto size = size_t(bytes.size());
+        if (size == 0)
+            return {};
+        char *to = nullptr;
+        if (size > BlockSize / 4) {
+            to = m_long.emplace_back(std::make_unique<char[]>(size)).get();
+        } else {
+            if (m_blocks.empty() || m_used + size > BlockSize) {
+                m_blocks.push_back(std::make_unique<char[]>(BlockSize));
+                m_used = 0;
+            }
+            to = m_blocks.back().get() + m_used;
+            m_used += size;
+        }
+        std::memcpy(to, bytes.data(), size);
+        return {to, bytes.size()};
+    }
+
+private:
+    std::vector<std::unique_ptr<char[]>> m_blocks; ///< the last one is being filled
+    size_t m_used = 0;                             ///< bytes used of the last block
+    std::vector<std::unique_ptr<char[]>> m_long;
+};

@@ -67,6 +67,29 @@ bool isRepeatable(const QString &sql)
     return true;
 }
 
+/// The index of the first column of that name (exact, case-sensitive), -1 for none.
+int indexOfColumn(const std::vector<QByteArray> &columns, const QString &column)
+{
+    const QByteArray name = column.toUtf8();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i] == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+/// The names of a result's columns.
+std::vector<QByteArray> columnsOf(MYSQL_RES *result)
+{
+    const unsigned int count = mysql_num_fields(result);
+    MYSQL_FIELD *fields = mysql_fetch_fields(result);
+    std::vector<QByteArray> columns;
+    columns.reserve(count);
+    for (unsigned int i = 0; i < count; ++i)
+        columns.emplace_back(fields[i].name, static_cast<qsizetype>(fields[i].name_length));
+    return columns;
+}
+
 } // namespace
 
 ResultSet::ResultSet() = default;
@@ -76,12 +99,8 @@ ResultSet::ResultSet(st_mysql_res *result)
 {
     if (!m_result)
         return;
-    const unsigned int fieldCount = mysql_num_fields(m_result);
-    MYSQL_FIELD *fields = mysql_fetch_fields(m_result);
-    m_columns.reserve(fieldCount);
-    for (unsigned int i = 0; i < fieldCount; ++i)
-        m_columns.emplace_back(fields[i].name, static_cast<qsizetype>(fields[i].name_length));
-    m_lengths.resize(fieldCount);
+    m_columns = columnsOf(m_result);
+    m_lengths.resize(m_columns.size());
     m_rowCount = mysql_num_rows(m_result);
     if (m_rowCount > 0)
         fetchRow();
@@ -138,14 +157,10 @@ bool ResultSet::NextRow()
     return true;
 }
 
+
 int ResultSet::columnIndex(const QString &column) const
 {
-    const QByteArray name = column.toUtf8();
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i] == name)
-            return static_cast<int>(i);
-    }
-    return -1;
+    return indexOfColumn(m_columns, column);
 }
 
 bool ResultSet::cell(const QString &column, const char *&data, unsigned long &length) const
@@ -256,22 +271,14 @@ double ResultSet::numberAt(int index) const
 
 RowStream::RowStream(st_mysql_res *result)
     : m_result(result)
+    , m_columns(columnsOf(result))
+    , m_columnCount(static_cast<unsigned int>(m_columns.size()))
 {
-    m_columnCount = mysql_num_fields(m_result);
-    MYSQL_FIELD *fields = mysql_fetch_fields(m_result);
-    m_columns.reserve(m_columnCount);
-    for (unsigned int i = 0; i < m_columnCount; ++i)
-        m_columns.emplace_back(fields[i].name, static_cast<qsizetype>(fields[i].name_length));
 }
 
 int RowStream::columnIndexOf(const QString &column) const
 {
-    const QByteArray name = column.toUtf8();
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i] == name)
-            return static_cast<int>(i);
-    }
-    return -1;
+    return indexOfColumn(m_columns, column);
 }
 
 bool RowStream::next()

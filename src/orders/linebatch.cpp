@@ -387,6 +387,27 @@ qsizetype modifyBatchEnd(const QString &orderId, const QList<OrderRunLine> &line
     return end;
 }
 
+/// After a batch of a run (LineSubmission or LineModification): keeps the error of a lost
+/// connection, and when the batch before lost it too, no server answers: the lines from `first`
+/// on are given up ("<未提交>") without a try per batch. True when the run ends there.
+template<typename Run, typename Done>
+bool GaveUpAfterTwoLosses(const LockedStep &step, bool &lostBefore, Run &run, qsizetype first, qsizetype count,
+                          const Done &done)
+{
+    const bool lost = step.kind == LockedStep::ConnectionLost || step.kind == LockedStep::CommitUnknown;
+    if (lost)
+        run.connectionError = step.error;
+    if (lost && lostBefore) {
+        for (qsizetype i = first; i < count; ++i)
+            run.lines[i].outcome = LineOutcome::NotSubmitted;
+        if (done && first < count)
+            done(run, first, count);
+        return true;
+    }
+    lostBefore = lost;
+    return false;
+}
+
 } // namespace
 
 QString LineBatchDuplicateSql(const DbSession &db, const QString &orderId, const QList<LineValues> &lines)
@@ -450,18 +471,8 @@ LineSubmission SubmitLinesInBatches(DbSession &db, const QString &orderId, const
             hooks.done(run, first, end);
         first = end;
 
-        const bool lost = step.kind == LockedStep::ConnectionLost || step.kind == LockedStep::CommitUnknown;
-        if (lost)
-            run.connectionError = step.error;
-        if (lost && lostBefore) {
-            // No server answered twice in a row: the rest is given up without a try per batch.
-            for (qsizetype i = first; i < lines.size(); ++i)
-                run.lines[i].outcome = LineOutcome::NotSubmitted;
-            if (hooks.done && first < lines.size())
-                hooks.done(run, first, lines.size());
+        if (GaveUpAfterTwoLosses(step, lostBefore, run, first, lines.size(), hooks.done))
             return run;
-        }
-        lostBefore = lost;
     }
     return run;
 }
@@ -540,18 +551,8 @@ LineModification ModifyLinesInBatches(DbSession &db, const QString &orderId, con
             hooks.done(run, first, end);
         first = end;
 
-        const bool lost = step.kind == LockedStep::ConnectionLost || step.kind == LockedStep::CommitUnknown;
-        if (lost)
-            run.connectionError = step.error;
-        if (lost && lostBefore) {
-            // No server answered twice in a row: the rest is given up without a try per batch.
-            for (qsizetype i = first; i < lines.size(); ++i)
-                run.lines[i].outcome = LineOutcome::NotSubmitted;
-            if (hooks.done && first < lines.size())
-                hooks.done(run, first, lines.size());
+        if (GaveUpAfterTwoLosses(step, lostBefore, run, first, lines.size(), hooks.done))
             return run;
-        }
-        lostBefore = lost;
     }
     return run;
 }

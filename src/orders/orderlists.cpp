@@ -52,7 +52,7 @@ public:
         for (size_t slot = tag & mask;; slot = (slot + 1) & mask) {
             Slot &entry = m_slots[slot];
             if (entry.sizePlusOne == 0) {
-                entry = {m_keepCopies ? copyOf(value) : value.data(), size + 1, tag};
+                entry = {m_keepCopies ? m_copies.keep(value).data() : value.data(), size + 1, tag};
                 ++m_count;
                 return true;
             }
@@ -105,27 +105,6 @@ private:
         return true;
     }
 
-    /// A copy of the bytes that lives as long as the set, packed into blocks.
-    const char *copyOf(QByteArrayView value)
-    {
-        constexpr size_t BlockSize = 16384;
-        const auto size = size_t(value.size());
-        char *to = nullptr;
-        if (size > BlockSize / 4) {
-            to = m_long.emplace_back(std::make_unique<char[]>(size)).get();
-        } else {
-            if (m_blocks.empty() || m_used + size > BlockSize) {
-                m_blocks.push_back(std::make_unique<char[]>(BlockSize));
-                m_used = 0;
-            }
-            to = m_blocks.back().get() + m_used;
-            m_used += size;
-        }
-        if (size > 0)
-            std::memcpy(to, value.data(), size);
-        return to;
-    }
-
     void grow()
     {
         std::vector<Slot> table(std::max<size_t>(64, m_slots.size() * 2), Slot{nullptr, 0, 0});
@@ -144,9 +123,7 @@ private:
     std::vector<Slot> m_slots;
     size_t m_count = 0;
     bool m_keepCopies = false;
-    std::vector<std::unique_ptr<char[]>> m_blocks; ///< copies; the last block is being filled
-    size_t m_used = 0;                             ///< bytes used of the last block
-    std::vector<std::unique_ptr<char[]>> m_long;   ///< copies of long values
+    ByteArena m_copies;
 };
 
 /// An order number as the list shows it: upper case. Numbers are nearly always ASCII, which

@@ -168,7 +168,7 @@ public:
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot &slot = m_slots[i];
             if (!slot.used) {
-                slot = {keep(bytes), hash, true, make(bytes)};
+                slot = {m_copies.keep(bytes), hash, true, make(bytes)};
                 ++m_count;
                 return slot.entry;
             }
@@ -189,29 +189,6 @@ private:
 
     static size_t hashOf(QByteArrayView bytes) { return size_t(HashBytes(bytes)); }
 
-    /// A copy of the bytes that lives as long as the table: short cells packed into blocks,
-    /// a long one in a block of its own.
-    QByteArrayView keep(QByteArrayView bytes)
-    {
-        constexpr size_t BlockSize = 4096;
-        const auto size = size_t(bytes.size());
-        if (size == 0)
-            return {};
-        char *to = nullptr;
-        if (size > BlockSize / 4) {
-            to = m_long.emplace_back(std::make_unique<char[]>(size)).get();
-        } else {
-            if (m_blocks.empty() || m_used + size > BlockSize) {
-                m_blocks.push_back(std::make_unique<char[]>(BlockSize));
-                m_used = 0;
-            }
-            to = m_blocks.back().get() + m_used;
-            m_used += size;
-        }
-        std::memcpy(to, bytes.data(), size);
-        return {to, bytes.size()};
-    }
-
     void grow()
     {
         std::vector<Slot> table(std::max<size_t>(32, m_slots.size() * 2));
@@ -229,9 +206,7 @@ private:
 
     std::vector<Slot> m_slots;
     size_t m_count = 0;
-    std::vector<std::unique_ptr<char[]>> m_blocks; ///< the last one is being filled
-    size_t m_used = 0;                             ///< bytes used of the last block
-    std::vector<std::unique_ptr<char[]>> m_long;
+    ByteArena m_copies; ///< the bytes of each distinct cell
 };
 
 /// A number cell: its value, and its text when the text is what the grid shows for the value.
