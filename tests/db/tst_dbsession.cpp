@@ -12,6 +12,23 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+/// Connects a session of its own to the test database; its connection id (for KILL), empty when
+/// it could not connect.
+QString ConnectForKilling(TestDatabase &db, DbSession &victim)
+{
+    bool ok = false;
+    const TestServer server = TestServer::fromEnvironment(&ok);
+    ResultSet rs;
+    if (!victim.Connect(server.host, server.user, server.password, db.name(), server.port)
+        || !victim.Query(QStringLiteral("SELECT CONNECTION_ID() AS id"), &rs))
+        return {};
+    return rs.text(QStringLiteral("id"));
+}
+
+} // namespace
+
 class DbSessionTest final : public QObject
 {
     Q_OBJECT
@@ -199,13 +216,9 @@ void DbSessionTest::streamBrokenOffIsAFailure()
     // again.
     TestDatabase db;
     REQUIRE_TEST_DB(db);
-    bool ok = false;
-    const TestServer server = TestServer::fromEnvironment(&ok);
     DbSession victim;
-    QVERIFY(victim.Connect(server.host, server.user, server.password, db.name(), server.port));
-    ResultSet rs;
-    QVERIFY(victim.Query(QStringLiteral("SELECT CONNECTION_ID() AS id"), &rs));
-    const QString id = rs.text(QStringLiteral("id"));
+    const QString id = ConnectForKilling(db, victim);
+    QVERIFY2(!id.isEmpty(), qPrintable(victim.LastDbError()));
 
     qint64 rowsRead = 0;
     QString error;
@@ -392,13 +405,9 @@ void DbSessionTest::lostConnectionIsReported()
 {
     TestDatabase db;
     REQUIRE_TEST_DB(db);
-    bool ok = false;
-    const TestServer server = TestServer::fromEnvironment(&ok);
     DbSession victim;
-    QVERIFY(victim.Connect(server.host, server.user, server.password, db.name(), server.port));
-    ResultSet rs;
-    QVERIFY(victim.Query(QStringLiteral("SELECT CONNECTION_ID() AS id"), &rs));
-    const QString id = rs.text(QStringLiteral("id"));
+    const QString id = ConnectForKilling(db, victim);
+    QVERIFY2(!id.isEmpty(), qPrintable(victim.LastDbError()));
     QVERIFY(db.exec(QStringLiteral("KILL ") + id));
     // A change that meets the loss fails with it (a reading would be sent again on a new connection).
     QString error;
