@@ -145,12 +145,17 @@ LoadedLineWriter::~LoadedLineWriter() = default;
 
 void LoadedLineWriter::write(const LoadedLine &loaded, QStringList &texts, LineTotals &totals)
 {
-    const OrderLine &line = loaded.line;
+    write(LoadedLine(loaded), texts, totals);
+}
+
+void LoadedLineWriter::write(LoadedLine &&loaded, QStringList &texts, LineTotals &totals)
+{
+    OrderLine &line = loaded.line;
     const WideCount total = WideCount(line.ItemNum) + line.AttachNum;
     const double totalWeight =
         m_hardware ? line.Weight * double(total) : line.Weight * line.Size * double(total);
     const WideCount open = total - line.ToNum;
-    const auto sentOr = [](const QString &sent, auto value) { return sent.isNull() ? FormatNumber(value) : sent; };
+    const auto sentOr = [](QString &sent, auto value) { return sent.isNull() ? FormatNumber(value) : std::move(sent); };
     // Counts beyond 64 bits (never met in practice) are written each time.
     const auto countText = [](RecentTexts &recent, WideCount count, auto write) {
         const bool narrow = count >= std::numeric_limits<qint64>::min() && count <= std::numeric_limits<qint64>::max();
@@ -159,8 +164,8 @@ void LoadedLineWriter::write(const LoadedLine &loaded, QStringList &texts, LineT
 
     texts.resize(m_hardware ? 13 : 14);
     texts[OrderColumn::Heading] = sentOr(loaded.no, line.No);
-    texts[OrderColumn::ItemName] = line.ItemName;
-    texts[OrderColumn::ItemId] = line.ItemId;
+    texts[OrderColumn::ItemName] = std::move(line.ItemName);
+    texts[OrderColumn::ItemId] = std::move(line.ItemId);
     texts[OrderColumn::Thickness] = sentOr(loaded.thickness, line.Thickness);
     texts[OrderColumn::Size] = sentOr(loaded.size, line.Size);
     texts[OrderColumn::ItemNum] = sentOr(loaded.itemNum, line.ItemNum);
@@ -169,7 +174,7 @@ void LoadedLineWriter::write(const LoadedLine &loaded, QStringList &texts, LineT
     texts[OrderColumn::Weight] = sentOr(loaded.weight, line.Weight);
     texts[OrderColumn::TotalWeight] =
         m_recent->totalWeight.get(KeyOf(totalWeight), [totalWeight] { return FormatNumber(totalWeight); });
-    texts[OrderColumn::Note] = line.Text;
+    texts[OrderColumn::Note] = std::move(line.Text);
     texts[OrderColumn::ToNum] = sentOr(loaded.toNum, line.ToNum);
     texts[OrderColumn::OpenNum] = countText(m_recent->open, open, [open] {
         return open < 0 ? OverArrivalPrefix + FormatCount(-open) : FormatCount(open);

@@ -145,6 +145,8 @@ public:
     /// Makes `texts` the line's texts for columns 0 .. last (its storage is reused); adds the
     /// line to the totals.
     void write(const LoadedLine &loaded, QStringList &texts, LineTotals &totals);
+    /// The same, moving the line's texts into `texts` instead of sharing them.
+    void write(LoadedLine &&loaded, QStringList &texts, LineTotals &totals);
 
 private:
     struct Recent;

@@ -102,13 +102,14 @@ void OrderLineGrid::resetGrid()
     setModifyMode(false);
 }
 
-void OrderLineGrid::showLines(int orderKind, const QList<LoadedLine> &lines)
+void OrderLineGrid::showLines(int orderKind, QList<LoadedLine> lines)
 {
-    m_model->load(orderKind, lines);
+    const bool none = lines.isEmpty();
+    m_model->load(orderKind, std::move(lines));
     // The placeholder is no input: the detail button turns it into empty rows. Loaded lines
     // are read until the detail button opens them.
     m_grid->setEditable(false);
-    if (!lines.isEmpty())
+    if (!none)
         setModifyMode(false);
 }
 

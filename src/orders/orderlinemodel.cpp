@@ -71,10 +71,10 @@ void OrderLineModel::load(int orderKind, const QList<OrderLine> &lines)
     loaded.reserve(lines.size());
     for (const OrderLine &line : lines)
         loaded.append(LoadedLine::fromValues(line));
-    load(orderKind, loaded);
+    load(orderKind, std::move(loaded));
 }
 
-void OrderLineModel::load(int orderKind, const QList<LoadedLine> &lines)
+void OrderLineModel::load(int orderKind, QList<LoadedLine> lines)
 {
     CellGridModel &cells = m_cells;
     const bool hardware = IsHardwareKind(orderKind);
@@ -101,11 +101,17 @@ void OrderLineModel::load(int orderKind, const QList<LoadedLine> &lines)
         LineTotals totals;
         LoadedLineWriter writer(hardware);
         QStringList texts;
+        // Lines handed over alone give their texts to the grid; lines shared with a caller are
+        // only shared.
+        const bool own = lines.isDetached();
         for (int i = 0; i < count; ++i) {
-            const LoadedLine &line = lines[i];
-            writer.write(line, texts, totals);
+            const qint64 lineNo = std::as_const(lines)[i].line.No;
+            if (own)
+                writer.write(std::move(lines[i]), texts, totals);
+            else
+                writer.write(std::as_const(lines)[i], texts, totals);
             cells.takeRowTexts(i + 1, texts);
-            m_rows[i + 1] = RowInfo{RowKind::Line, LineState::Stored, line.line.No};
+            m_rows[i + 1] = RowInfo{RowKind::Line, LineState::Stored, lineNo};
         }
         cells.setTextColor(CellRange(1, OrderColumn::ToNum, count, OrderColumn::ToNum), OrderRowColor::BlueText);
         cells.setFontStyle(CellRange(1, OrderColumn::ToNum, count, OrderColumn::ToNum), CellFontStyle::Bold);

@@ -73,7 +73,7 @@ public:
     /// A loaded order: its lines with their summary row, or the no-lines placeholder (ten rows,
     /// merged, read-only). Each number is shown as the server sent it where that is the form the
     /// grid writes it in.
-    void load(int orderKind, const QList<LoadedLine> &lines);
+    void load(int orderKind, QList<LoadedLine> lines);
     /// The same for lines given by their values alone.
     void load(int orderKind, const QList<OrderLine> &lines);
     /// Replaces the placeholder (or the rows there are) by `count` empty line rows.

@@ -249,7 +249,7 @@ bool OrderPage::loadOrderNow(ProgressBoxUse progress)
     const QString number = m_header->orderNumber();
     ProgressBoxScope progressBox(m_context.mainWindow, progress == ProgressBoxUse::Show);
 
-    const OrderStore::Loading loaded = OrderStore::LoadOrder(*m_context.db, number);
+    OrderStore::Loading loaded = OrderStore::LoadOrder(*m_context.db, number);
     switch (loaded.outcome) {
     case OrderStore::Loading::HeaderFailed:
         progressBox.hide();
@@ -272,7 +272,7 @@ bool OrderPage::loadOrderNow(ProgressBoxUse progress)
         ReportDbError(this, u"查询订单详细信息失败！\r\n"_s, loaded.error);
         return false;
     }
-    m_lines->showLines(header.Class, loaded.order.lines);
+    m_lines->showLines(header.Class, std::move(loaded.order.lines));
     progressBox.hide();
     emit orderLoaded(number);
     return true;
