@@ -1,11 +1,8 @@
 #include "ordergridrules.h"
 
-#include <array>
-#include <bit>
 #include <limits>
 
 #include "base/texthelpers.h"
-#include "orders/orderqueries.h"
 #include "orders/ordertypes.h"
 
 bool IsHardwareKind(int orderKind)
@@ -94,91 +91,33 @@ QList<SummaryCell> LineTotals::cells(bool hardware) const
     return out;
 }
 
-namespace {
-
-/// The texts last written for a few values of one column, by value: a small table where a
-/// value's slot holds the latest value that fell there.
-class RecentTexts
+void WriteLoadedLine(OrderLine &&line, bool hardware, QList<CellContent> &cells, LineTotals &totals)
 {
-public:
-    template<typename Write>
-    QString get(quint64 key, Write write)
-    {
-        Slot &slot = m_slots[(key * 0x9E3779B97F4A7C15ull) >> 58];
-        if (!slot.used || slot.key != key) {
-            slot.text = write();
-            slot.key = key;
-            slot.used = true;
-        }
-        return slot.text;
-    }
-
-private:
-    struct Slot
-    {
-        quint64 key = 0;
-        bool used = false;
-        QString text;
-    };
-    std::array<Slot, 64> m_slots;
-};
-
-quint64 KeyOf(double value)
-{
-    return std::bit_cast<quint64>(value);
-}
-
-} // namespace
-
-struct LoadedLineWriter::Recent
-{
-    RecentTexts total, totalWeight, open, openWeight;
-};
-
-LoadedLineWriter::LoadedLineWriter(bool hardware)
-    : m_recent(std::make_unique<Recent>())
-    , m_hardware(hardware)
-{
-}
-
-LoadedLineWriter::~LoadedLineWriter() = default;
-
-void LoadedLineWriter::write(const LoadedLine &loaded, QStringList &texts, LineTotals &totals)
-{
-    write(LoadedLine(loaded), texts, totals);
-}
-
-void LoadedLineWriter::write(LoadedLine &&loaded, QStringList &texts, LineTotals &totals)
-{
-    OrderLine &line = loaded.line;
     const WideCount total = WideCount(line.ItemNum) + line.AttachNum;
     const double totalWeight =
-        m_hardware ? line.Weight * double(total) : line.Weight * line.Size * double(total);
+        hardware ? line.Weight * double(total) : line.Weight * line.Size * double(total);
     const WideCount open = total - line.ToNum;
-    const auto sentOr = [](QString &sent, auto value) { return sent.isNull() ? FormatNumber(value) : std::move(sent); };
-    // Counts beyond 64 bits (never met in practice) are written each time.
-    const auto countText = [](RecentTexts &recent, WideCount count, auto write) {
-        const bool narrow = count >= std::numeric_limits<qint64>::min() && count <= std::numeric_limits<qint64>::max();
-        return narrow ? recent.get(quint64(qint64(count)), write) : write();
+    // Counts beyond 64 bits (never met in practice) and over-arrivals are held as texts.
+    const auto count = [](WideCount value) {
+        const bool narrow = value >= std::numeric_limits<qint64>::min() && value <= std::numeric_limits<qint64>::max();
+        return narrow ? CellContent::integer(qint64(value)) : CellContent(FormatCount(value));
     };
 
-    texts.resize(m_hardware ? 13 : 14);
-    texts[OrderColumn::Heading] = sentOr(loaded.no, line.No);
-    texts[OrderColumn::ItemName] = std::move(line.ItemName);
-    texts[OrderColumn::ItemId] = std::move(line.ItemId);
-    texts[OrderColumn::Thickness] = sentOr(loaded.thickness, line.Thickness);
-    texts[OrderColumn::Size] = sentOr(loaded.size, line.Size);
-    texts[OrderColumn::ItemNum] = sentOr(loaded.itemNum, line.ItemNum);
-    texts[OrderColumn::AttachNum] = sentOr(loaded.attachNum, line.AttachNum);
-    texts[OrderColumn::TotalNum] = countText(m_recent->total, total, [total] { return FormatCount(total); });
-    texts[OrderColumn::Weight] = sentOr(loaded.weight, line.Weight);
-    texts[OrderColumn::TotalWeight] =
-        m_recent->totalWeight.get(KeyOf(totalWeight), [totalWeight] { return FormatNumber(totalWeight); });
-    texts[OrderColumn::Note] = std::move(line.Text);
-    texts[OrderColumn::ToNum] = sentOr(loaded.toNum, line.ToNum);
-    texts[OrderColumn::OpenNum] = countText(m_recent->open, open, [open] {
-        return open < 0 ? OverArrivalPrefix + FormatCount(-open) : FormatCount(open);
-    });
+    cells.resize(hardware ? 13 : 14);
+    CellContent *cell = cells.data();
+    cell[OrderColumn::Heading] = CellContent::integer(line.No);
+    cell[OrderColumn::ItemName] = std::move(line.ItemName);
+    cell[OrderColumn::ItemId] = std::move(line.ItemId);
+    cell[OrderColumn::Thickness] = CellContent::real(line.Thickness);
+    cell[OrderColumn::Size] = CellContent::real(line.Size);
+    cell[OrderColumn::ItemNum] = CellContent::integer(line.ItemNum);
+    cell[OrderColumn::AttachNum] = CellContent::integer(line.AttachNum);
+    cell[OrderColumn::TotalNum] = count(total);
+    cell[OrderColumn::Weight] = CellContent::real(line.Weight);
+    cell[OrderColumn::TotalWeight] = CellContent::real(totalWeight);
+    cell[OrderColumn::Note] = std::move(line.Text);
+    cell[OrderColumn::ToNum] = CellContent::integer(line.ToNum);
+    cell[OrderColumn::OpenNum] = open < 0 ? CellContent(OverArrivalPrefix + FormatCount(-open)) : count(open);
 
     totals.itemNum += line.ItemNum;
     totals.attachNum += line.AttachNum;
@@ -186,25 +125,20 @@ void LoadedLineWriter::write(LoadedLine &&loaded, QStringList &texts, LineTotals
     totals.totalWeight += totalWeight;
     totals.toNum += line.ToNum;
     totals.openNum += open;
-    if (!m_hardware) {
+    if (!hardware) {
         const double openWeight = line.Weight * double(open) * line.Size;
-        // A line nothing of which has arrived yet is as heavy open as ordered: one text for both.
-        texts[OrderColumn::OpenWeight] =
-            KeyOf(openWeight) == KeyOf(totalWeight)
-                ? texts[OrderColumn::TotalWeight]
-                : m_recent->openWeight.get(KeyOf(openWeight), [openWeight] { return FormatNumber(openWeight); });
+        cell[OrderColumn::OpenWeight] = CellContent::real(openWeight);
         totals.openWeight += openWeight;
     }
 }
 
-QStringList LoadedLineTexts(const LoadedLine &loaded, bool hardware, LineTotals &totals)
-{
-    QStringList texts;
-    LoadedLineWriter(hardware).write(loaded, texts, totals);
-    return texts;
-}
-
 QStringList LoadedLineTexts(const OrderLine &line, bool hardware, LineTotals &totals)
 {
-    return LoadedLineTexts(LoadedLine::fromValues(line), hardware, totals);
+    QList<CellContent> cells;
+    WriteLoadedLine(OrderLine(line), hardware, cells, totals);
+    QStringList texts;
+    texts.reserve(cells.size());
+    for (const CellContent &cell : std::as_const(cells))
+        texts.append(cell.text());
+    return texts;
 }

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 #include <QList>
 #include <QString>
 #include <QStringView>
 
 #include "base/texthelpers.h"
+#include "ui/cellcontent.h"
 
-struct LoadedLine;
 struct OrderLine;
 
 // The rules of the order grid that need no widget: the two column layouts, the computed
@@ -124,32 +123,10 @@ struct LineTotals
     QList<SummaryCell> cells(bool hardware) const;
 };
 
-/// The texts of a loaded line for columns 0 .. last (column 0 holds cNo); adds the line to
-/// the totals. Over-arrival shows as " 多 N" in column 12. A number the server sent in the form
-/// shown is taken as sent; the others are written from their values.
-QStringList LoadedLineTexts(const LoadedLine &loaded, bool hardware, LineTotals &totals);
-/// The same for a line given by its values alone: every number written from its value.
+/// The cells of a loaded line for columns 0 .. last (column 0 holds cNo), its storage reused;
+/// adds the line to the totals. The numbers, given and computed, are held as numbers (shown as
+/// FormatNumber writes them); the line's texts are moved into the cells. Over-arrival shows as
+/// " 多 N" in column 12.
+void WriteLoadedLine(OrderLine &&line, bool hardware, QList<CellContent> &cells, LineTotals &totals);
+/// The texts of those cells.
 QStringList LoadedLineTexts(const OrderLine &line, bool hardware, LineTotals &totals);
-
-/// LoadedLineTexts for the lines of one load, one after another: a computed cell equal to one
-/// written before in its column shares that text instead of being written again (an order's
-/// lines repeat their quantities and weights).
-class LoadedLineWriter final
-{
-public:
-    explicit LoadedLineWriter(bool hardware);
-    ~LoadedLineWriter();
-    LoadedLineWriter(const LoadedLineWriter &) = delete;
-    LoadedLineWriter &operator=(const LoadedLineWriter &) = delete;
-
-    /// Makes `texts` the line's texts for columns 0 .. last (its storage is reused); adds the
-    /// line to the totals.
-    void write(const LoadedLine &loaded, QStringList &texts, LineTotals &totals);
-    /// The same, moving the line's texts into `texts` instead of sharing them.
-    void write(LoadedLine &&loaded, QStringList &texts, LineTotals &totals);
-
-private:
-    struct Recent;
-    std::unique_ptr<Recent> m_recent;
-    bool m_hardware = false;
-};

@@ -102,7 +102,7 @@ void OrderLineGrid::resetGrid()
     setModifyMode(false);
 }
 
-void OrderLineGrid::showLines(int orderKind, QList<LoadedLine> lines)
+void OrderLineGrid::showLines(int orderKind, QList<OrderLine> lines)
 {
     const bool none = lines.isEmpty();
     m_model->load(orderKind, std::move(lines));

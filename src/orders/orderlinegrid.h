@@ -47,7 +47,7 @@ public:
     void resetGrid();
     /// Shows a loaded order's lines with their summary row, or the no-lines placeholder;
     /// leaves modify mode when lines were shown.
-    void showLines(int orderKind, QList<LoadedLine> lines);
+    void showLines(int orderKind, QList<OrderLine> lines);
 
     /// True when row 1 exists and does not hold the no-lines placeholder.
     bool hasLineRows() const { return m_model->hasLineRows(); }

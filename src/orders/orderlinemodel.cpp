@@ -65,16 +65,7 @@ void OrderLineModel::layOut(int orderKind)
     resetRows();
 }
 
-void OrderLineModel::load(int orderKind, const QList<OrderLine> &lines)
-{
-    QList<LoadedLine> loaded;
-    loaded.reserve(lines.size());
-    for (const OrderLine &line : lines)
-        loaded.append(LoadedLine::fromValues(line));
-    load(orderKind, std::move(loaded));
-}
-
-void OrderLineModel::load(int orderKind, QList<LoadedLine> lines)
+void OrderLineModel::load(int orderKind, QList<OrderLine> lines)
 {
     CellGridModel &cells = m_cells;
     const bool hardware = IsHardwareKind(orderKind);
@@ -96,23 +87,20 @@ void OrderLineModel::load(int orderKind, QList<LoadedLine> lines)
     } else {
         const int count = int(lines.size());
         const int summary = count + 1;
-        cells.setRowCount(count + 2);
-        resetRows();
+        cells.reserveRows(count + 2);
         LineTotals totals;
-        LoadedLineWriter writer(hardware);
-        QStringList texts;
+        QList<CellContent> contents;
         // Lines handed over alone give their texts to the grid; lines shared with a caller are
         // only shared.
         const bool own = lines.isDetached();
         for (int i = 0; i < count; ++i) {
-            const qint64 lineNo = std::as_const(lines)[i].line.No;
-            if (own)
-                writer.write(std::move(lines[i]), texts, totals);
-            else
-                writer.write(std::as_const(lines)[i], texts, totals);
-            cells.takeRowTexts(i + 1, texts);
-            m_rows[i + 1] = RowInfo{RowKind::Line, LineState::Stored, lineNo};
+            WriteLoadedLine(own ? std::move(lines[i]) : OrderLine(std::as_const(lines)[i]), hardware, contents, totals);
+            cells.appendRow(contents);
         }
+        cells.setRowCount(count + 2);
+        resetRows();
+        for (int i = 0; i < count; ++i)
+            m_rows[i + 1] = RowInfo{RowKind::Line, LineState::Stored, std::as_const(lines)[i].No};
         cells.setTextColor(CellRange(1, OrderColumn::ToNum, count, OrderColumn::ToNum), OrderRowColor::BlueText);
         cells.setFontStyle(CellRange(1, OrderColumn::ToNum, count, OrderColumn::ToNum), CellFontStyle::Bold);
         cells.setTextColor(CellRange(1, OrderColumn::OpenNum, count, OrderColumn::OpenNum), OrderRowColor::RedText);

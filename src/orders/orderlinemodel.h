@@ -10,7 +10,6 @@
 #include "orders/orderlinerun.h"
 
 class CellGridModel;
-struct LoadedLine;
 struct OrderLine;
 
 /// What a line row of an order grid stands for.
@@ -71,11 +70,8 @@ public:
     /// The title row and the columns of an order kind, without rows.
     void layOut(int orderKind);
     /// A loaded order: its lines with their summary row, or the no-lines placeholder (ten rows,
-    /// merged, read-only). Each number is shown as the server sent it where that is the form the
-    /// grid writes it in.
-    void load(int orderKind, QList<LoadedLine> lines);
-    /// The same for lines given by their values alone.
-    void load(int orderKind, const QList<OrderLine> &lines);
+    /// merged, read-only). Lines handed over alone give their texts to the grid.
+    void load(int orderKind, QList<OrderLine> lines);
     /// Replaces the placeholder (or the rows there are) by `count` empty line rows.
     void openEmptyRows(int count);
     /// A new order's grid after layOut(): `rows` rows in all (title and summary included, at

@@ -209,35 +209,24 @@ private:
     ByteArena m_copies; ///< the bytes of each distinct cell
 };
 
-/// A number cell: its value, and its text when the text is what the grid shows for the value.
+/// The value of a number cell, as the rows are read everywhere else (ResultSet::integerAt /
+/// numberAt): the leading number of the text, 0 for NULL.
 template<typename T>
-struct NumberCell
+T ReadNumberCell(QByteArrayView bytes)
 {
     T value{};
-    QString shown;
-};
-
-template<typename T>
-NumberCell<T> ReadNumberCell(QByteArrayView bytes)
-{
-    NumberCell<T> cell;
-    if (ReadNumberAsShown(bytes, cell.value)) {
-        cell.shown = QString::fromLatin1(bytes);
-    } else {
-        // As the rows are read everywhere else (ResultSet::integerAt / numberAt): the leading
-        // number of the text, 0 for NULL.
-        const QString text = QString::fromUtf8(bytes);
-        if constexpr (std::is_same_v<T, qint64>)
-            cell.value = ReadLeadingInt(text);
-        else
-            cell.value = ReadLeadingNumber(text);
-    }
-    return cell;
+    if (ReadNumberAsShown(bytes, value)) // the common form, read without decoding the text
+        return value;
+    const QString text = QString::fromUtf8(bytes);
+    if constexpr (std::is_same_v<T, qint64>)
+        return ReadLeadingInt(text);
+    else
+        return ReadLeadingNumber(text);
 }
 
 } // namespace
 
-QList<LoadedLine> ReadLoadedLines(RowStream &rows)
+QList<OrderLine> ReadLoadedLines(RowStream &rows)
 {
     enum Column { No, OrderId, ItemId, ItemName, Thickness, Size, ItemNum, AttachNum, Weight, ToNum, Text, Count };
     static const std::array<QString, Count> names = {
@@ -254,49 +243,38 @@ QList<LoadedLine> ReadLoadedLines(RowStream &rows)
 
     // One table per column: a text met in one column says nothing of another.
     std::array<SeenCells<QString>, 4> texts;
-    std::array<SeenCells<NumberCell<double>>, 3> reals;
-    std::array<SeenCells<NumberCell<qint64>>, 3> integers;
+    std::array<SeenCells<double>, 3> reals;
+    std::array<SeenCells<qint64>, 3> integers;
     const auto decode = [](QByteArrayView bytes) { return QString::fromUtf8(bytes); };
     const auto text = [&](int column, int table, QString &to) {
         if (index[size_t(column)] >= 0)
             to = texts[size_t(table)].get(rows.bytesAt(index[size_t(column)]), decode);
     };
-    const auto real = [&](int column, int table, double &value, QString &shown) {
-        if (index[size_t(column)] < 0)
-            return;
-        const NumberCell<double> &cell =
-            reals[size_t(table)].get(rows.bytesAt(index[size_t(column)]), ReadNumberCell<double>);
-        value = cell.value;
-        shown = cell.shown;
+    const auto real = [&](int column, int table, double &value) {
+        if (index[size_t(column)] >= 0)
+            value = reals[size_t(table)].get(rows.bytesAt(index[size_t(column)]), ReadNumberCell<double>);
     };
-    const auto integer = [&](int column, int table, qint64 &value, QString &shown) {
-        if (index[size_t(column)] < 0)
-            return;
-        const NumberCell<qint64> &cell =
-            integers[size_t(table)].get(rows.bytesAt(index[size_t(column)]), ReadNumberCell<qint64>);
-        value = cell.value;
-        shown = cell.shown;
+    const auto integer = [&](int column, int table, qint64 &value) {
+        if (index[size_t(column)] >= 0)
+            value = integers[size_t(table)].get(rows.bytesAt(index[size_t(column)]), ReadNumberCell<qint64>);
     };
 
-    QList<LoadedLine> lines;
+    QList<OrderLine> lines;
     while (rows.next()) {
-        LoadedLine &l = lines.emplace_back();
+        OrderLine &l = lines.emplace_back();
         // cNo differs on every row: read without a table.
-        if (index[No] >= 0) {
-            const NumberCell<qint64> no = ReadNumberCell<qint64>(rows.bytesAt(index[No]));
-            l.line.No = no.value;
-            l.no = no.shown;
-        }
-        text(OrderId, 0, l.line.OrderId);
-        text(ItemId, 1, l.line.ItemId);
-        text(ItemName, 2, l.line.ItemName);
-        text(Text, 3, l.line.Text);
-        real(Thickness, 0, l.line.Thickness, l.thickness);
-        real(Size, 1, l.line.Size, l.size);
-        real(Weight, 2, l.line.Weight, l.weight);
-        integer(ItemNum, 0, l.line.ItemNum, l.itemNum);
-        integer(AttachNum, 1, l.line.AttachNum, l.attachNum);
-        integer(ToNum, 2, l.line.ToNum, l.toNum);
+        if (index[No] >= 0)
+            l.No = ReadNumberCell<qint64>(rows.bytesAt(index[No]));
+        text(OrderId, 0, l.OrderId);
+        text(ItemId, 1, l.ItemId);
+        text(ItemName, 2, l.ItemName);
+        text(Text, 3, l.Text);
+        real(Thickness, 0, l.Thickness);
+        real(Size, 1, l.Size);
+        real(Weight, 2, l.Weight);
+        integer(ItemNum, 0, l.ItemNum);
+        integer(AttachNum, 1, l.AttachNum);
+        integer(ToNum, 2, l.ToNum);
     }
     return lines;
 }

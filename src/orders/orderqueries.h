@@ -57,27 +57,15 @@ QString TextFromStorage(const QString &text);
 /// The current row of a House_TblOrderId result, texts as stored (OrderTable).
 OrderHeader ReadOrderHeader(const ResultSet &result);
 
-/// A stored line as LoadOrder reads it: its values, and the texts of its number columns as the
-/// server sent them wherever they are already what the grid shows for the value (see
-/// ReadNumberAsShown); a null text where the grid writes the value itself.
-struct LoadedLine
-{
-    OrderLine line;
-    QString no, thickness, size, itemNum, attachNum, weight, toNum;
-
-    /// A line that did not come from a result: every number is written from its value.
-    static LoadedLine fromValues(const OrderLine &line) { return {line, {}, {}, {}, {}, {}, {}, {}}; }
-};
-
 /// A header with its lines, as LoadOrder fetches them.
 struct StoredOrder
 {
     OrderHeader header;
-    QList<LoadedLine> lines;
+    QList<OrderLine> lines;
 };
 
 /// Reads every row of a result of House_TblOrderInfo rows (OrderLineTable).
 QList<OrderLine> ReadOrderLines(ResultSet &result);
-/// Reads the rows of House_TblOrderInfo as they arrive, keeping the number texts as sent
-/// (LoadOrder's reading of LinesForLoad).
-QList<LoadedLine> ReadLoadedLines(RowStream &rows);
+/// Reads the rows of House_TblOrderInfo as they arrive (LoadOrder's reading of LinesForLoad):
+/// the same lines as ReadOrderLines, a cell met before in its column taken from the one before.
+QList<OrderLine> ReadLoadedLines(RowStream &rows);

@@ -58,7 +58,7 @@ Loading LoadOrder(DbSession &db, const QString &number)
     loading.order.header.Address = TextFromStorage(loading.order.header.Address);
     loading.order.header.Text = TextFromStorage(loading.order.header.Text);
     // The lines are read while the server sends them.
-    QList<LoadedLine> lines;
+    QList<OrderLine> lines;
     if (!db.QueryRows(OrderSql::LinesForLoad(db, number), [&lines](RowStream &rows) { lines = ReadLoadedLines(rows); },
                       &loading.error)) {
         loading.outcome = Loading::LinesFailed;

@@ -51,7 +51,7 @@ QVariant CellGridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return cell.text;
+        return cell.content.text();
     case Qt::FontRole:
         return font(index.row(), index.column());
     case Qt::ForegroundRole:
@@ -106,7 +106,7 @@ QVariant CellGridModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return cellAt(row, column).text;
+        return cellAt(row, column).content.text();
     case Qt::FontRole:
         return font(row, column);
     case Qt::ForegroundRole: {
@@ -221,7 +221,7 @@ void CellGridModel::insertRows(int position, int count, const QString &heading)
     m_rowCount += count;
     if (m_columnCount > 0 && !heading.isEmpty()) {
         for (int row = position; row < position + count; ++row)
-            cellAt(row, 0).text = heading;
+            cellAt(row, 0).content = heading;
     }
     m_rowHeights.insert(position, count, -1);
     const bool mergesMoved = std::any_of(m_merges.cbegin(), m_merges.cend(),
@@ -386,15 +386,15 @@ QString CellGridModel::text(int row, int column) const
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount)
         return {};
-    return cellAt(row, column).text;
+    return cellAt(row, column).content.text();
 }
 
 void CellGridModel::setText(int row, int column, const QString &text)
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount)
         return;
-    QString &stored = cellAt(row, column).text;
-    if (stored == text)
+    CellContent &stored = cellAt(row, column).content;
+    if (stored.text() == text)
         return;
     stored = text;
     announceCells(CellRange(row, column), {Qt::DisplayRole, Qt::EditRole});
@@ -414,9 +414,31 @@ void CellGridModel::takeRowTexts(int row, QStringList &texts, int firstColumn)
     if (last < firstColumn)
         return;
     for (int column = firstColumn; column <= last; ++column)
-        cellAt(row, column).text = std::move(texts[column - firstColumn]);
+        cellAt(row, column).content = std::move(texts[column - firstColumn]);
     if (!inBulkUpdate()) // (the roles' list is not even made while filling)
         announceCells(CellRange(row, firstColumn, row, last), {Qt::DisplayRole, Qt::EditRole});
+}
+
+void CellGridModel::appendRow(QList<CellContent> &contents)
+{
+    const int row = rows();
+    if (!inBulkUpdate())
+        beginInsertRows({}, row, row);
+    const qsizetype given = std::min<qsizetype>(contents.size(), m_columnCount);
+    CellContent *content = contents.data();
+    for (qsizetype column = 0; column < given; ++column)
+        m_cells.push_back(Cell{std::move(content[column]), {}});
+    m_cells.resize(m_cells.size() + size_t(m_columnCount - given));
+    ++m_rowCount;
+    m_rowHeights.append(-1);
+    if (!inBulkUpdate())
+        endInsertRows();
+}
+
+void CellGridModel::reserveRows(int count)
+{
+    if (count > 0)
+        m_cells.reserve(size_t(count) * size_t(m_columnCount));
 }
 
 void CellGridModel::setNumber(int row, int column, double value)

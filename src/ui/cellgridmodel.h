@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/cellcontent.h"
+
 // The cells behind a CellGrid: texts, formats, merges, row heights and column widths.
 // Rows and columns count from 0; row 0 is the title row and column 0 the heading column
 // (the view may show them as fixed headers, see CellGrid::setFixedRows). Model row r is
@@ -137,6 +139,11 @@ public:
     /// The same, moving the texts into the row: `texts` is left holding null strings, its
     /// storage kept for the next row.
     void takeRowTexts(int row, QStringList &texts, int firstColumn = 0);
+    /// Appends a row holding `contents` from column 0 on (columns beyond them blank), moving
+    /// them out. With reserveRows(), how thousands of loaded rows are filled.
+    void appendRow(QList<CellContent> &contents);
+    /// Makes room for `count` rows in all without reallocating.
+    void reserveRows(int count);
     /// Writes a number as text: integers plain, reals "%.13g".
     void setNumber(int row, int column, double value);
     /// The leading integer / decimal number of a cell's text (0 when none), as C's atoi/atof.
@@ -213,7 +220,7 @@ signals:
 private:
     struct Cell
     {
-        QString text;
+        CellContent content;
         CellFormat format;
     };
 

@@ -224,7 +224,7 @@ void TestOrderLoading::numbersShowAsWrittenFromTheirValues()
     LineTotals totals;
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const QStringList row = f.rowTexts(int(i) + 1);
-        QCOMPARE(row, LoadedLineTexts(LoadedLine::fromValues(lines[i]), false, totals));
+        QCOMPARE(row, LoadedLineTexts(lines[i], false, totals));
         const QStringList shown = {row[OrderColumn::Thickness], row[OrderColumn::Size],  row[OrderColumn::ItemNum],
                                    row[OrderColumn::AttachNum], row[OrderColumn::Weight], row[OrderColumn::ToNum]};
         QCOMPARE(shown, cases[i].shown);

@@ -148,7 +148,7 @@ void TestSheetBuilders::orderPageSheetMatchesTheExpectedFile()
         l.Weight = weight;
         l.ToNum = 3;
         l.Text = text;
-        return LoadedLine::fromValues(l);
+        return l;
     };
     page.lines().showLines(kind, {line(11, u"窗框"_s, 6, 10, 2, 1.5, u"白色"_s),
                                   line(12, u"窗扇"_s, 5.8, 8, 0, 1.2, {}),

@@ -67,6 +67,7 @@ private slots:
     void splitPastedText();
     void pasteWritesFromCurrentCell();
     void bulkFillAnnouncesOneReset();
+    void numbersHeldAsNumbersReadAsText();
     void fixedTitleRowAndHeadingColumn();
     void headersFollowTheSkinsLook();
     void editSignalsCarryOldAndNewText();
@@ -328,6 +329,59 @@ void TestCellGrid::bulkFillAnnouncesOneReset()
     QVERIFY(grid.isColumnHidden(3));
     QCOMPARE(grid.horizontalHeader()->height(), 30);
     QCOMPARE(grid.model()->headerData(77, Qt::Vertical).toString(), u"77"_s);
+}
+
+void TestCellGrid::numbersHeldAsNumbersReadAsText()
+{
+    CellGrid grid;
+    QAbstractItemModelTester tester(&grid.cells(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    CellGridModel &model = grid.cells();
+    model.reset(1, 4);
+    model.setText(0, 1, u"title"_s);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    // Outside a bulk update each appended row is announced; contents beyond the columns are
+    // dropped, missing ones blank.
+    QList<CellContent> row = {CellContent::integer(-42), CellContent::real(0.1 + 0.2), u"窗框"_s,
+                              CellContent::real(1e21), CellContent::integer(7)};
+    model.appendRow(row);
+    row = {CellContent::integer(9007199254740993LL), CellContent::real(-0.0)};
+    model.appendRow(row);
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(model.rows(), 3);
+
+    // Each number reads as the grid writes numbers everywhere (13 significant digits, plain
+    // integers, never "-0"), through every way a cell is read.
+    const QStringList first = {u"-42"_s, u"0.3"_s, u"窗框"_s, u"1e+21"_s};
+    for (int column = 0; column < 4; ++column) {
+        QCOMPARE(model.text(1, column), first[column]);
+        QCOMPARE(model.data(model.index(1, column)).toString(), first[column]);
+    }
+    QCOMPARE(model.text(2, 0), u"9007199254740993"_s); // an integer is not rounded to a double
+    QCOMPARE(model.text(2, 1), u"0"_s);
+    QCOMPARE(model.text(2, 2), QString());
+    QCOMPARE(grid.model()->headerData(1, Qt::Vertical).toString(), u"-42"_s);
+    QCOMPARE(model.integer(2, 0), 9007199254740993LL);
+    QCOMPARE(model.number(1, 1), 0.3);
+
+    // Numbers move with their cells and give way to a text written over them.
+    model.insertRows(1, 1);
+    model.insertColumns(0, 1);
+    QCOMPARE(model.text(2, 1), u"-42"_s);
+    QCOMPARE(model.text(2, 4), u"1e+21"_s);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setText(2, 2, u"0.3"_s); // the same text: nothing changes
+    QCOMPARE(changed.count(), 0);
+    model.setText(2, 2, u"0.30"_s);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(model.text(2, 2), u"0.30"_s);
+    model.removeRows(1, 1);
+    QCOMPARE(model.text(1, 1), u"-42"_s);
+    QCOMPARE(model.text(2, 1), u"9007199254740993"_s);
+
+    // A reset leaves blank cells behind, whatever the cells held before.
+    model.reset(3, 3);
+    QCOMPARE(model.text(1, 0), QString());
 }
 
 void TestCellGrid::fixedTitleRowAndHeadingColumn()
