@@ -46,6 +46,8 @@ struct OrderLine
     qint64 ToNum = 0;        ///< cToNum "已到数量"
     QString Text;            ///< cText "备注"
 };
+// Texts and numbers only: a list of thousands of lines grows by moving its block, not each line.
+Q_DECLARE_TYPEINFO(OrderLine, Q_RELOCATABLE_TYPE);
 
 /// cClass: kind 1 selects the hardware layout of the order grid.
 namespace OrderKind {
