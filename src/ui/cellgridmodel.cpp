@@ -1,6 +1,7 @@
 #include "cellgridmodel.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "base/texthelpers.h"
 
@@ -27,6 +28,7 @@ CellGridModel::CellGridModel(QObject *parent)
     m_columnCount = 1;
     m_rowCount = 1;
     m_cells.resize(1);
+    m_formats.append(CellFormat{});
     m_rowHeights.append(-1);
     m_columnWidths.append(-1);
 }
@@ -60,18 +62,18 @@ QVariant CellGridModel::data(const QModelIndex &index, int role) const
         return ColorFromNumber(backColor(index.row(), index.column()));
     case Qt::TextAlignmentRole: {
         Qt::Alignment horizontal = Qt::AlignLeft;
-        if (cell.format.alignment == CellAlign::Center)
+        if (formatOf(cell).alignment == CellAlign::Center)
             horizontal = Qt::AlignHCenter;
-        else if (cell.format.alignment == CellAlign::Right)
+        else if (formatOf(cell).alignment == CellAlign::Right)
             horizontal = Qt::AlignRight;
         return QVariant::fromValue(horizontal | Qt::AlignVCenter);
     }
     case FormatRole:
-        return QVariant::fromValue(cell.format);
+        return QVariant::fromValue(formatOf(cell));
     case WordWrapRole:
-        return cell.format.wordWrap;
+        return formatOf(cell).wordWrap;
     case ReadOnlyRole:
-        return cell.format.readOnly;
+        return formatOf(cell).readOnly;
     default:
         return {};
     }
@@ -92,7 +94,7 @@ Qt::ItemFlags CellGridModel::flags(const QModelIndex &index) const
     if (!isCell(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (m_editable && !cellAt(index.row(), index.column()).format.readOnly)
+    if (m_editable && !formatOf(cellAt(index.row(), index.column())).readOnly)
         result |= Qt::ItemIsEditable;
     return result;
 }
@@ -110,7 +112,7 @@ QVariant CellGridModel::headerData(int section, Qt::Orientation orientation, int
     case Qt::FontRole:
         return font(row, column);
     case Qt::ForegroundRole: {
-        const int color = cellAt(row, column).format.textColor;
+        const int color = formatOf(cellAt(row, column)).textColor;
         return color == NoColor ? QVariant() : QVariant(ColorFromNumber(color));
     }
     case Qt::TextAlignmentRole:
@@ -177,6 +179,7 @@ void CellGridModel::reset(int rowCount, int columnCount)
     // clear() keeps the block: the next grid of a like size is filled without allocating it again.
     m_cells.clear();
     m_cells.resize(size_t(rowCount) * size_t(columnCount));
+    m_formats = {CellFormat{}};
     m_rowHeights = QList<int>(rowCount, -1);
     m_columnWidths = QList<int>(columnCount, -1);
     m_merges.clear();
@@ -427,7 +430,7 @@ void CellGridModel::appendRow(QList<CellContent> &contents)
     const qsizetype given = std::min<qsizetype>(contents.size(), m_columnCount);
     CellContent *content = contents.data();
     for (qsizetype column = 0; column < given; ++column)
-        m_cells.push_back(Cell{std::move(content[column]), {}});
+        m_cells.push_back(Cell{std::move(content[column]), 0});
     m_cells.resize(m_cells.size() + size_t(m_columnCount - given));
     ++m_rowCount;
     m_rowHeights.append(-1);
@@ -484,25 +487,44 @@ void CellGridModel::applyToRange(const CellRange &requested, Apply apply, const 
     CellRange range = requested;
     if (!clip(range))
         return;
+    // The cells of a range share few formats: each is changed once, the others follow it.
+    const auto unknown = std::numeric_limits<quint32>::max();
+    std::vector<quint32> changed(size_t(m_formats.size()), unknown);
     for (int row = range.top; row <= range.bottom; ++row) {
-        for (int column = range.left; column <= range.right; ++column)
-            apply(cellAt(row, column).format);
+        for (int column = range.left; column <= range.right; ++column) {
+            quint32 &index = cellAt(row, column).format;
+            if (changed[index] == unknown) {
+                CellFormat format = m_formats[index];
+                apply(format);
+                changed[index] = formatIndex(format);
+            }
+            index = changed[index];
+        }
     }
     announceCells(range, roles);
+}
+
+quint32 CellGridModel::formatIndex(const CellFormat &format)
+{
+    const qsizetype known = m_formats.indexOf(format);
+    if (known >= 0)
+        return quint32(known);
+    m_formats.append(format);
+    return quint32(m_formats.size() - 1);
 }
 
 CellFormat CellGridModel::format(int row, int column) const
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount)
         return {};
-    return cellAt(row, column).format;
+    return formatOf(cellAt(row, column));
 }
 
 void CellGridModel::setFormat(int row, int column, const CellFormat &format)
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount)
         return;
-    cellAt(row, column).format = format;
+    cellAt(row, column).format = formatIndex(format);
     announceCells(CellRange(row, column), {});
 }
 

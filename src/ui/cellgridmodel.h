@@ -221,13 +221,16 @@ private:
     struct Cell
     {
         CellContent content;
-        CellFormat format;
+        quint32 format = 0; ///< index into m_formats
     };
 
     bool isCell(const QModelIndex &index) const;
     bool clip(CellRange &range) const;
     template<typename Apply> void applyToRange(const CellRange &range, Apply apply, const QList<int> &roles);
     void announceCells(const CellRange &range, const QList<int> &roles);
+    const CellFormat &formatOf(const Cell &cell) const { return m_formats[cell.format]; }
+    /// The index of `format` in m_formats, added when new.
+    quint32 formatIndex(const CellFormat &format);
     Cell &cellAt(int row, int column) { return m_cells[size_t(row) * size_t(m_columnCount) + size_t(column)]; }
     const Cell &cellAt(int row, int column) const
     {
@@ -242,6 +245,9 @@ private:
     // The cells row after row in one block: a grid of thousands of rows is one allocation,
     // kept (with its capacity) from one filling to the next.
     std::vector<Cell> m_cells;
+    // The formats the cells use, each once (a grid of thousands of cells has a handful); the
+    // first is the blank format. Kept until the next reset.
+    QList<CellFormat> m_formats;
     int m_rowCount = 0;
     int m_columnCount = 0;
     QList<int> m_rowHeights;     ///< -1 = default
