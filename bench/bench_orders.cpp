@@ -331,11 +331,27 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             return timer.nsecsElapsed();
         });
+        // The processor time of the client's thread alone: the wall time above also holds the
+        // server's work and how the scheduler places the two on the cores, which on a small
+        // virtual machine changes from run to run.
+        const auto cpuOf = [](const std::function<void()> &work) {
+            return [work] {
+                const qint64 start = ThreadCpuNs();
+                work();
+                return ThreadCpuNs() - start;
+            };
+        };
+        const double programCpu = MedianMsOfSelfTimed(runs, cpuOf([&] { page.loadOrder(OrderPage::ProgressBoxUse::Skip); }));
+        const double bareCpu = MedianMsOfSelfTimed(runs, cpuOf([&] {
+            bare.stream(OrderSql::OrderByNumber(db, BigOrderNumber));
+            bare.stream(OrderSql::LinesForLoad(db, BigOrderNumber));
+        }));
         std::printf("big order grid: %d rows (title and summary included)\n", page.grid()->rowCount());
         ReportRuns("LoadOrder of 5 000 lines (page, grid)", loadTimes[0], loadTimes[1]);
         ReportRuns("LoadOrder of 5 000 lines beside rows read as they arrive", loadTimes[0], loadTimes[2],
                    "bare streamed");
         std::printf("%-44s %9.1f ms\n", "  then the page's pending events", settle);
+        std::printf("client processor time of one load: program %.1f ms, bare streamed %.1f ms\n", programCpu, bareCpu);
     }
     if (doLogin) {
         // A clerk of level 2 and a program directory pointing at the data.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -182,6 +183,13 @@ double MedianMsOfSelfTimed(int runs, const std::function<qint64()> &work)
     for (int i = 0; i < std::max(1, runs); ++i)
         times.push_back(double(work()) / 1e6);
     return MedianOf(std::move(times));
+}
+
+qint64 ThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 double MedianMs(std::vector<qint64> nanoseconds)

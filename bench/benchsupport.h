@@ -74,5 +74,8 @@ double ReportRuns(const char *what, const std::vector<double> &program, const st
 double MedianOf(std::vector<double> values);
 /// The same for work that times a part of itself and returns its nanoseconds.
 double MedianMsOfSelfTimed(int runs, const std::function<qint64()> &work);
+/// Nanoseconds of processor time the calling thread has used (in the program and in the system
+/// for it): what a piece of work costs the client, whatever the server and the scheduler do.
+qint64 ThreadCpuNs();
 /// Median of nanosecond figures, in milliseconds.
 double MedianMs(std::vector<qint64> nanoseconds);

@@ -97,10 +97,10 @@ void WriteLoadedLine(OrderLine &&line, bool hardware, QList<CellContent> &cells,
     const double totalWeight =
         hardware ? line.Weight * double(total) : line.Weight * line.Size * double(total);
     const WideCount open = total - line.ToNum;
-    // Counts beyond 64 bits (never met in practice) and over-arrivals are held as texts.
-    const auto count = [](WideCount value) {
+    // Counts beyond 64 bits (never met in practice) are held as texts.
+    const auto count = [](WideCount value, const QString &prefix = {}) {
         const bool narrow = value >= std::numeric_limits<qint64>::min() && value <= std::numeric_limits<qint64>::max();
-        return narrow ? CellContent::integer(qint64(value)) : CellContent(FormatCount(value));
+        return narrow ? CellContent::integer(qint64(value), prefix) : CellContent(prefix + FormatCount(value));
     };
 
     cells.resize(hardware ? 13 : 14);
@@ -117,7 +117,7 @@ void WriteLoadedLine(OrderLine &&line, bool hardware, QList<CellContent> &cells,
     cell[OrderColumn::TotalWeight] = CellContent::real(totalWeight);
     cell[OrderColumn::Note] = std::move(line.Text);
     cell[OrderColumn::ToNum] = CellContent::integer(line.ToNum);
-    cell[OrderColumn::OpenNum] = open < 0 ? CellContent(OverArrivalPrefix + FormatCount(-open)) : count(open);
+    cell[OrderColumn::OpenNum] = open < 0 ? count(-open, OverArrivalPrefix) : count(open);
 
     totals.itemNum += line.ItemNum;
     totals.attachNum += line.AttachNum;

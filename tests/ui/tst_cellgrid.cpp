@@ -345,7 +345,7 @@ void TestCellGrid::numbersHeldAsNumbersReadAsText()
     QList<CellContent> row = {CellContent::integer(-42), CellContent::real(0.1 + 0.2), u"窗框"_s,
                               CellContent::real(1e21), CellContent::integer(7)};
     model.appendRow(row);
-    row = {CellContent::integer(9007199254740993LL), CellContent::real(-0.0)};
+    row = {CellContent::integer(9007199254740993LL), CellContent::real(-0.0), CellContent::integer(3, u" 多 "_s)};
     model.appendRow(row);
     QCOMPARE(inserted.count(), 2);
     QCOMPARE(model.rows(), 3);
@@ -359,7 +359,8 @@ void TestCellGrid::numbersHeldAsNumbersReadAsText()
     }
     QCOMPARE(model.text(2, 0), u"9007199254740993"_s); // an integer is not rounded to a double
     QCOMPARE(model.text(2, 1), u"0"_s);
-    QCOMPARE(model.text(2, 2), QString());
+    QCOMPARE(model.text(2, 2), u" 多 3"_s);
+    QCOMPARE(model.text(2, 3), QString());
     QCOMPARE(grid.model()->headerData(1, Qt::Vertical).toString(), u"-42"_s);
     QCOMPARE(model.integer(2, 0), 9007199254740993LL);
     QCOMPARE(model.number(1, 1), 0.3);
@@ -378,6 +379,7 @@ void TestCellGrid::numbersHeldAsNumbersReadAsText()
     model.removeRows(1, 1);
     QCOMPARE(model.text(1, 1), u"-42"_s);
     QCOMPARE(model.text(2, 1), u"9007199254740993"_s);
+    QCOMPARE(model.text(2, 3), u" 多 3"_s);
 
     // A reset leaves blank cells behind, whatever the cells held before.
     model.reset(3, 3);
