@@ -214,6 +214,22 @@ private:
 template<typename T>
 T ReadNumberCell(QByteArrayView bytes)
 {
+    if constexpr (std::is_same_v<T, qint64>) {
+        // The form the server sends integers in, an optional "-" and up to 18 digits, is read
+        // here, which costs less than looking the cell up.
+        const char *p = bytes.data();
+        const char *const end = p + bytes.size();
+        const bool negative = p < end && *p == '-';
+        if (negative)
+            ++p;
+        if (p < end && end - p <= 18) {
+            qint64 value = 0;
+            for (; p < end && unsigned(*p - '0') < 10; ++p)
+                value = value * 10 + (*p - '0');
+            if (p == end)
+                return negative ? -value : value;
+        }
+    }
     T value{};
     if (ReadNumberAsShown(bytes, value)) // the common form, read without decoding the text
         return value;
@@ -241,10 +257,10 @@ QList<OrderLine> ReadLoadedLines(RowStream &rows)
     for (int c = 0; c < Count; ++c)
         index[size_t(c)] = rows.columnIndexOf(names[size_t(c)]);
 
-    // One table per column: a text met in one column says nothing of another.
+    // Texts and reals go through one table per column (a text met in one column says nothing of
+    // another); integers are read straight away.
     std::array<SeenCells<QString>, 4> texts;
     std::array<SeenCells<double>, 3> reals;
-    std::array<SeenCells<qint64>, 3> integers;
     const auto decode = [](QByteArrayView bytes) { return QString::fromUtf8(bytes); };
     const auto text = [&](int column, int table, QString &to) {
         if (index[size_t(column)] >= 0)
@@ -254,17 +270,15 @@ QList<OrderLine> ReadLoadedLines(RowStream &rows)
         if (index[size_t(column)] >= 0)
             value = reals[size_t(table)].get(rows.bytesAt(index[size_t(column)]), ReadNumberCell<double>);
     };
-    const auto integer = [&](int column, int table, qint64 &value) {
+    const auto integer = [&](int column, qint64 &value) {
         if (index[size_t(column)] >= 0)
-            value = integers[size_t(table)].get(rows.bytesAt(index[size_t(column)]), ReadNumberCell<qint64>);
+            value = ReadNumberCell<qint64>(rows.bytesAt(index[size_t(column)]));
     };
 
     QList<OrderLine> lines;
     while (rows.next()) {
         OrderLine &l = lines.emplace_back();
-        // cNo differs on every row: read without a table.
-        if (index[No] >= 0)
-            l.No = ReadNumberCell<qint64>(rows.bytesAt(index[No]));
+        integer(No, l.No);
         text(OrderId, 0, l.OrderId);
         text(ItemId, 1, l.ItemId);
         text(ItemName, 2, l.ItemName);
@@ -272,9 +286,9 @@ QList<OrderLine> ReadLoadedLines(RowStream &rows)
         real(Thickness, 0, l.Thickness);
         real(Size, 1, l.Size);
         real(Weight, 2, l.Weight);
-        integer(ItemNum, 0, l.ItemNum);
-        integer(AttachNum, 1, l.AttachNum);
-        integer(ToNum, 2, l.ToNum);
+        integer(ItemNum, l.ItemNum);
+        integer(AttachNum, l.AttachNum);
+        integer(ToNum, l.ToNum);
     }
     return lines;
 }
