@@ -91,51 +91,11 @@ QList<SummaryCell> LineTotals::cells(bool hardware) const
     return out;
 }
 
-void WriteLoadedLine(OrderLine &&line, bool hardware, QList<CellContent> &cells, LineTotals &totals)
-{
-    const WideCount total = WideCount(line.ItemNum) + line.AttachNum;
-    const double totalWeight =
-        hardware ? line.Weight * double(total) : line.Weight * line.Size * double(total);
-    const WideCount open = total - line.ToNum;
-    // Counts beyond 64 bits (never met in practice) are held as texts.
-    const auto count = [](WideCount value, const QString &prefix = {}) {
-        const bool narrow = value >= std::numeric_limits<qint64>::min() && value <= std::numeric_limits<qint64>::max();
-        return narrow ? CellContent::integer(qint64(value), prefix) : CellContent(prefix + FormatCount(value));
-    };
-
-    cells.resize(hardware ? 13 : 14);
-    CellContent *cell = cells.data();
-    cell[OrderColumn::Heading] = CellContent::integer(line.No);
-    cell[OrderColumn::ItemName] = std::move(line.ItemName);
-    cell[OrderColumn::ItemId] = std::move(line.ItemId);
-    cell[OrderColumn::Thickness] = CellContent::real(line.Thickness);
-    cell[OrderColumn::Size] = CellContent::real(line.Size);
-    cell[OrderColumn::ItemNum] = CellContent::integer(line.ItemNum);
-    cell[OrderColumn::AttachNum] = CellContent::integer(line.AttachNum);
-    cell[OrderColumn::TotalNum] = count(total);
-    cell[OrderColumn::Weight] = CellContent::real(line.Weight);
-    cell[OrderColumn::TotalWeight] = CellContent::real(totalWeight);
-    cell[OrderColumn::Note] = std::move(line.Text);
-    cell[OrderColumn::ToNum] = CellContent::integer(line.ToNum);
-    cell[OrderColumn::OpenNum] = open < 0 ? count(-open, OverArrivalPrefix) : count(open);
-
-    totals.itemNum += line.ItemNum;
-    totals.attachNum += line.AttachNum;
-    totals.totalNum += total;
-    totals.totalWeight += totalWeight;
-    totals.toNum += line.ToNum;
-    totals.openNum += open;
-    if (!hardware) {
-        const double openWeight = line.Weight * double(open) * line.Size;
-        cell[OrderColumn::OpenWeight] = CellContent::real(openWeight);
-        totals.openWeight += openWeight;
-    }
-}
-
 QStringList LoadedLineTexts(const OrderLine &line, bool hardware, LineTotals &totals)
 {
-    QList<CellContent> cells;
-    WriteLoadedLine(OrderLine(line), hardware, cells, totals);
+    QList<CellContent> cells(LoadedLineColumns(hardware));
+    OrderLine copy = line;
+    WriteLoadedLine(copy, hardware, cells, totals);
     QStringList texts;
     texts.reserve(cells.size());
     for (const CellContent &cell : std::as_const(cells))

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 
 #include <QList>
 #include <QString>
 #include <QStringView>
 
 #include "base/texthelpers.h"
+#include "orders/ordertypes.h"
 #include "ui/cellcontent.h"
 
-struct OrderLine;
 
 // The rules of the order grid that need no widget: the two column layouts, the computed
 // columns, the summary row and the row colours. Rows and columns count from 0: row 0 is the
@@ -123,10 +124,56 @@ struct LineTotals
     QList<SummaryCell> cells(bool hardware) const;
 };
 
-/// The cells of a loaded line for columns 0 .. last (column 0 holds cNo), its storage reused;
-/// adds the line to the totals. The numbers, given and computed, are held as numbers (shown as
-/// FormatNumber writes them); the line's texts are moved into the cells. Over-arrival shows as
+/// How many columns a loaded line fills: 13 for hardware, 14 for profiles.
+constexpr int LoadedLineColumns(bool hardware)
+{
+    return hardware ? 13 : 14;
+}
+
+/// Writes a loaded line's cells for columns 0 .. LoadedLineColumns - 1 (column 0 holds cNo) into
+/// `cells` (anything indexed by column that gives a CellContent&: a grid row being appended, or a
+/// list of that many), moving the line's texts out; adds the line to the totals. The numbers, given
+/// and computed, are held as numbers (shown as FormatNumber writes them). Over-arrival shows as
 /// " 多 N" in column 12.
-void WriteLoadedLine(OrderLine &&line, bool hardware, QList<CellContent> &cells, LineTotals &totals);
-/// The texts of those cells.
+template<typename Cells>
+void WriteLoadedLine(OrderLine &line, bool hardware, Cells &cells, LineTotals &totals)
+{
+    const WideCount total = WideCount(line.ItemNum) + line.AttachNum;
+    const double totalWeight =
+        hardware ? line.Weight * double(total) : line.Weight * line.Size * double(total);
+    const WideCount open = total - line.ToNum;
+    // Counts beyond 64 bits (never met in practice) are held as texts.
+    const auto count = [](WideCount value, const QString &prefix = {}) {
+        const bool narrow = value >= std::numeric_limits<qint64>::min() && value <= std::numeric_limits<qint64>::max();
+        return narrow ? CellContent::integer(qint64(value), prefix) : CellContent(prefix + FormatCount(value));
+    };
+
+    cells[OrderColumn::Heading] = CellContent::integer(line.No);
+    cells[OrderColumn::ItemName] = std::move(line.ItemName);
+    cells[OrderColumn::ItemId] = std::move(line.ItemId);
+    cells[OrderColumn::Thickness] = CellContent::real(line.Thickness);
+    cells[OrderColumn::Size] = CellContent::real(line.Size);
+    cells[OrderColumn::ItemNum] = CellContent::integer(line.ItemNum);
+    cells[OrderColumn::AttachNum] = CellContent::integer(line.AttachNum);
+    cells[OrderColumn::TotalNum] = count(total);
+    cells[OrderColumn::Weight] = CellContent::real(line.Weight);
+    cells[OrderColumn::TotalWeight] = CellContent::real(totalWeight);
+    cells[OrderColumn::Note] = std::move(line.Text);
+    cells[OrderColumn::ToNum] = CellContent::integer(line.ToNum);
+    cells[OrderColumn::OpenNum] = open < 0 ? count(-open, OverArrivalPrefix) : count(open);
+
+    totals.itemNum += line.ItemNum;
+    totals.attachNum += line.AttachNum;
+    totals.totalNum += total;
+    totals.totalWeight += totalWeight;
+    totals.toNum += line.ToNum;
+    totals.openNum += open;
+    if (!hardware) {
+        const double openWeight = line.Weight * double(open) * line.Size;
+        cells[OrderColumn::OpenWeight] = CellContent::real(openWeight);
+        totals.openWeight += openWeight;
+    }
+}
+
+/// The texts WriteLoadedLine writes for a line.
 QStringList LoadedLineTexts(const OrderLine &line, bool hardware, LineTotals &totals);

@@ -89,13 +89,18 @@ void OrderLineModel::load(int orderKind, QList<OrderLine> lines)
         const int summary = count + 1;
         cells.reserveRows(count + 2);
         LineTotals totals;
-        QList<CellContent> contents;
         // Lines handed over alone give their texts to the grid; lines shared with a caller are
         // only shared.
         const bool own = lines.isDetached();
         for (int i = 0; i < count; ++i) {
-            WriteLoadedLine(own ? std::move(lines[i]) : OrderLine(std::as_const(lines)[i]), hardware, contents, totals);
-            cells.appendRow(contents);
+            cells.appendRow([&](CellGridModel::RowWriter &row) {
+                if (own) {
+                    WriteLoadedLine(lines[i], hardware, row, totals);
+                } else {
+                    OrderLine copy = std::as_const(lines)[i];
+                    WriteLoadedLine(copy, hardware, row, totals);
+                }
+            });
         }
         cells.setRowCount(count + 2);
         resetRows();

@@ -422,16 +422,17 @@ void CellGridModel::takeRowTexts(int row, QStringList &texts, int firstColumn)
         announceCells(CellRange(row, firstColumn, row, last), {Qt::DisplayRole, Qt::EditRole});
 }
 
-void CellGridModel::appendRow(QList<CellContent> &contents)
+CellGridModel::RowWriter CellGridModel::beginAppendRow()
 {
-    const int row = rows();
     if (!inBulkUpdate())
-        beginInsertRows({}, row, row);
-    const qsizetype given = std::min<qsizetype>(contents.size(), m_columnCount);
-    CellContent *content = contents.data();
-    for (qsizetype column = 0; column < given; ++column)
-        m_cells.push_back(Cell{std::move(content[column]), 0});
-    m_cells.resize(m_cells.size() + size_t(m_columnCount - given));
+        beginInsertRows({}, rows(), rows());
+    const size_t first = m_cells.size();
+    m_cells.resize(first + size_t(m_columnCount));
+    return RowWriter(m_cells.data() + first, m_columnCount);
+}
+
+void CellGridModel::endAppendRow()
+{
     ++m_rowCount;
     m_rowHeights.append(-1);
     if (!inBulkUpdate())

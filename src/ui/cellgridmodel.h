@@ -85,6 +85,7 @@ class CellGridModel final : public QAbstractTableModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CellGridModel)
+    struct Cell; // (below)
 
 public:
     /// Extra item roles besides Display/Edit/Font/Foreground/Background/TextAlignment.
@@ -139,9 +140,32 @@ public:
     /// The same, moving the texts into the row: `texts` is left holding null strings, its
     /// storage kept for the next row.
     void takeRowTexts(int row, QStringList &texts, int firstColumn = 0);
-    /// Appends a row holding `contents` from column 0 on (columns beyond them blank), moving
-    /// them out. With reserveRows(), how thousands of loaded rows are filled.
-    void appendRow(QList<CellContent> &contents);
+    /// The cells of a row being appended, written in place (see appendRow).
+    class RowWriter
+    {
+    public:
+        int size() const { return m_count; }
+        CellContent &operator[](int column)
+        {
+            Q_ASSERT(column >= 0 && column < m_count);
+            return m_first[column].content;
+        }
+
+    private:
+        friend class CellGridModel;
+        RowWriter(Cell *first, int count) : m_first(first), m_count(count) {}
+        Cell *m_first;
+        int m_count;
+    };
+    /// Appends a blank row and hands its cells to `write(RowWriter &)` to fill in place. With
+    /// reserveRows(), how thousands of loaded rows are filled.
+    template<typename Write>
+    void appendRow(Write &&write)
+    {
+        RowWriter row = beginAppendRow();
+        write(row);
+        endAppendRow();
+    }
     /// Makes room for `count` rows in all without reallocating.
     void reserveRows(int count);
     /// Writes a number as text: integers plain, reals "%.13g".
@@ -224,6 +248,8 @@ private:
         quint32 format = 0; ///< index into m_formats
     };
 
+    RowWriter beginAppendRow();
+    void endAppendRow();
     bool isCell(const QModelIndex &index) const;
     bool clip(CellRange &range) const;
     template<typename Apply> void applyToRange(const CellRange &range, Apply apply, const QList<int> &roles);

@@ -340,13 +340,16 @@ void TestCellGrid::numbersHeldAsNumbersReadAsText()
     model.setText(0, 1, u"title"_s);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
 
-    // Outside a bulk update each appended row is announced; contents beyond the columns are
-    // dropped, missing ones blank.
-    QList<CellContent> row = {CellContent::integer(-42), CellContent::real(0.1 + 0.2), u"窗框"_s,
-                              CellContent::real(1e21), CellContent::integer(7)};
-    model.appendRow(row);
-    row = {CellContent::integer(9007199254740993LL), CellContent::real(-0.0), CellContent::integer(3, u" 多 "_s)};
-    model.appendRow(row);
+    // Outside a bulk update each appended row is announced; cells not written stay blank.
+    const auto append = [&model](const QList<CellContent> &contents) {
+        model.appendRow([&contents](CellGridModel::RowWriter &row) {
+            QCOMPARE(row.size(), 4);
+            for (int column = 0; column < int(contents.size()); ++column)
+                row[column] = contents[column];
+        });
+    };
+    append({CellContent::integer(-42), CellContent::real(0.1 + 0.2), u"窗框"_s, CellContent::real(1e21)});
+    append({CellContent::integer(9007199254740993LL), CellContent::real(-0.0), CellContent::integer(3, u" 多 "_s)});
     QCOMPARE(inserted.count(), 2);
     QCOMPARE(model.rows(), 3);
 
