@@ -1,7 +1,5 @@
 #include "ordergridrules.h"
 
-#include <limits>
-
 #include "base/texthelpers.h"
 #include "orders/ordertypes.h"
 
