@@ -1,5 +1,7 @@
 #include "accountcheck.h"
 
+#include <algorithm>
+
 #include "accounts/passwordhash.h"
 #include "ui/appcontext.h"
 #include "db/dbsession.h"
@@ -70,7 +72,9 @@ AccountCheck apply(DbSession *db, const CurrentUser &user, const LevelRule &rule
     } else {
         const bool testStatus = !rule.disabled.isEmpty();
         const bool disabled = testStatus && row.status <= 0;
-        const bool lowLevel = row.level < rule.requiredLevel;
+        // Level 0 is an account still waiting for an administrator: it changes nothing, whatever
+        // the operation's own rule.
+        const bool lowLevel = row.level < std::max(1, rule.requiredLevel);
         const bool statusFirst = rule.statusBeforeLevel;
         if (statusFirst && disabled)
             check = refuse(AccountCheckOutcome::Disabled, rule.disabled, MsgStyle::ExclamationOk);

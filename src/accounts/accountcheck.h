@@ -48,4 +48,4 @@ AccountCheck CheckCurrentAccount(AppContext &ctx, int requiredLevel);
 
 /// CheckCurrentAccount and, on refusal, its message box owned by `owner`. True when allowed.
 bool VerifyCurrentAccount(AppContext &ctx, QWidget *owner, Operation op);
-bool VerifyCurrentAccount(AppContext &ctx, QWidget *owner, int requiredLevel = 0);
+bool VerifyCurrentAccount(AppContext &ctx, QWidget *owner, int requiredLevel);

@@ -24,9 +24,9 @@ LevelRule buttonOnly(Operation op, int level)
     return {op, level, {}, MsgStyle::ExclamationOk, false, {}, MsgStyle::ExclamationOk, {}, {}, {}, false, false};
 }
 
-const std::array<LevelRule, 16> &rules()
+const std::array<LevelRule, 21> &rules()
 {
-    static const std::array<LevelRule, 16> table = {{
+    static const std::array<LevelRule, 21> table = {{
         plainGuard(Operation::StoreOrderHeader, 2),
         plainGuard(Operation::SubmitOrderLines, 2),
         buttonOnly(Operation::PrintOrder, 2),
@@ -60,6 +60,11 @@ const std::array<LevelRule, 16> &rules()
         {Operation::ChangeOrderStatus, 2, NotAllowed, MsgStyle::ExclamationOk, true,
          QStringLiteral("修改订单状态失败！\r\n"), MsgStyle::ExclamationOk, NoMatch, Disabled, NotAllowed, false,
          false},
+        plainGuard(Operation::ModifyRequisitionHeader, 1),
+        plainGuard(Operation::StoreRequisitionLines, 1),
+        plainGuard(Operation::ModifyRequisitionLines, 1),
+        plainGuard(Operation::DeleteRequisitionLines, 1),
+        plainGuard(Operation::PostMessage, 1),
     }};
     return table;
 }

@@ -20,9 +20,16 @@ enum class Operation {
     UnrestrictedSettings, ///< every field of the settings window
     ReminderAfterLogin,   ///< the new-order reminder right after login
     ChangeOrderStatus,    ///< "订单状态:"
+    ModifyRequisitionHeader, ///< "修改领料单主体(&M)" and the other changes of a stored requisition's header
+    StoreRequisitionLines,   ///< "录入明细(&T)"
+    ModifyRequisitionLines,  ///< "修改明细(&R)"
+    DeleteRequisitionLines,  ///< "&D.删除行" of stored requisition lines
+    PostMessage,             ///< posting on the message board
 };
 
-/// How an operation is guarded. `requiredLevel` is the lowest level allowed (0: no rule).
+/// How an operation is guarded. `requiredLevel` is the lowest level allowed; an operation that
+/// reads the account again is refused below level 1 whatever its rule says (level 0 is an account
+/// that waits for an administrator).
 /// Operations with `cachedRefusal` refuse at once on the level remembered at login; those
 /// with `verifyAccount` then read the account again from the server (VerifyCurrentAccount)
 /// and refuse with the texts below. An empty text falls back to the generic one.

@@ -127,7 +127,7 @@ void MessageBoardPage::post()
         ShowMessageBox(owner, u"请不要输入敏感字符！"_s, MsgStyle::ExclamationOk);
         return;
     }
-    if (!m_context.db || !VerifyCurrentAccount(m_context, owner))
+    if (!m_context.db || !VerifyCurrentAccount(m_context, owner, Operation::PostMessage))
         return;
     QString error;
     if (!StoreBoardMessage(*m_context.db, m_context.user.Name, m_context.timestamp(), MessageTextForStorage(typed),

@@ -9,6 +9,10 @@ namespace {
 
 /// ER_CLIENT_INTERACTION_TIMEOUT: the server ended a connection idle for too long.
 constexpr unsigned int InteractionTimeout = 4031;
+/// ER_SECURE_TRANSPORT_REQUIRED of MySQL: an unencrypted connection to a server that requires
+/// encryption. (MariaDB answers such a login with ER_ACCESS_DENIED_ERROR; DbSession tells the two
+/// apart by trying once more with encryption.)
+constexpr unsigned int SecureTransportRequired = 3159;
 
 bool mentionsTimeout(const QString &text)
 {
@@ -43,6 +47,12 @@ bool IsConnectionLostError(unsigned int number)
     }
 }
 
+QString TlsRequiredText()
+{
+    return u"数据库服务器要求加密连接：请在“系统参数设置”的“加密连接”中选择“加密”或“加密并验证服务器证书”"
+           u"（SysConfig.ini 的 MySQLSSL），再重新登录。"_s;
+}
+
 QString DescribeDbError(unsigned int number, const QString &libraryText)
 {
     QString own;
@@ -75,6 +85,9 @@ QString DescribeDbError(unsigned int number, const QString &libraryText)
         break;
     case ER_LOCK_WAIT_TIMEOUT:
         own = u"等待其他工作站释放数据超时，此操作未完成。"_s;
+        break;
+    case SecureTransportRequired:
+        own = TlsRequiredText();
         break;
     case ER_ACCESS_DENIED_ERROR:
         own = u"数据库服务器拒绝登录：帐号或密码错误，或此帐号不允许从本机连接。"_s;

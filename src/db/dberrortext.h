@@ -7,6 +7,9 @@
 /// Any other error is returned as the library gave it.
 QString DescribeDbError(unsigned int number, const QString &libraryText);
 
+/// The text of a server that refuses unencrypted connections, with where to switch encryption on.
+QString TlsRequiredText();
+
 /// Errors after which the statement's connection is gone or never came: the statement may have
 /// been cut off before or after the server ran it, and the session connects again at its next
 /// statement.

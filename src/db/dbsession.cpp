@@ -9,6 +9,11 @@
 
 namespace {
 
+/// Adds STRICT_ALL_TABLES to the session's mode and keeps the rest (an empty mode gives no
+/// leading comma). Neither quotes of names nor || are used, so any mode of the server reads it.
+constexpr const char *StrictModeStatement =
+    "SET SESSION sql_mode=CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')";
+
 void ensureLibraryInitialised()
 {
     static std::once_flag once;
@@ -402,13 +407,21 @@ st_mysql *DbSession::open(const Server &server)
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const unsigned int connectTimeout = 10;
     mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    // Every connection writes strictly, whatever the server's own mode: a value a column cannot
+    // hold (a text too long, a number that is none) is refused instead of being cut or turned
+    // into 0 with a mere warning. The server's other modes stay. It runs as part of every
+    // connect, the ones after a lost connection included; a server that refuses it refuses the
+    // connection.
+    mysql_options(mysql, MYSQL_INIT_COMMAND, StrictModeStatement);
     if (!mysql_real_connect(mysql, orNull(server.host), orNull(m_user), orNull(m_password), orNull(m_database),
                             server.port, nullptr, 0)) {
         const QString error = QString::fromUtf8(mysql_error(mysql));
         m_lastErrorNumber = mysql_errno(mysql);
+        mysql_close(mysql);
         if (!error.isEmpty())
             m_lastError = DescribeDbError(m_lastErrorNumber, error);
-        mysql_close(mysql);
+        if (m_lastErrorNumber == ER_ACCESS_DENIED_ERROR && m_tlsMode == 0 && acceptsEncrypted(server))
+            m_lastError = TlsRequiredText() + QStringLiteral("\r\n") + error;
         return nullptr;
     }
     // Without verification the library falls back to a plain connection when the server offers
@@ -419,6 +432,25 @@ st_mysql *DbSession::open(const Server &server)
         return nullptr;
     }
     return mysql;
+}
+
+bool DbSession::acceptsEncrypted(const Server &server) const
+{
+    MYSQL *mysql = mysql_init(nullptr);
+    if (!mysql)
+        return false;
+    const my_bool required = 1;
+    const my_bool verify = 0;
+    mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &required);
+    mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const unsigned int connectTimeout = 10;
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    const bool accepted = mysql_real_connect(mysql, orNull(server.host), orNull(m_user), orNull(m_password),
+                                             orNull(m_database), server.port, nullptr, 0)
+                          && mysql_get_ssl_cipher(mysql);
+    mysql_close(mysql);
+    return accepted;
 }
 
 void DbSession::Close()

@@ -211,6 +211,10 @@ private:
     /// A new connection to one server, or nullptr with the library's text in m_lastError.
     st_mysql *open(const Server &server);
     bool inTransaction() const;
+    /// After an unencrypted login was refused: whether the same login over an encrypted
+    /// connection is accepted, i.e. the server refuses only unencrypted ones (MariaDB's
+    /// require_secure_transport answers them as a wrong password). The trial connection is closed.
+    bool acceptsEncrypted(const Server &server) const;
     /// Mirrors the connection's NO_BACKSLASH_ESCAPES status after a reply (under the lock).
     void noteServerStatus();
     /// After a failed statement: a lost server makes the next statement connect again.

@@ -137,6 +137,23 @@ QString OrderTouchSql(const DbSession &db, const QString &orderId, int by)
 LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderCheckTexts &texts,
                              const std::function<bool()> &step)
 {
+    HeaderLock header;
+    header.lockSql = OrderLockSql(db, orderId);
+    header.check = [&texts](const ResultSet &order) -> std::optional<RunStop> {
+        if (order.RowCount() != 1)
+            return RunStop{OrderNotUniqueText, 48};
+        if (order.integer(u"cDeleteStatus"_s) >= 1)
+            return RunStop{texts.deleted, 48};
+        if (order.integer(u"cNew"_s) == 5)
+            return RunStop{texts.completed, 48};
+        return std::nullopt;
+    };
+    header.touch = [&db, &orderId](int by) { return OrderTouchSql(db, orderId, by); };
+    return RunUnderHeaderLock(db, header, step);
+}
+
+LockedStep RunUnderHeaderLock(DbSession &db, const HeaderLock &header, const std::function<bool()> &step)
+{
     // The transaction is one turn of the shared connection: no other statement of this program
     // can fall into it.
     const auto lock = db.lock();
@@ -175,23 +192,20 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
             result.error = db.LastDbError();
             return result;
         }
-        ResultSet order;
-        if (!db.Query(OrderLockSql(db, orderId), &order)) {
+        ResultSet row;
+        if (!db.Query(header.lockSql, &row)) {
             if (failed(LockedStep::LockFailed))
                 continue;
             return result;
         }
-        if (order.RowCount() != 1 || order.integer(u"cDeleteStatus"_s) >= 1
-            || order.integer(u"cNew"_s) == 5) {
+        if (const std::optional<RunStop> stop = header.check(row)) {
             result.kind = LockedStep::OrderStopped;
-            result.stop = order.RowCount() != 1             ? RunStop{OrderNotUniqueText, 48}
-                          : order.integer(u"cDeleteStatus"_s) >= 1 ? RunStop{texts.deleted, 48}
-                                                                  : RunStop{texts.completed, 48};
+            result.stop = *stop;
             db.Query(u"ROLLBACK;"_s);
             return result;
         }
-        order.Free();
-        if (!db.Query(OrderTouchSql(db, orderId, 1)) || !db.Query(OrderTouchSql(db, orderId, -1))) {
+        row.Free();
+        if (!db.Query(header.touch(1)) || !db.Query(header.touch(-1))) {
             if (failed(LockedStep::LockFailed))
                 continue;
             return result;

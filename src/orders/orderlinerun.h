@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class DbSession;
+class ResultSet;
 
 // What the submission and the modification of order lines share: the plain data of a grid
 // row handed to a worker, the values a row stores, the statements on House_TblOrderInfo, the
@@ -154,6 +155,18 @@ LineOutcome SettleLineOutcome(LockedStep::Kind kind, LineOutcome fromStep);
 /// cluster the steps of other nodes on the same order conflict with it.
 LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderCheckTexts &texts,
                              const std::function<bool()> &step);
+
+/// The header row a step locks: its SELECT … FOR UPDATE, what stops the step on the row read
+/// (nothing: go on), and the change of the row made and undone in the transaction (`touch(1)`,
+/// `touch(-1)`) that makes two cluster nodes' steps on the same header conflict.
+struct HeaderLock
+{
+    QString lockSql;
+    std::function<std::optional<RunStop>(const ResultSet &row)> check;
+    std::function<QString(int by)> touch;
+};
+/// RunUnderOrderLock's transaction, attempts and outcomes for any header row.
+LockedStep RunUnderHeaderLock(DbSession &db, const HeaderLock &header, const std::function<bool()> &step);
 
 inline const QString OrderNumberMissingText = QStringLiteral("请输入订单编号！");
 inline const QString OrderNotUniqueText = QStringLiteral("订单编号不存在或存在多个相同订单编号！");

@@ -87,35 +87,26 @@ StoreRunResult StoreRequisitionLines(RequisitionStore &store, const QString &ord
             continue;
         }
         Progress(cb, u"正在录入："_s + v.ItemName + u"("_s + v.ItemId + u")..."_s);
-        const LineLookup equal = store.findEqualLine(orderId, v);
-        if (!equal.ok) {
-            result.stoppedAtRow = item.row;
-            result.error = equal.error;
-            ++result.notSubmitted;
-            Done(cb, item.row, RowMark::NotSubmitted);
-            continue;
-        }
-        if (equal.found()) {
-            ++result.existing;
-            Done(cb, item.row, RowMark::Exists, equal.lineNo);
-            continue;
-        }
-        const LineInsert inserted = store.insertLine(orderId, v, Now(cb));
-        if (inserted.ok) {
-            // Another workstation may have stored the same line since the lookup: the earlier
-            // line stays and this one is taken back.
-            const LineLookup first = store.findEqualLine(orderId, v);
-            if (first.found() && inserted.lineNo > 0 && first.lineNo != inserted.lineNo
-                && store.takeBackLine(orderId, inserted.lineNo)) {
-                ++result.existing;
-                Done(cb, item.row, RowMark::Exists, first.lineNo);
-                continue;
-            }
+        const LineStoreOnce stored = store.storeLineOnce(orderId, v, Now(cb));
+        switch (stored.outcome) {
+        case LineStoreOnce::Outcome::Stored:
             ++result.inserted;
-            Done(cb, item.row, RowMark::Stored, inserted.lineNo);
-        } else {
+            Done(cb, item.row, RowMark::Stored, stored.lineNo);
+            break;
+        case LineStoreOnce::Outcome::Exists:
+            ++result.existing;
+            Done(cb, item.row, RowMark::Exists, stored.lineNo);
+            break;
+        case LineStoreOnce::Outcome::InsertFailed:
             ++result.failed;
             Done(cb, item.row, RowMark::Failed);
+            break;
+        case LineStoreOnce::Outcome::NotSubmitted:
+            result.stoppedAtRow = item.row;
+            result.error = stored.error;
+            ++result.notSubmitted;
+            Done(cb, item.row, RowMark::NotSubmitted);
+            break;
         }
     }
     return result;

@@ -192,7 +192,7 @@ void RequisitionPage::modifyHeader()
     if (ShowMessageBox(this, u"是否修改【"_s + number + u"】的主体信息？"_s, MsgStyle::ExclamationYesNo)
         != MsgAnswer::Yes)
         return;
-    if (!m_context.db || !VerifyCurrentAccount(m_context, this))
+    if (!m_context.db || !VerifyCurrentAccount(m_context, this, Operation::ModifyRequisitionHeader))
         return;
     RequisitionStore store(*m_context.db);
     const RequisitionChange change = store.modifyHeader(number, m_header->headerFromFields());
@@ -349,7 +349,7 @@ void RequisitionPage::storeLines()
     if (ShowMessageBox(this, u"是否要录入领料单信息到订单号【"_s + number + u"】？"_s, MsgStyle::ExclamationYesNo)
         != MsgAnswer::Yes)
         return;
-    if (!m_context.db || !VerifyCurrentAccount(m_context, this))
+    if (!m_context.db || !VerifyCurrentAccount(m_context, this, Operation::StoreRequisitionLines))
         return;
     struct Outcome
     {
@@ -409,7 +409,7 @@ void RequisitionPage::modifyLines()
                        MsgStyle::ExclamationYesNo)
         != MsgAnswer::Yes)
         return;
-    if (!m_context.db || !VerifyCurrentAccount(m_context, this))
+    if (!m_context.db || !VerifyCurrentAccount(m_context, this, Operation::ModifyRequisitionLines))
         return;
     auto result = std::make_shared<ModifyRunResult>();
     DbSession &db = *m_context.db;
@@ -454,7 +454,7 @@ void RequisitionPage::deleteRows()
         m_lines->recompute();
         return;
     }
-    if (answer != MsgAnswer::Yes || !m_context.db || !VerifyCurrentAccount(m_context, this))
+    if (answer != MsgAnswer::Yes || !m_context.db || !VerifyCurrentAccount(m_context, this, Operation::DeleteRequisitionLines))
         return;
 
     // Bottom first: a row that leaves the grid never moves the rows still to come.

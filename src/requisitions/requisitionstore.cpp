@@ -4,6 +4,7 @@
 
 #include "db/dbsession.h"
 #include "db/sql.h"
+#include "orders/orderlinerun.h"
 #include "requisitions/requisitiontables.h"
 
 using namespace Qt::StringLiterals;
@@ -380,8 +381,63 @@ bool RequisitionStore::deleteLine(const QString &orderId, const RequisitionLine 
                       nullptr, error);
 }
 
-bool RequisitionStore::takeBackLine(const QString &orderId, qint64 lineNo)
+LineStoreOnce RequisitionStore::storeLineOnce(const QString &orderId, const RequisitionLine &line,
+                                              const QString &timestamp)
 {
-    return m_db.Query(
-        Sql(m_db, u"DELETE FROM House_TblGetItemOrderInfo WHERE cOrderId=%1 AND cNo=%2;"_s, {orderId, lineNo}));
+    using Outcome = LineStoreOnce::Outcome;
+    HeaderLock header;
+    header.lockSql = Sql(m_db, u"SELECT cNo FROM House_TblGetItemOrderId WHERE cOrderId=%1 FOR UPDATE;"_s, {orderId});
+    header.check = [](const ResultSet &row) -> std::optional<RunStop> {
+        if (row.RowCount() != 1)
+            return RunStop{u"单据号不存在！"_s, 48};
+        return std::nullopt;
+    };
+    header.touch = [this, &orderId](int by) {
+        return Sql(m_db, u"UPDATE House_TblGetItemOrderId SET cStatus=cStatus+%1 WHERE cOrderId=%2;"_s, {by, orderId});
+    };
+    LineStoreOnce stored;
+    const LockedStep step = RunUnderHeaderLock(m_db, header, [&] {
+        stored = LineStoreOnce{};
+        const LineLookup equal = findEqualLine(orderId, line);
+        if (!equal.ok) {
+            stored.error = equal.error;
+            return false;
+        }
+        if (equal.found()) {
+            stored.outcome = Outcome::Exists;
+            stored.lineNo = equal.lineNo;
+            return true;
+        }
+        const LineInsert inserted = insertLine(orderId, line, timestamp);
+        if (!inserted.ok) {
+            stored.outcome = Outcome::InsertFailed;
+            stored.error = inserted.error;
+            return false;
+        }
+        stored.outcome = Outcome::Stored;
+        stored.lineNo = inserted.lineNo;
+        return true;
+    });
+    switch (step.kind) {
+    case LockedStep::Done:
+        return stored;
+    case LockedStep::RolledBack:
+        // The step's own failure (lookup or insert) says what happened; a refused commit stored
+        // nothing and counts as a failed insert.
+        if (stored.outcome == Outcome::Stored || stored.outcome == Outcome::Exists) {
+            stored.outcome = Outcome::InsertFailed;
+            stored.error = m_db.LastDbError();
+        }
+        return stored;
+    case LockedStep::Refused:
+        return {Outcome::InsertFailed, 0, m_db.LastDbError()};
+    case LockedStep::OrderStopped:
+        return {Outcome::NotSubmitted, 0, step.stop.text};
+    case LockedStep::LockFailed:
+        return {Outcome::NotSubmitted, 0, m_db.LastDbError()};
+    case LockedStep::ConnectionLost:
+    case LockedStep::CommitUnknown:
+        return {Outcome::NotSubmitted, 0, step.error};
+    }
+    return stored;
 }

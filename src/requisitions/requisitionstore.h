@@ -75,6 +75,22 @@ struct LineInsert
     QString error;
 };
 
+/// How storing a line once ended.
+struct LineStoreOnce
+{
+    enum class Outcome {
+        Stored,        ///< inserted as `lineNo`
+        Exists,        ///< an equal line `lineNo` was stored already; nothing was written
+        InsertFailed,  ///< the server refused the insert (`error`); nothing was written
+        NotSubmitted,  ///< the lookup, the lock or the connection failed (`error`), or the header
+                       ///< is gone: nothing was written, or a lost commit's line will be found
+                       ///< equal when the line is stored again
+    };
+    Outcome outcome = Outcome::NotSubmitted;
+    qint64 lineNo = 0;
+    QString error;
+};
+
 class RequisitionStore final
 {
 public:
@@ -116,8 +132,10 @@ public:
     /// The stored line a deletion removes: `line.No` with the line's part number and name.
     LineLookup findLineForDelete(const QString &orderId, const RequisitionLine &line);
     bool deleteLine(const QString &orderId, const RequisitionLine &line, QString *error);
-    /// Removes a line this workstation has just stored (another one stored the same line first).
-    bool takeBackLine(const QString &orderId, qint64 lineNo);
+    /// Stores a new line (without draws) unless an equal line (as findEqualLine) is stored: the
+    /// lookup and the insert run in one transaction that holds the requisition's header row
+    /// locked, so that two workstations storing the same line at once store it once.
+    LineStoreOnce storeLineOnce(const QString &orderId, const RequisitionLine &line, const QString &timestamp);
 
 private:
     LineLookup lookup(const QString &sql);

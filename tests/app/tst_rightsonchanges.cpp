@@ -1,7 +1,7 @@
 // Every operation that changes data reads the account again when it runs. Logged in at level 9,
-// the account is then disabled or lowered to level 1 on the server (by an administrator at
-// another workstation); each operation is tried, and the tables' checksums tell whether
-// anything was written.
+// the account is then disabled, lowered to level 1 or to level 0 (an account that waits for an
+// administrator) on the server (by an administrator at another workstation); each operation is
+// tried, and the tables' checksums tell whether anything was written.
 
 #include <functional>
 
@@ -33,7 +33,7 @@ namespace RCol = RequisitionColumn;
 
 namespace {
 
-enum class AccountState { Healthy, Disabled, Lowered };
+enum class AccountState { Healthy, Disabled, Lowered, LevelZero };
 
 /// "帐号权限不足！", "权限不足，无法…", "修改失败，帐号权限等级不足…".
 const QRegularExpression LevelRefusal(u"权限(等级)?不足"_s);
@@ -92,7 +92,7 @@ struct Shop
     }
 };
 
-/// One operation: the lowest level a rule gives it (0: none) and how a user runs it. `run` plans
+/// One operation: the lowest level a rule gives it and how a user runs it. `run` plans
 /// the answers for the questions the run reaches: all of them when `allowed`, else those asked
 /// before the account is read.
 struct Operation
@@ -205,7 +205,7 @@ const QList<Operation> &operations()
              s.requisitions->field(RField::MakeDate)->setEditText(u"2026-12-1 9:30:15"_s);
              s.requisitions->createRequisition();
          }},
-        {"modify requisition header", 0,
+        {"modify requisition header", 1,
          [](Shop &s, MessageRecorder &rec, bool) {
              QVERIFY(s.showRequisition());
              s.requisitions->field(RField::PersonRole)->setEditText(u"吴班长"_s);
@@ -218,7 +218,7 @@ const QList<Operation> &operations()
              rec.answer({MsgAnswer::Yes});
              s.requisitions->deleteRequisition();
          }},
-        {"store requisition lines", 0,
+        {"store requisition lines", 1,
          [](Shop &s, MessageRecorder &rec, bool) {
              QVERIFY(s.showRequisition());
              SetModalDialogResponder([](QDialog &dialog) {
@@ -237,7 +237,7 @@ const QList<Operation> &operations()
              s.requisitions->storeLines();
              QTRY_VERIFY_WITH_TIMEOUT(!s.requisitions->isRunning(), 20000);
          }},
-        {"modify requisition lines", 0,
+        {"modify requisition lines", 1,
          [](Shop &s, MessageRecorder &rec, bool allowed) {
              QVERIFY(s.showRequisition());
              s.requisitions->grid()->cells().setText(1, RCol::FirstDraw + 1, u"30"_s);
@@ -248,7 +248,7 @@ const QList<Operation> &operations()
              s.requisitions->modifyLines();
              QTRY_VERIFY_WITH_TIMEOUT(!s.requisitions->isRunning(), 20000);
          }},
-        {"delete requisition lines", 0,
+        {"delete requisition lines", 1,
          [](Shop &s, MessageRecorder &rec, bool) {
              QVERIFY(s.showRequisition());
              s.requisitions->grid()->setCurrentCell(1, 1);
@@ -256,7 +256,7 @@ const QList<Operation> &operations()
              s.requisitions->deleteRows();
              QTRY_VERIFY_WITH_TIMEOUT(!s.requisitions->isRunning(), 20000);
          }},
-        {"post on the board", 0,
+        {"post on the board", 1,
          [](Shop &s, MessageRecorder &, bool) {
              s.board->messageEdit()->setPlainText(u"今天下午三点开会"_s);
              s.board->postButton()->click();
@@ -282,7 +282,8 @@ void RightsOnChangesTest::everyChangeReadsTheAccount_data()
     QTest::addColumn<int>("operation");
     QTest::addColumn<AccountState>("state");
     const std::pair<const char *, AccountState> states[] = {
-        {"healthy", AccountState::Healthy}, {"disabled", AccountState::Disabled}, {"lowered", AccountState::Lowered}};
+        {"healthy", AccountState::Healthy}, {"disabled", AccountState::Disabled}, {"lowered", AccountState::Lowered},
+        {"level 0", AccountState::LevelZero}};
     for (int i = 0; i < operations().size(); ++i) {
         for (const auto &[stateName, state] : states)
             QTest::addRow("%s, %s", operations()[i].name, stateName) << i << state;
@@ -300,6 +301,8 @@ void RightsOnChangesTest::everyChangeReadsTheAccount()
         QVERIFY(shop.f.db.exec(u"UPDATE House_TblAccount SET cStatus=0"_s));
     if (state == AccountState::Lowered)
         QVERIFY(shop.f.db.exec(u"UPDATE House_TblAccount SET cLev=1"_s));
+    if (state == AccountState::LevelZero)
+        QVERIFY(shop.f.db.exec(u"UPDATE House_TblAccount SET cLev=0"_s));
     const bool allowed = state == AccountState::Healthy || (state == AccountState::Lowered && op.level <= 1);
 
     const QString before = shop.checksums();

@@ -49,6 +49,7 @@ private slots:
     void wrongPasswordIsReportedWithServerText();
     void emptyDatabaseNameConnectsWithoutDefault();
     void lostConnectionIsReported();
+    void writesAreStrictOnEveryConnection();
     void versions();
 };
 
@@ -415,6 +416,41 @@ void DbSessionTest::lostConnectionIsReported()
                           &error));
     QVERIFY2(!error.isEmpty(), "a lost connection must come with the server's text");
     QCOMPARE(victim.LastDbError(), error);
+}
+
+void DbSessionTest::writesAreStrictOnEveryConnection()
+{
+    // Whatever the server's own mode (the suite also runs this against a server with an empty
+    // one), a value a column cannot hold is refused, on the first connection and on the one made
+    // after the first was lost, and the server's other modes stay.
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    const QString global = db.scalar(QStringLiteral("SELECT @@GLOBAL.sql_mode"));
+    DbSession s;
+    const QString id = ConnectForKilling(db, s);
+    QVERIFY2(!id.isEmpty(), qPrintable(s.LastDbError()));
+    for (const bool afterLoss : {false, true}) {
+        if (afterLoss) {
+            QVERIFY(db.exec(QStringLiteral("KILL ") + id));
+            ResultSet again;
+            QVERIFY2(s.Query(QStringLiteral("SELECT CONNECTION_ID() AS id"), &again), qPrintable(s.LastDbError()));
+            QVERIFY(again.text(QStringLiteral("id")) != id);
+        }
+        ResultSet mode;
+        QVERIFY(s.Query(QStringLiteral("SELECT @@SESSION.sql_mode AS m"), &mode));
+        const QStringList modes = mode.text(QStringLiteral("m")).split(u',');
+        QVERIFY2(modes.contains(QStringLiteral("STRICT_ALL_TABLES")), qPrintable(modes.join(u',')));
+        for (const QString &kept : global.split(u',', Qt::SkipEmptyParts))
+            QVERIFY2(modes.contains(kept), qPrintable(kept));
+        const QString tooLong(70, u'长');
+        QString error;
+        QVERIFY(!s.Query(Sql(s, QStringLiteral("INSERT INTO House_TblAccount (cAccId,cName,cPwd,c2ndPwd) "
+                                               "VALUES (%1,'n','p','p')"),
+                             {tooLong}),
+                         nullptr, &error));
+        QVERIFY2(error.contains(QStringLiteral("cAccId")), qPrintable(error));
+    }
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM House_TblAccount")), QStringLiteral("0"));
 }
 
 void DbSessionTest::versions()

@@ -2,6 +2,7 @@
 // private server started with them on loopback, and the suite's own server without TLS.
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +66,7 @@ private slots:
     void modes_data();
     void modes();
     void startUpFollowsTheSettingsFile();
+    void serverRequiringEncryptionIsNamed();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -187,6 +189,44 @@ void DbTlsTest::startUpFollowsTheSettingsFile()
         QCOMPARE(ConnectAtStart(db, config).connected, connects);
         if (connects)
             QVERIFY(!cipherOf(db).isEmpty());
+    }
+}
+
+void DbTlsTest::serverRequiringEncryptionIsNamed()
+{
+    // MariaDB answers an unencrypted login to a server that requires encryption as a wrong
+    // password; the clerk reads what the server really wants and where to switch it on.
+    const QString script = SourcePath(u"scripts/db-local.sh"_s);
+    QVERIFY2(run(u"bash"_s, {script, u"sql"_s, m_serverDir}, m_failure, "SET GLOBAL require_secure_transport=ON;\n"),
+             qPrintable(m_failure));
+    const auto relax = qScopeGuard([&] {
+        QString failure;
+        run(u"bash"_s, {script, u"sql"_s, m_serverDir}, failure, "SET GLOBAL require_secure_transport=OFF;\n");
+    });
+    struct Case
+    {
+        int mode;
+        QString password;
+        bool connects;
+        QString says;
+    };
+    const Case cases[] = {
+        {0, TlsPassword, false, u"要求加密连接"_s},
+        {0, u"wrong"_s, false, u"帐号或密码错误"_s},
+        {1, TlsPassword, true, QString()},
+    };
+    for (const Case &c : cases) {
+        DbSession db;
+        db.setTls(c.mode, QString());
+        QCOMPARE(db.Connect(u"127.0.0.1"_s, TlsUser, c.password, QString(), m_tlsPort), c.connects);
+        if (c.connects)
+            continue;
+        const QString error = db.LastDbError();
+        QVERIFY2(error.contains(c.says), qPrintable(error));
+        if (c.password != TlsPassword)
+            QVERIFY2(!error.contains(u"加密"_s), qPrintable(error));
+        else
+            QVERIFY2(error.contains(u"加密连接"_s) && error.contains(u"MySQLSSL"_s), qPrintable(error));
     }
 }
 

@@ -124,7 +124,11 @@ void TestRequisitionStore::twoWorkstationsCreatingAtOnceGetTwoNumbers()
 {
     RequisitionFixture f(9, false);
     REQUIRE_TEST_DB(f.db);
-    constexpr int rounds = 12;
+    // Each round both stations store the same two lines at the same moment: every pair must end
+    // with one stored line and one found stored. FENESTRIX_TEST_PAIRS asks for more pairs (a
+    // rare interleaving shows only over tens of thousands).
+    const int pairs = qEnvironmentVariableIntValue("FENESTRIX_TEST_PAIRS");
+    const int rounds = pairs >= 2 ? pairs / 2 : 600;
     std::barrier start(2);
     QList<RequisitionCreation> results[2];
     QString connectErrors;
@@ -336,7 +340,11 @@ void TestRequisitionStore::twoWorkstationsStoringTheSameLinesStoreThemOnce()
     RequisitionFixture f(9, false);
     REQUIRE_TEST_DB(f.db);
     f.addRequisition(u"SD-CKLLD-1"_s, u"阳光花园"_s, u"安装一班"_s);
-    constexpr int rounds = 12;
+    // Each round both stations store the same two lines at the same moment: every pair must end
+    // with one stored line and one found stored. FENESTRIX_TEST_PAIRS asks for more pairs (a
+    // rare interleaving shows only over tens of thousands).
+    const int pairs = qEnvironmentVariableIntValue("FENESTRIX_TEST_PAIRS");
+    const int rounds = pairs >= 2 ? pairs / 2 : 600;
     std::barrier start(2);
     StoreRunResult totals[2];
     const auto workstation = [&](int which) {

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -42,8 +43,9 @@ bool processLives(qint64 pid)
 
 } // namespace
 
-PrivateServer::PrivateServer()
+PrivateServer::PrivateServer(const QString &serverArgs)
     : m_dir(QDir::tempPath() + u"/fenestrix-private.XXXXXX"_s)
+    , m_serverArgs(serverArgs)
 {
 }
 
@@ -57,6 +59,9 @@ bool PrivateServer::script(const QStringList &arguments, const QByteArray &input
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"FENESTRIX_DB_SERVER_ARGS"_s, m_serverArgs);
+    p.setProcessEnvironment(environment);
     p.start(u"bash"_s, QStringList{SourcePath(u"scripts/db-local.sh"_s)} + arguments);
     if (!input.isEmpty()) {
         p.write(input);

@@ -12,7 +12,9 @@
 class PrivateServer final
 {
 public:
-    PrivateServer();
+    /// `serverArgs`: options added to the server's own at every start (FENESTRIX_DB_SERVER_ARGS
+    /// of scripts/db-local.sh), for example "--sql-mode=" for a lenient server.
+    explicit PrivateServer(const QString &serverArgs = QString());
     ~PrivateServer();
     PrivateServer(const PrivateServer &) = delete;
     PrivateServer &operator=(const PrivateServer &) = delete;
@@ -34,6 +36,7 @@ private:
     bool script(const QStringList &arguments, const QByteArray &input = {});
 
     QTemporaryDir m_dir;
+    QString m_serverArgs;
     TestServer m_server;
     QString m_error;
     bool m_started = false;

@@ -1,14 +1,37 @@
 #include "testdatabase.h"
 
 #include <atomic>
+#include <mutex>
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include "db/sql.h"
+#include "support/privateserver.h"
+
+namespace {
+
+/// FENESTRIX_TEST_OWN_SERVER_ARGS set (even empty): the program runs against a server of its own,
+/// started once with those options (for example "--sql-mode=" for a lenient server) and stopped
+/// when the program ends, instead of the suite's server.
+void startOwnServerOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!qEnvironmentVariableIsSet("FENESTRIX_TEST_OWN_SERVER_ARGS"))
+            return;
+        static PrivateServer server(qEnvironmentVariable("FENESTRIX_TEST_OWN_SERVER_ARGS"));
+        if (!server.start())
+            qFatal("cannot start the program's own server: %s", qPrintable(server.errorText()));
+        server.useAsTestServer();
+    });
+}
+
+} // namespace
 
 TestServer TestServer::fromEnvironment(bool *ok)
 {
+    startOwnServerOnce();
     TestServer s;
     s.host = qEnvironmentVariable("FENESTRIX_TEST_DB_HOST");
     s.port = qEnvironmentVariableIntValue("FENESTRIX_TEST_DB_PORT");
