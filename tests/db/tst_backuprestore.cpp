@@ -1,6 +1,7 @@
 // scripts/backup.sh and scripts/restore.sh against the test server: a dump taken while a
 // workstation stores 1 000 order lines holds exactly the rows committed up to its moment, and
-// loads into a new database; an existing database is never overwritten unless asked.
+// loads into a new database; an existing database is never overwritten unless asked; replacing
+// swaps the dump's tables and triggers in, and a damaged or foreign dump changes nothing.
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +29,9 @@ private slots:
     void cleanup() { VERIFY_NO_WINDOW_LEFT_OPEN(); }
     void dumpTakenDuringASubmissionRestoresItsMoment();
     void restoreNeverOverwritesUnlessAsked();
+    void replaceSwapsTheDumpIn();
+    void damagedDumpChangesNothing_data();
+    void damagedDumpChangesNothing();
     void keepsTheNewestDumps();
 };
 
@@ -93,7 +98,179 @@ QString fingerprint(TestDatabase &db, const QString &schema, const QString &tabl
                      + u"))),0)) FROM `"_s + schema + u"`.`"_s + table + u"` WHERE "_s + where);
 }
 
+
+/// A session of the administrating account, which sees every database and trigger.
+bool connectAdmin(DbSession &admin, const TestServer &server, const QString &database)
+{
+    return admin.Connect(server.host, server.adminUser, server.adminPassword, database, server.port);
+}
+
+QString adminScalar(DbSession &admin, const QString &sql)
+{
+    ResultSet rs;
+    if (!admin.Query(sql, &rs) || rs.RowCount() == 0)
+        return u"<failed>"_s;
+    return rs.textAt(0);
+}
+
+/// What a restore may change in `schema`, a line each: every table with its row count and a
+/// checksum over every column of its rows, and every trigger with its table, event, order and body.
+QString databaseState(DbSession &admin, const QString &schema)
+{
+    ResultSet tables;
+    if (!admin.Query(u"SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA='"_s + schema
+                         + u"' ORDER BY TABLE_NAME"_s,
+                     &tables))
+        return u"<no tables>"_s;
+    QStringList names;
+    for (quint64 i = 0; i < tables.RowCount(); ++i, tables.NextRow())
+        names << tables.textAt(0);
+    QStringList lines;
+    for (const QString &table : names) {
+        ResultSet columns;
+        if (!admin.Query(u"SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='"_s + schema
+                             + u"' AND TABLE_NAME='"_s + table + u"' ORDER BY ORDINAL_POSITION"_s,
+                         &columns))
+            return u"<no columns>"_s;
+        QStringList cells;
+        for (quint64 i = 0; i < columns.RowCount(); ++i, columns.NextRow())
+            cells << u"IFNULL(HEX(`"_s + columns.textAt(0) + u"`),'-')"_s;
+        lines << table + u' '
+                     + adminScalar(admin, u"SELECT CONCAT(COUNT(*), ':', IFNULL(BIT_XOR(CRC32(CONCAT_WS('|',"_s
+                                              + cells.join(u',') + u"))),0)) FROM `"_s + schema + u"`.`"_s + table
+                                              + u"`"_s);
+    }
+    ResultSet triggers;
+    if (!admin.Query(u"SELECT CONCAT_WS(' ', TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, "
+                     u"ACTION_ORDER, MD5(ACTION_STATEMENT)) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA='"_s
+                         + schema + u"' ORDER BY TRIGGER_NAME"_s,
+                     &triggers))
+        return u"<no triggers>"_s;
+    for (quint64 i = 0; i < triggers.RowCount(); ++i, triggers.NextRow())
+        lines << triggers.textAt(0);
+    return lines.join(u'\n');
+}
+
+/// The databases whose names start with `name` and "_": a restore's scratch databases.
+QString databasesAfter(DbSession &admin, const QString &name)
+{
+    return adminScalar(admin, u"SELECT IFNULL(GROUP_CONCAT(SCHEMA_NAME ORDER BY SCHEMA_NAME), '') FROM "
+                              u"information_schema.SCHEMATA WHERE LOCATE('"_s
+                                  + name + u"_', SCHEMA_NAME) = 1"_s);
+}
+
+QByteArray gzipTool(const QStringList &arguments, const QByteArray &input)
+{
+    QProcess p;
+    p.start(u"gzip"_s, arguments);
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput();
+}
+
+QByteArray gzipped(const QByteArray &text) { return gzipTool({u"-c"_s}, text); }
+QByteArray gunzipped(const QByteArray &data) { return gzipTool({u"-dc"_s}, data); }
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+enum class Damage {
+    CutGzip,
+    CutInAStatement,
+    CutAtALine,
+    CutBetweenTables,
+    CutBetweenTablesLastLineKept,
+    NoSql,
+    NoSqlEndingLikeADump,
+    BrokenStatementInside,
+    WithoutTriggers,
+    OtherProgram,
+    ChoosesTheDatabase,
+    EmptyFile,
+    EmptyGzip,
+};
+
+/// The dump text up to (not including) `marker`, or empty when the marker is missing.
+QByteArray upTo(const QByteArray &text, const QByteArray &marker, qsizetype extra = 0)
+{
+    const qsizetype at = text.indexOf(marker);
+    return at < 0 ? QByteArray() : text.left(at + extra);
+}
+
+/// The file a damage makes of a good dump (`dumpGz`, its text `text`). `otherGz` is a complete dump
+/// of another program's database; `live` the database the restore is pointed at.
+QByteArray damagedFile(Damage damage, const QByteArray &dumpGz, const QByteArray &text, const QByteArray &otherGz,
+                       const QString &live)
+{
+    const QByteArray lastLine = text.mid(text.lastIndexOf("\n-- Dump completed") + 1);
+    switch (damage) {
+    case Damage::CutGzip:
+        return dumpGz.left(dumpGz.size() / 2);
+    case Damage::CutInAStatement:
+        return gzipped(upTo(text, "INSERT INTO `House_TblOrderInfo` VALUES", 60));
+    case Damage::CutAtALine: {
+        // After the first line of a statement that spans several.
+        const qsizetype at = text.indexOf("CREATE TABLE `House_TblOrderInfo`");
+        return at < 0 ? QByteArray() : gzipped(text.left(text.indexOf('\n', at) + 1));
+    }
+    case Damage::CutBetweenTables:
+        return gzipped(upTo(text, "-- Table structure for table `House_TblOrderInfo`"));
+    case Damage::CutBetweenTablesLastLineKept:
+        return gzipped(upTo(text, "-- Table structure for table `House_TblOrderInfo`") + lastLine);
+    case Damage::NoSql:
+        return gzipped("这不是数据库转储。\nJust a letter.\n");
+    case Damage::NoSqlEndingLikeADump:
+        return gzipped("这不是数据库转储。\nJust a letter.\n" + lastLine);
+    case Damage::BrokenStatementInside: {
+        QByteArray broken = text;
+        broken.replace("INSERT INTO `House_TblOrderId` VALUES", "INSERT INTO `House_TblOrderId` VALUES (");
+        return broken == text ? QByteArray() : gzipped(broken);
+    }
+    case Damage::WithoutTriggers: {
+        QByteArray stripped = text;
+        qsizetype at = 0;
+        while ((at = stripped.indexOf("\nDELIMITER ;;\n")) >= 0) {
+            const qsizetype end = stripped.indexOf("\nDELIMITER ;\n", at);
+            if (end < 0)
+                return {};
+            stripped.remove(at, end - at);
+        }
+        return stripped == text ? QByteArray() : gzipped(stripped);
+    }
+    case Damage::OtherProgram:
+        return otherGz;
+    case Damage::ChoosesTheDatabase: {
+        // What a dump of several databases (mariadb-dump --databases) says before its tables: loaded
+        // as it is, it would drop and refill the running database's tables itself.
+        const qsizetype firstTable = text.indexOf("-- Table structure");
+        if (firstTable < 0)
+            return {};
+        QByteArray named = text;
+        named.insert(firstTable, "USE `" + live.toUtf8() + "`;\n");
+        return gzipped(named);
+    }
+    case Damage::EmptyFile:
+        return QByteArray("");
+    case Damage::EmptyGzip:
+        return gzipped({});
+    }
+    return {};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Damage)
 
 void BackupRestoreTest::dumpTakenDuringASubmissionRestoresItsMoment()
 {
@@ -228,42 +405,147 @@ void BackupRestoreTest::restoreNeverOverwritesUnlessAsked()
         runScript(u"backup.sh"_s, {u"--config"_s, config, u"--database"_s, db.name(), u"--dir"_s, dir.path()});
     QVERIFY2(backup.exitCode == 0, qPrintable(backup.output));
     const QString dump = backup.output.section(u'\n', -1);
+    DbSession admin;
+    QVERIFY(connectAdmin(admin, db.server(), db.name()));
 
     // The running database itself: refused, nothing changed.
     QVERIFY(db.exec(u"INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('after the dump')"_s));
+    const QString before = databaseState(admin, db.name());
     const ScriptRun refused =
         runScript(u"restore.sh"_s, {u"--config"_s, config, u"--file"_s, dump, u"--database"_s, db.name()});
     QCOMPARE(refused.exitCode, 3);
-    QVERIFY2(refused.output.contains(u"exists"_s), qPrintable(refused.output));
-    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM House_TblMessageBoard"_s), u"1"_s);
+    QVERIFY2(refused.output.contains(u"已存在"_s), qPrintable(refused.output));
+    QCOMPARE(databaseState(admin, db.name()), before);
+    QCOMPARE(databasesAfter(admin, db.name()), QString());
 
     // A name that would change the statement is refused before anything runs.
     const ScriptRun badName = runScript(
         u"restore.sh"_s, {u"--config"_s, config, u"--file"_s, dump, u"--database"_s, u"x`; DROP DATABASE y"_s});
     QCOMPARE(badName.exitCode, 2);
+}
 
-    // Asked to replace: the database is the dump's again.
+void BackupRestoreTest::replaceSwapsTheDumpIn()
+{
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    QVERIFY(Seed::AddOrder(db, {.number = u"SD-BK-3"_s}));
+    const qint64 first = Seed::AddLine(db, {.number = u"SD-BK-3"_s, .name = u"窗框"_s, .code = u"GC60"_s, .itemNum = 5});
+    QVERIFY(first);
+    QVERIFY(Seed::AddLine(db, {.number = u"SD-BK-3"_s, .name = u"玻璃"_s, .itemNum = 2}));
+    QVERIFY(db.exec(u"INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('早班')"_s));
+    QTemporaryDir dir;
+    const QString config = writeClientConfig(dir, db.server());
+    const ScriptRun backup =
+        runScript(u"backup.sh"_s, {u"--config"_s, config, u"--database"_s, db.name(), u"--dir"_s, dir.path()});
+    QVERIFY2(backup.exitCode == 0, qPrintable(backup.output));
+    const QString dump = backup.output.section(u'\n', -1);
+    DbSession admin;
+    QVERIFY(connectAdmin(admin, db.server(), db.name()));
+    const QString atDump = databaseState(admin, db.name());
+
+    // The database moves on: rows added and deleted, and a table the dump does not have.
+    QVERIFY(db.exec(u"INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('after the dump')"_s));
+    QVERIFY(db.exec(u"DELETE FROM House_TblOrderInfo WHERE cNo="_s + QString::number(first)));
+    QVERIFY(Seed::AddLine(db, {.number = u"SD-BK-3"_s, .name = u"五金"_s, .itemNum = 9}));
+    QVERIFY(db.adminExec(u"CREATE TABLE House_TblScratchpad (cNo INT PRIMARY KEY)"_s));
+    QVERIFY(databaseState(admin, db.name()) != atDump);
+
     const ScriptRun replaced = runScript(
         u"restore.sh"_s, {u"--config"_s, config, u"--file"_s, dump, u"--database"_s, db.name(), u"--replace"_s});
     QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.output));
-    QVERIFY(db.exec(u"USE "_s + db.name()));
-    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM House_TblMessageBoard"_s), u"0"_s);
-    QCOMPARE(db.scalar(u"SELECT cOrderId FROM House_TblOrderId"_s), u"SD-BK-3"_s);
+    // The row counts it read back from the loaded tables.
+    for (const QString &count : {u"House_TblOrderInfo +2 行"_s, u"House_TblMessageBoard +1 行"_s})
+        QVERIFY2(replaced.output.contains(QRegularExpression(count)), qPrintable(replaced.output));
+    // Exactly the dump's tables, rows and triggers; the old tables and the scratch databases are gone.
+    QCOMPARE(databaseState(admin, db.name()), atDump);
+    QCOMPARE(databasesAfter(admin, db.name()), QString());
 
-    // A damaged dump loads nothing and leaves no database behind.
-    QFile damaged(dir.filePath(u"damaged.sql.gz"_s));
-    QVERIFY(damaged.open(QIODevice::WriteOnly));
-    QFile whole(dump);
-    QVERIFY(whole.open(QIODevice::ReadOnly));
-    damaged.write(whole.read(whole.size() / 2));
-    damaged.close();
-    const QString other = db.name() + u"_d"_s;
-    const auto dropOther = qScopeGuard([&] { db.adminExec(u"DROP DATABASE IF EXISTS "_s + other); });
-    const ScriptRun failed =
-        runScript(u"restore.sh"_s, {u"--config"_s, config, u"--file"_s, damaged.fileName(), u"--database"_s, other});
-    QVERIFY(failed.exitCode != 0);
-    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='"_s + other + u"'"_s),
-             u"0"_s);
+    // The workstation's connection, open since before the restore, goes on: its rights name the
+    // database and its tables, and the triggers fill the search table and the sums again.
+    QVERIFY(db.exec(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemId,cItemName,cItemNum) VALUES "
+                    u"('SD-BK-3','TR-2','后来',7)"_s));
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfoSearch WHERE cSearchText LIKE '%TR-2后来%'"_s), u"1"_s);
+    QCOMPARE(db.scalar(u"SELECT cOpenNum FROM House_TblOrderOpen WHERE cOrderId='SD-BK-3'"_s), u"14"_s);
+    QVERIFY(db.exec(u"UPDATE House_TblOrderInfo SET cToNum=5 WHERE cNo="_s + QString::number(first)));
+    QCOMPARE(db.scalar(u"SELECT cOpenNum FROM House_TblOrderOpen WHERE cOrderId='SD-BK-3'"_s), u"9"_s);
+    QVERIFY(db.exec(u"ALTER TABLE House_TblOrderId AUTO_INCREMENT=100"_s));
+}
+
+void BackupRestoreTest::damagedDumpChangesNothing_data()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("gzip cut short") << Damage::CutGzip << 4;
+    QTest::newRow("cut inside a statement, compressed again") << Damage::CutInAStatement << 5;
+    QTest::newRow("cut at a line inside a statement") << Damage::CutAtALine << 5;
+    QTest::newRow("cut between two tables") << Damage::CutBetweenTables << 5;
+    QTest::newRow("cut between two tables, last line kept") << Damage::CutBetweenTablesLastLineKept << 8;
+    QTest::newRow("gzip of text that is no SQL") << Damage::NoSql << 5;
+    QTest::newRow("no SQL, ending like a dump") << Damage::NoSqlEndingLikeADump << 7;
+    QTest::newRow("a statement broken inside") << Damage::BrokenStatementInside << 7;
+    QTest::newRow("without its triggers") << Damage::WithoutTriggers << 8;
+    QTest::newRow("another program's database") << Damage::OtherProgram << 8;
+    QTest::newRow("chooses the running database") << Damage::ChoosesTheDatabase << 6;
+    QTest::newRow("empty file") << Damage::EmptyFile << 4;
+    QTest::newRow("empty gzip") << Damage::EmptyGzip << 5;
+}
+
+void BackupRestoreTest::damagedDumpChangesNothing()
+{
+    QFETCH(Damage, damage);
+    QFETCH(int, exitCode);
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    QVERIFY(Seed::AddOrder(db, {.number = u"SD-BK-4"_s}));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(Seed::AddLine(db, {.number = u"SD-BK-4"_s, .name = u"窗扇"_s, .itemNum = 3 + i}));
+    QTemporaryDir dir;
+    const QString config = writeClientConfig(dir, db.server());
+    const ScriptRun backup =
+        runScript(u"backup.sh"_s, {u"--config"_s, config, u"--database"_s, db.name(), u"--dir"_s, dir.path()});
+    QVERIFY2(backup.exitCode == 0, qPrintable(backup.output));
+    const QByteArray dumpGz = fileBytes(backup.output.section(u'\n', -1));
+    const QByteArray text = gunzipped(dumpGz);
+    QVERIFY(text.endsWith("\n") && text.contains("\n-- Dump completed"));
+    DbSession admin;
+    QVERIFY(connectAdmin(admin, db.server(), db.name()));
+
+    QByteArray otherGz;
+    if (damage == Damage::OtherProgram) {
+        const QString other = db.name() + u"_other"_s;
+        QVERIFY(db.adminExec(u"CREATE DATABASE "_s + other));
+        const auto dropOther = qScopeGuard([&] { db.adminExec(u"DROP DATABASE IF EXISTS "_s + other); });
+        QVERIFY(db.adminExec(u"CREATE TABLE "_s + other + u".invoices (id INT PRIMARY KEY, total DECIMAL(10,2))"_s));
+        QVERIFY(db.adminExec(u"INSERT INTO "_s + other + u".invoices VALUES (1, 9.50)"_s));
+        const ScriptRun otherBackup = runScript(
+            u"backup.sh"_s, {u"--config"_s, config, u"--database"_s, other, u"--dir"_s, dir.filePath(u"other"_s)});
+        QVERIFY2(otherBackup.exitCode == 0, qPrintable(otherBackup.output));
+        otherGz = fileBytes(otherBackup.output.section(u'\n', -1));
+    }
+    const QByteArray damaged = damagedFile(damage, dumpGz, text, otherGz, db.name());
+    QVERIFY(!damaged.isEmpty() || damage == Damage::EmptyFile);
+    const QString path = dir.filePath(u"damaged.sql.gz"_s);
+    QVERIFY(writeFile(path, damaged));
+
+    // The database has moved on since the dump, so a restore that did anything would show.
+    QVERIFY(db.exec(u"INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('after the dump')"_s));
+    QVERIFY(db.exec(u"UPDATE House_TblOrderInfo SET cToNum=1"_s));
+    const QString before = databaseState(admin, db.name());
+
+    const ScriptRun replaced = runScript(
+        u"restore.sh"_s, {u"--config"_s, config, u"--file"_s, path, u"--database"_s, db.name(), u"--replace"_s});
+    QCOMPARE(databaseState(admin, db.name()), before);
+    QCOMPARE(databasesAfter(admin, db.name()), QString());
+    QCOMPARE(replaced.exitCode, exitCode);
+    QVERIFY2(replaced.output.contains(u"未做任何改动"_s), qPrintable(replaced.output));
+
+    // Under a new name: refused alike, and no database of that name or any scratch one is left.
+    const QString fresh = db.name() + u"_fresh"_s;
+    const auto dropFresh = qScopeGuard([&] { db.adminExec(u"DROP DATABASE IF EXISTS "_s + fresh); });
+    const ScriptRun created =
+        runScript(u"restore.sh"_s, {u"--config"_s, config, u"--file"_s, path, u"--database"_s, fresh});
+    QCOMPARE(databasesAfter(admin, db.name()), QString());
+    QCOMPARE(created.exitCode, exitCode);
 }
 
 void BackupRestoreTest::keepsTheNewestDumps()
