@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -57,6 +58,9 @@ bool PrivateServer::script(const QStringList &arguments, const QByteArray &input
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"FENESTRIX_DB_SERVER_ARGS"_s, m_serverArguments);
+    p.setProcessEnvironment(environment);
     p.start(u"bash"_s, QStringList{SourcePath(u"scripts/db-local.sh"_s)} + arguments);
     if (!input.isEmpty()) {
         p.write(input);
@@ -69,8 +73,9 @@ bool PrivateServer::script(const QStringList &arguments, const QByteArray &input
     return true;
 }
 
-bool PrivateServer::start()
+bool PrivateServer::start(const QString &serverArguments)
 {
+    m_serverArguments = serverArguments;
     if (!m_dir.isValid()) {
         m_error = u"no temporary folder"_s;
         return false;

@@ -18,7 +18,9 @@ public:
     PrivateServer &operator=(const PrivateServer &) = delete;
 
     /// Creates (the first time, a few seconds) and starts the server, and makes the accounts.
-    bool start();
+    /// `serverArguments` are more options of the server, kept for restart() (for example
+    /// TlsServerArguments()).
+    bool start(const QString &serverArguments = {});
     /// Ends the server at once (SIGKILL, as a power cut or a crash would) and waits until it is gone.
     bool kill();
     /// Starts it again on the same port after kill(); waits until it answers.
@@ -35,6 +37,7 @@ private:
 
     QTemporaryDir m_dir;
     TestServer m_server;
+    QString m_serverArguments;
     QString m_error;
     bool m_started = false;
 };
