@@ -1,11 +1,13 @@
 #include "connectionfront.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string_view>
 
 #include <netdb.h>
 #include <netinet/in.h>
