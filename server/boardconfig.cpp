@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
@@ -31,6 +32,15 @@ int toInt(const std::string &text, int fallback)
     } catch (...) {
         return fallback;
     }
+}
+
+/// The file's folder, and a path in it for one that is not absolute.
+std::string besideFile(const std::string &file, const std::string &path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    const auto slash = file.find_last_of('/');
+    return (slash == std::string::npos ? std::string(".") : file.substr(0, slash)) + "/" + path;
 }
 
 } // namespace
@@ -72,11 +82,18 @@ bool LoadBoardConfig(const std::string &path, BoardConfig &config, std::string &
         config.listenPort = toInt(it->second, config.listenPort);
     if (auto it = values.find("server.pagesize"); it != values.end())
         config.pageSize = std::clamp(toInt(it->second, config.pageSize), 1, 500);
+    if (auto it = values.find("server.requesttimeout"); it != values.end())
+        config.requestTimeoutSeconds = std::clamp(toInt(it->second, config.requestTimeoutSeconds), 1, 300);
+    if (auto it = values.find("server.maxconnectionsperaddress"); it != values.end())
+        config.maxConnectionsPerAddress = std::clamp(toInt(it->second, config.maxConnectionsPerAddress), 1, 100000);
+    // Read as the program reads its own "MySQLSSL": the leading number, kept within 0..2.
+    if (auto it = values.find("database.mysqlssl"); it != values.end())
+        config.dbTlsMode = int(std::clamp(std::atoll(it->second.c_str()), 0LL, 2LL));
+    if (auto it = values.find("database.mysqlsslca"); it != values.end() && !it->second.empty())
+        config.dbTlsCa = besideFile(path, it->second);
 
     std::string staticDir = "static";
     text("server.staticdir", staticDir);
-    const auto slash = path.find_last_of('/');
-    const std::string base = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    config.staticDir = !staticDir.empty() && staticDir[0] == '/' ? staticDir : base + "/" + staticDir;
+    config.staticDir = besideFile(path, staticDir);
     return true;
 }

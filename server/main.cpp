@@ -4,6 +4,7 @@
 //
 // Without --config the settings are read from fenestrix-board.ini beside the program.
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -18,16 +19,9 @@
 
 #include "boardconfig.h"
 #include "boardpage.h"
+#include "connectionfront.h"
 
 namespace {
-
-httplib::Server *runningServer = nullptr;
-
-void stopOnSignal(int)
-{
-    if (runningServer)
-        runningServer->stop();
-}
 
 std::string programDirectory(const char *argv0)
 {
@@ -48,23 +42,52 @@ struct Connection
     }
 };
 
+/// Connects to the board's database with the settings' encryption; null after logging why not.
+MYSQL *connectDatabase(const BoardConfig &config)
+{
+    if (config.dbTlsMode == 2 && config.dbTlsCa.empty()) {
+        std::cerr << "fenestrix-board: MySQLSSL=2 needs the CA file MySQLSSLCA" << std::endl;
+        return nullptr;
+    }
+    MYSQL *mysql = mysql_init(nullptr);
+    if (!mysql)
+        return nullptr;
+    if (config.dbTlsMode > 0) {
+        const my_bool required = 1;
+        const my_bool verify = config.dbTlsMode == 2;
+        mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &required);
+        mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+        if (config.dbTlsMode == 2)
+            mysql_options(mysql, MYSQL_OPT_SSL_CA, config.dbTlsCa.c_str());
+    }
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    unsigned int timeout = 10;
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
+    if (!mysql_real_connect(mysql, config.dbHost.c_str(), config.dbUser.c_str(), config.dbPassword.c_str(),
+                            config.dbName.c_str(), config.dbPort, nullptr, 0)) {
+        std::cerr << "fenestrix-board: " << mysql_error(mysql) << std::endl;
+        mysql_close(mysql);
+        return nullptr;
+    }
+    // Without verification the library falls back to a plain connection when the server offers
+    // no TLS; a connection that must be encrypted is refused here instead.
+    if (config.dbTlsMode > 0 && !mysql_get_ssl_cipher(mysql)) {
+        std::cerr << "fenestrix-board: the database server offers no encrypted connection (MySQLSSL)" << std::endl;
+        mysql_close(mysql);
+        return nullptr;
+    }
+    return mysql;
+}
+
 /// Reads one page of messages, newest first; false when the database cannot be read.
 bool readMessages(const BoardConfig &config, const std::string &requestedPage, std::vector<BoardMessage> &messages,
                   BoardPaging &paging)
 {
     Connection connection;
-    connection.mysql = mysql_init(nullptr);
+    connection.mysql = connectDatabase(config);
     if (!connection.mysql)
         return false;
-    mysql_options(connection.mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    unsigned int timeout = 10;
-    mysql_options(connection.mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    mysql_options(connection.mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
-    if (!mysql_real_connect(connection.mysql, config.dbHost.c_str(), config.dbUser.c_str(),
-                            config.dbPassword.c_str(), config.dbName.c_str(), config.dbPort, nullptr, 0)) {
-        std::cerr << "fenestrix-board: " << mysql_error(connection.mysql) << std::endl;
-        return false;
-    }
     auto query = [&](const std::string &sql) -> MYSQL_RES * {
         if (mysql_real_query(connection.mysql, sql.c_str(), sql.size()) != 0) {
             std::cerr << "fenestrix-board: " << mysql_error(connection.mysql) << std::endl;
@@ -120,12 +143,24 @@ bool staticPathAllowed(const std::string &folderRealPath, const std::string &fol
            && target.compare(0, folderRealPath.size() + 1, folderRealPath + "/") == 0;
 }
 
-// Slow or idle clients must not hold the server: each connection gets a worker of a pool larger
-// than the clients a shop has, a half-sent request is dropped after ReadTimeoutSeconds and an
-// idle kept-alive connection after KeepAliveSeconds.
-constexpr int WorkerThreads = 128;
-constexpr time_t ReadTimeoutSeconds = 5;
-constexpr time_t KeepAliveSeconds = 2;
+/// httplib's request handling, fed by ConnectionFront instead of httplib's own accept loop.
+class BoardHttp final : public httplib::Server
+{
+public:
+    bool serve(httplib::Stream &stream, bool lastRequest)
+    {
+        bool clientCloses = false;
+        return process_request(stream, lastRequest, clientCloses, nullptr) && !clientCloses;
+    }
+};
+
+ConnectionFront *runningFront = nullptr;
+
+void stopOnSignal(int)
+{
+    if (runningFront)
+        runningFront->stop();
+}
 
 } // namespace
 
@@ -152,13 +187,17 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    httplib::Server server;
-    server.set_payload_max_length(64 * 1024);
-    server.new_task_queue = [] { return new httplib::ThreadPool(WorkerThreads); };
-    server.set_read_timeout(ReadTimeoutSeconds, 0);
-    server.set_write_timeout(ReadTimeoutSeconds, 0);
-    server.set_keep_alive_timeout(KeepAliveSeconds);
-    server.set_keep_alive_max_count(100);
+    // Slow clients must not hold the server: a request is gathered without a worker and must
+    // have arrived within RequestTimeout, an idle kept-alive connection goes after two seconds,
+    // and one address holds at most MaxConnectionsPerAddress connections.
+    FrontLimits limits;
+    limits.requestTime = std::chrono::seconds(config.requestTimeoutSeconds);
+    limits.connectionsPerAddress = config.maxConnectionsPerAddress;
+    BoardHttp server;
+    server.set_payload_max_length(limits.bodyBytes);
+    // What the answers' Keep-Alive header announces.
+    server.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.idleTime).count());
+    server.set_keep_alive_max_count(limits.requestsPerConnection);
     server.Get("/", [&config](const httplib::Request &request, httplib::Response &response) {
         std::vector<BoardMessage> messages;
         BoardPaging paging;
@@ -184,23 +223,22 @@ int main(int argc, char **argv)
         return httplib::Server::HandlerResponse::Handled;
     });
 
-    int port = config.listenPort;
-    if (port == 0) {
-        port = server.bind_to_any_port(config.listenAddress);
-    } else if (!server.bind_to_port(config.listenAddress, port)) {
-        port = -1;
-    }
+    ConnectionFront front(limits, [&server](httplib::Stream &stream, bool lastRequest) {
+        return server.serve(stream, lastRequest);
+    });
+    std::string bindError;
+    const int port = front.bind(config.listenAddress, config.listenPort, bindError);
     if (port <= 0) {
-        std::cerr << "fenestrix-board: cannot listen on " << config.listenAddress << ":" << config.listenPort
-                  << std::endl;
+        std::cerr << "fenestrix-board: cannot listen on " << config.listenAddress << ":" << config.listenPort << ": "
+                  << bindError << std::endl;
         return 1;
     }
-    runningServer = &server;
+    runningFront = &front;
     std::signal(SIGTERM, stopOnSignal);
     std::signal(SIGINT, stopOnSignal);
     std::cout << "fenestrix-board listening on http://" << config.listenAddress << ":" << port << "/" << std::endl;
-    const bool ok = server.listen_after_bind();
-    runningServer = nullptr;
+    const bool ok = front.run();
+    runningFront = nullptr;
     mysql_library_end();
     return ok ? 0 : 1;
 }

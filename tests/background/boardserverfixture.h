@@ -22,8 +22,9 @@ struct BoardServer
     QString staticDir() const { return dir.path() + QStringLiteral("/static"); }
 
     /// Writes the settings file and starts the server; false (with `failure`) when it did not
-    /// come up.
-    bool start(const TestDatabase &db, int pageSize = 20)
+    /// come up. `moreSettings` is appended to the file: its sections and keys override the
+    /// database's and the defaults.
+    bool start(const TestDatabase &db, int pageSize = 20, const QString &moreSettings = {})
     {
         QDir(dir.path()).mkpath(QStringLiteral("static"));
         const QString config = dir.path() + QStringLiteral("/fenestrix-board.ini");
@@ -41,6 +42,7 @@ struct BoardServer
                        .arg(s.user, s.password, db.name())
                        .arg(pageSize)
                        .toUtf8());
+        file.write(moreSettings.toUtf8());
         file.close();
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/fenestrix-board");
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

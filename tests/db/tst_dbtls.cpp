@@ -10,6 +10,7 @@
 #include "app/startupconnection.h"
 #include "base/appconfig.h"
 #include "db/dbsession.h"
+#include "support/testcertificates.h"
 #include "support/testdatabase.h"
 #include "support/windows.h"
 
@@ -70,7 +71,6 @@ private slots:
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    bool makeCertificates(QString &failure);
 
     QTemporaryDir m_dir;
     QString m_serverDir;
@@ -79,40 +79,14 @@ private:
     QString m_failure;
 };
 
-bool DbTlsTest::makeCertificates(QString &failure)
-{
-    const QString openssl = u"openssl"_s;
-    QFile extensions(path(u"server.ext"_s));
-    if (!extensions.open(QIODevice::WriteOnly))
-        return false;
-    extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n");
-    extensions.close();
-    for (const QString &ca : {u"ca"_s, u"other-ca"_s}) {
-        if (!run(openssl, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
-                           u"-subj"_s, u"/CN=Fenestrix test "_s + ca, u"-keyout"_s, path(ca + u".key"_s), u"-out"_s,
-                           path(ca + u".pem"_s)},
-                 failure))
-            return false;
-    }
-    return run(openssl, {u"req"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-subj"_s, u"/CN=127.0.0.1"_s,
-                         u"-keyout"_s, path(u"server.key"_s), u"-out"_s, path(u"server.csr"_s)},
-               failure)
-           && run(openssl, {u"x509"_s, u"-req"_s, u"-in"_s, path(u"server.csr"_s), u"-CA"_s, path(u"ca.pem"_s),
-                            u"-CAkey"_s, path(u"ca.key"_s), u"-CAcreateserial"_s, u"-days"_s, u"2"_s, u"-extfile"_s,
-                            path(u"server.ext"_s), u"-out"_s, path(u"server.pem"_s)},
-                  failure);
-}
-
 void DbTlsTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY2(makeCertificates(m_failure), qPrintable(m_failure));
+    QVERIFY2(MakeTestCertificates(m_dir.path(), m_failure), qPrintable(m_failure));
     m_serverDir = path(u"server"_s);
     const QString script = SourcePath(u"scripts/db-local.sh"_s);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"FENESTRIX_DB_SERVER_ARGS"_s, u"--ssl-ca="_s + path(u"ca.pem"_s) + u" --ssl-cert="_s
-                                                          + path(u"server.pem"_s) + u" --ssl-key="_s
-                                                          + path(u"server.key"_s));
+    environment.insert(u"FENESTRIX_DB_SERVER_ARGS"_s, TlsServerArguments(m_dir.path()));
     QVERIFY2(run(u"bash"_s, {script, u"start"_s, m_serverDir}, m_failure, {}, environment), qPrintable(m_failure));
     m_started = true;
     QFile port(m_serverDir + u"/port"_s);

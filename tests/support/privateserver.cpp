@@ -43,9 +43,8 @@ bool processLives(qint64 pid)
 
 } // namespace
 
-PrivateServer::PrivateServer(const QString &serverArgs)
+PrivateServer::PrivateServer()
     : m_dir(QDir::tempPath() + u"/fenestrix-private.XXXXXX"_s)
-    , m_serverArgs(serverArgs)
 {
 }
 
@@ -60,7 +59,7 @@ bool PrivateServer::script(const QStringList &arguments, const QByteArray &input
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"FENESTRIX_DB_SERVER_ARGS"_s, m_serverArgs);
+    environment.insert(u"FENESTRIX_DB_SERVER_ARGS"_s, m_serverArguments);
     p.setProcessEnvironment(environment);
     p.start(u"bash"_s, QStringList{SourcePath(u"scripts/db-local.sh"_s)} + arguments);
     if (!input.isEmpty()) {
@@ -74,8 +73,9 @@ bool PrivateServer::script(const QStringList &arguments, const QByteArray &input
     return true;
 }
 
-bool PrivateServer::start()
+bool PrivateServer::start(const QString &serverArguments)
 {
+    m_serverArguments = serverArguments;
     if (!m_dir.isValid()) {
         m_error = u"no temporary folder"_s;
         return false;

@@ -12,15 +12,15 @@
 class PrivateServer final
 {
 public:
-    /// `serverArgs`: options added to the server's own at every start (FENESTRIX_DB_SERVER_ARGS
-    /// of scripts/db-local.sh), for example "--sql-mode=" for a lenient server.
-    explicit PrivateServer(const QString &serverArgs = QString());
+    PrivateServer();
     ~PrivateServer();
     PrivateServer(const PrivateServer &) = delete;
     PrivateServer &operator=(const PrivateServer &) = delete;
 
     /// Creates (the first time, a few seconds) and starts the server, and makes the accounts.
-    bool start();
+    /// `serverArguments` are more options of the server, kept for restart() (for example
+    /// TlsServerArguments(), or "--sql-mode=" for a lenient server).
+    bool start(const QString &serverArguments = {});
     /// Ends the server at once (SIGKILL, as a power cut or a crash would) and waits until it is gone.
     bool kill();
     /// Starts it again on the same port after kill(); waits until it answers.
@@ -36,8 +36,8 @@ private:
     bool script(const QStringList &arguments, const QByteArray &input = {});
 
     QTemporaryDir m_dir;
-    QString m_serverArgs;
     TestServer m_server;
+    QString m_serverArguments;
     QString m_error;
     bool m_started = false;
 };

@@ -20,8 +20,8 @@ void startOwnServerOnce()
     std::call_once(once, [] {
         if (!qEnvironmentVariableIsSet("FENESTRIX_TEST_OWN_SERVER_ARGS"))
             return;
-        static PrivateServer server(qEnvironmentVariable("FENESTRIX_TEST_OWN_SERVER_ARGS"));
-        if (!server.start())
+        static PrivateServer server;
+        if (!server.start(qEnvironmentVariable("FENESTRIX_TEST_OWN_SERVER_ARGS")))
             qFatal("cannot start the program's own server: %s", qPrintable(server.errorText()));
         server.useAsTestServer();
     });
