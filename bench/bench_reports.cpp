@@ -35,11 +35,12 @@ bool seed(DbSession &db)
         return false;
     std::fprintf(stderr, "seeding 100 000 orders...\n");
     if (!RunStatement(db, u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cManufactor,cDateReg,cStatus,"
-                           "cOrderStatus,cClass,cMakePeople,cNew,cDateStrat,cDeleteStatus) SELECT CONCAT('SD-', seq), "
+                           "cOrderStatus,cClass,cMakePeople,cNew,cDateStrat,cDeleteStatus,cContacts,cAddress,cColor,cHandle,cText) "
+                           "SELECT CONCAT('SD-', seq), "
                            "ELT(1 + seq % 5, '阳光花园', '金色小区', '翠湖大厦', '东方广场', '滨江公寓'), '门窗', "
                            "CONCAT(ELT(1 + seq % 6, '坚美', '凤铝', '伟昌', '兴发', '亚铝', '国强'), IF(seq % 3 = 0, '铝材', '')), "
                            "DATE_FORMAT(DATE_ADD('2025-01-01', INTERVAL seq DIV 137 DAY), '%Y-%c-%e'), '', seq % 4, seq % 4, "
-                           "'李工', seq % 6, '2025-01-01 09:00:00:000', IF(seq % 100 = 0, 1, 0) FROM seq_1_to_100000;"_s))
+                           "'李工', seq % 6, '2025-01-01 09:00:00:000', IF(seq % 100 = 0, 1, 0), '', '', '', '', '' FROM seq_1_to_100000;"_s))
         return false;
     std::fprintf(stderr, "seeding 1 000 000 lines...\n");
     for (int part = 0; part < 10; ++part) {

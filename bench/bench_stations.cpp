@@ -134,10 +134,11 @@ bool prepare(const BenchServer &base, const QStringList &nodes, const Options &o
                                   "('bench',%1,'王芳',2,1)"_s,
                               {Hash})))
         return false;
-    QString orders = u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName) VALUES "_s;
+    QString orders = u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cMakePeople,cManufactor,cStatus,"
+                     u"cContacts,cAddress,cColor,cHandle,cText) VALUES "_s;
     for (int i = 0; i < o.stations; ++i)
-        orders += Sql(db, u"(%1,'基准','门窗'),"_s, {orderOf(i, false)});
-    orders += Sql(db, u"(%1,'基准','门窗')"_s, {orderOf(0, true)});
+        orders += Sql(db, u"(%1,'基准','门窗','','','','','','','',''),"_s, {orderOf(i, false)});
+    orders += Sql(db, u"(%1,'基准','门窗','','','','','','','','')"_s, {orderOf(0, true)});
     if (!RunStatement(db, orders))
         return false;
     // Every node must have the tables and rows before its stations start.

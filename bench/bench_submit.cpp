@@ -62,12 +62,13 @@ QTextStream &out()
 bool seed(DbSession &db)
 {
     for (int batch = 0; batch < 50; ++batch) {
-        QString orders = u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cMakePeople) VALUES "_s;
+        QString orders = u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cMakePeople,cManufactor,cStatus,"
+                         u"cContacts,cAddress,cColor,cHandle,cText) VALUES "_s;
         QString lines = u"INSERT INTO House_TblOrderInfo (cOrderId,cItemId,cItemName,cSize,cItemNum,cWeight,cText) VALUES "_s;
         for (int i = 0; i < 100; ++i) {
             const int n = batch * 100 + i;
             const QString id = u"SD-SEED-%1"_s.arg(n);
-            orders += Sql(db, u"(%1,%2,'门窗','王芳'),"_s, {id, u"工程%1"_s.arg(n % 300)});
+            orders += Sql(db, u"(%1,%2,'门窗','王芳','','','','','','',''),"_s, {id, u"工程%1"_s.arg(n % 300)});
             for (int l = 0; l < 10; ++l)
                 lines += Sql(db, u"(%1,%2,%3,%4,%5,%6,''),"_s,
                              {id, u"GR-%1"_s.arg(l * 7), u"窗框型材%1"_s.arg(l), 6.0, qint64(10 + l), 1.25});
@@ -77,7 +78,8 @@ bool seed(DbSession &db)
         if (!db.Query(orders) || !db.Query(lines))
             return false;
     }
-    return db.Query(Sql(db, u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName) VALUES (%1,'基准','门窗');"_s,
+    return db.Query(Sql(db, u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cMakePeople,cManufactor,"
+                            u"cStatus,cContacts,cAddress,cColor,cHandle,cText) VALUES (%1,'基准','门窗','','','','','','','','');"_s,
                         {Order}));
 }
 

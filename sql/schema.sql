@@ -2,6 +2,13 @@
 -- keeps for the stock query (at the end).
 -- Text is utf8mb4; timestamps are stored as the text "YYYY-MM-DD hh:mm:ss:mmm", which sorts as text.
 -- Integer code columns accept quoted decimal text ('1') and give back integers.
+--
+-- The file runs on MariaDB 10.3 and later and on MySQL 8.0 and later, and only uses what both accept:
+-- TEXT columns have no default (MySQL takes a literal default for TEXT only from 8.0.13 on, written
+-- as an expression), so every INSERT names each TEXT column; indexes are declared inside CREATE TABLE;
+-- a trigger is dropped and made again instead of "CREATE TRIGGER IF NOT EXISTS" (MySQL 8.0.29 on), and
+-- an index added later is made only when information_schema lacks it (MySQL has no
+-- "CREATE INDEX IF NOT EXISTS").
 
 CREATE TABLE IF NOT EXISTS House_TblAccount (
   cNo       INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
@@ -18,24 +25,24 @@ CREATE TABLE IF NOT EXISTS House_TblAccount (
 CREATE TABLE IF NOT EXISTS House_TblOrderId (
   cNo           INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   cOrderId      VARCHAR(191) NOT NULL,
-  cProjectName  TEXT NOT NULL DEFAULT '',
-  cProductName  TEXT NOT NULL DEFAULT '',
-  cManufactor   TEXT NOT NULL DEFAULT '',
+  cProjectName  TEXT NOT NULL,
+  cProductName  TEXT NOT NULL,
+  cManufactor   TEXT NOT NULL,
   cDateReg      VARCHAR(191) NOT NULL DEFAULT '',
-  cStatus       TEXT NOT NULL DEFAULT '',
+  cStatus       TEXT NOT NULL,
   cOrderStatus  INT NOT NULL DEFAULT 0,
   cClass        INT NOT NULL DEFAULT 0,
-  cContacts     TEXT NOT NULL DEFAULT '',
-  cAddress      TEXT NOT NULL DEFAULT '',
-  cColor        TEXT NOT NULL DEFAULT '',
-  cHandle       TEXT NOT NULL DEFAULT '',
-  cMakePeople   TEXT NOT NULL DEFAULT '',
+  cContacts     TEXT NOT NULL,
+  cAddress      TEXT NOT NULL,
+  cColor        TEXT NOT NULL,
+  cHandle       TEXT NOT NULL,
+  cMakePeople   TEXT NOT NULL,
   cNew          INT NOT NULL DEFAULT 0,
   cNewRole      VARCHAR(64) NOT NULL DEFAULT '',
   cNewDate      VARCHAR(32) NOT NULL DEFAULT '',
   cInputPeople  VARCHAR(64) NOT NULL DEFAULT '',
   cDateStrat    VARCHAR(32) NOT NULL DEFAULT '',
-  cText         TEXT NOT NULL DEFAULT '',
+  cText         TEXT NOT NULL,
   cDeleteStatus INT NOT NULL DEFAULT 0,
   cDelRole      VARCHAR(64) NOT NULL DEFAULT '',
   cDelDate      VARCHAR(64) NOT NULL DEFAULT '',
@@ -48,15 +55,15 @@ CREATE TABLE IF NOT EXISTS House_TblOrderId (
 CREATE TABLE IF NOT EXISTS House_TblOrderInfo (
   cNo         INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   cOrderId    VARCHAR(191) NOT NULL,
-  cItemId     TEXT NOT NULL DEFAULT '',
-  cItemName   TEXT NOT NULL DEFAULT '',
+  cItemId     TEXT NOT NULL,
+  cItemName   TEXT NOT NULL,
   cThickness  DOUBLE NOT NULL DEFAULT 0,
   cSize       DOUBLE NOT NULL DEFAULT 0,
   cItemNum    BIGINT NOT NULL DEFAULT 0,
   cAttachNum  BIGINT NOT NULL DEFAULT 0,
   cWeight     DOUBLE NOT NULL DEFAULT 0,
   cToNum      BIGINT NOT NULL DEFAULT 0,
-  cText       TEXT NOT NULL DEFAULT '',
+  cText       TEXT NOT NULL,
   KEY ix_line_order (cOrderId, cNo)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
@@ -65,7 +72,7 @@ CREATE TABLE IF NOT EXISTS House_TblEditOrderHistory (
   cOrderId   VARCHAR(191) NOT NULL,
   cDateEdit  VARCHAR(32) NOT NULL DEFAULT '',
   cEditRole  VARCHAR(64) NOT NULL DEFAULT '',
-  cEditText  MEDIUMTEXT NOT NULL DEFAULT '',
+  cEditText  MEDIUMTEXT NOT NULL,
   KEY ix_edit_order (cOrderId),
   KEY ix_edit_date (cDateEdit)  -- the reports' change list, newest first and by date range
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
@@ -73,17 +80,17 @@ CREATE TABLE IF NOT EXISTS House_TblEditOrderHistory (
 CREATE TABLE IF NOT EXISTS House_TblDeleteHistory (
   cNo           INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   cOrderId      VARCHAR(191) NOT NULL,
-  cProjectName  TEXT NOT NULL DEFAULT '',
-  cProductName  TEXT NOT NULL DEFAULT '',
-  cManufactor   TEXT NOT NULL DEFAULT '',
-  cMakePeople   TEXT NOT NULL DEFAULT '',
+  cProjectName  TEXT NOT NULL,
+  cProductName  TEXT NOT NULL,
+  cManufactor   TEXT NOT NULL,
+  cMakePeople   TEXT NOT NULL,
   cDateMake     VARCHAR(191) NOT NULL DEFAULT '',
   cOrderStatus  INT NOT NULL DEFAULT 0,
   cClass        INT NOT NULL DEFAULT 0,
-  cOrderText    TEXT NOT NULL DEFAULT '',
+  cOrderText    TEXT NOT NULL,
   cDeleteDate   VARCHAR(32) NOT NULL DEFAULT '',
   cDelRole      VARCHAR(64) NOT NULL DEFAULT '',
-  cDelText      TEXT NOT NULL DEFAULT '',
+  cDelText      TEXT NOT NULL,
   KEY ix_delete_date (cDeleteDate)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
@@ -98,7 +105,7 @@ CREATE TABLE IF NOT EXISTS House_TblGetItemOrderId (
   cDateReg      VARCHAR(191) NOT NULL DEFAULT '',
   cMakeDate     VARCHAR(32) NOT NULL DEFAULT '',
   cStatus       INT NOT NULL DEFAULT 0,
-  cText         TEXT NOT NULL DEFAULT '',
+  cText         TEXT NOT NULL,
   UNIQUE KEY uq_requisition_id (cOrderId),
   KEY ix_requisition_team (cProjectName, cClassName),
   KEY ix_requisition_date (cDateReg)
@@ -107,8 +114,8 @@ CREATE TABLE IF NOT EXISTS House_TblGetItemOrderId (
 CREATE TABLE IF NOT EXISTS House_TblGetItemOrderInfo (
   cNo        INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   cOrderId   VARCHAR(191) NOT NULL,
-  cItemName  TEXT NOT NULL DEFAULT '',
-  cItemId    TEXT NOT NULL DEFAULT '',
+  cItemName  TEXT NOT NULL,
+  cItemId    TEXT NOT NULL,
   cSize      DOUBLE NOT NULL DEFAULT 0,
   cWorkAddr  INT NOT NULL DEFAULT 0,
   cItemNum   BIGINT NOT NULL DEFAULT 0,
@@ -119,7 +126,7 @@ CREATE TABLE IF NOT EXISTS House_TblGetItemOrderInfo (
   c5th       BIGINT NOT NULL DEFAULT 0,
   c6th       BIGINT NOT NULL DEFAULT 0,
   cDateReg   VARCHAR(32) NOT NULL DEFAULT '',
-  cText      TEXT NOT NULL DEFAULT '',
+  cText      TEXT NOT NULL,
   KEY ix_requisition_line (cOrderId, cDateReg)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
@@ -127,7 +134,7 @@ CREATE TABLE IF NOT EXISTS House_TblMessageBoard (
   cNo           INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   cName         VARCHAR(64) NOT NULL DEFAULT '',
   cDateReg      VARCHAR(32) NOT NULL DEFAULT '',
-  cMessageText  TEXT NOT NULL DEFAULT '',
+  cMessageText  TEXT NOT NULL,
   KEY ix_message_date (cDateReg)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
@@ -140,15 +147,18 @@ CREATE TABLE IF NOT EXISTS House_TblOrderInfoSearch (
   cSearchText  TEXT NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
-CREATE TRIGGER IF NOT EXISTS trg_line_search_insert AFTER INSERT ON House_TblOrderInfo FOR EACH ROW
+DROP TRIGGER IF EXISTS trg_line_search_insert;
+CREATE TRIGGER trg_line_search_insert AFTER INSERT ON House_TblOrderInfo FOR EACH ROW
   INSERT INTO House_TblOrderInfoSearch (cNo, cSearchText) VALUES (NEW.cNo, CONCAT(NEW.cOrderId, NEW.cItemId,
     NEW.cItemName, NEW.cThickness, NEW.cSize, NEW.cItemNum, NEW.cText, NEW.cAttachNum));
 
-CREATE TRIGGER IF NOT EXISTS trg_line_search_update AFTER UPDATE ON House_TblOrderInfo FOR EACH ROW
+DROP TRIGGER IF EXISTS trg_line_search_update;
+CREATE TRIGGER trg_line_search_update AFTER UPDATE ON House_TblOrderInfo FOR EACH ROW
   REPLACE INTO House_TblOrderInfoSearch (cNo, cSearchText) VALUES (NEW.cNo, CONCAT(NEW.cOrderId, NEW.cItemId,
     NEW.cItemName, NEW.cThickness, NEW.cSize, NEW.cItemNum, NEW.cText, NEW.cAttachNum));
 
-CREATE TRIGGER IF NOT EXISTS trg_line_search_delete AFTER DELETE ON House_TblOrderInfo FOR EACH ROW
+DROP TRIGGER IF EXISTS trg_line_search_delete;
+CREATE TRIGGER trg_line_search_delete AFTER DELETE ON House_TblOrderInfo FOR EACH ROW
   DELETE FROM House_TblOrderInfoSearch WHERE cNo = OLD.cNo;
 
 -- Lines stored before the search table existed.
@@ -170,7 +180,8 @@ CREATE TABLE IF NOT EXISTS House_TblOrderOpen (
   KEY ix_over_lines (cOverLines)  -- the over-arrived list starts from the few orders with such lines
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
-CREATE TRIGGER IF NOT EXISTS trg_line_open_insert AFTER INSERT ON House_TblOrderInfo FOR EACH ROW
+DROP TRIGGER IF EXISTS trg_line_open_insert;
+CREATE TRIGGER trg_line_open_insert AFTER INSERT ON House_TblOrderInfo FOR EACH ROW
   INSERT INTO House_TblOrderOpen (cOrderId, cOpenNum, cOpenLines, cOverLines) VALUES (NEW.cOrderId,
     GREATEST(NEW.cItemNum + NEW.cAttachNum - NEW.cToNum, 0), NEW.cItemNum + NEW.cAttachNum > NEW.cToNum,
     NEW.cToNum > NEW.cItemNum + NEW.cAttachNum)
@@ -179,7 +190,8 @@ CREATE TRIGGER IF NOT EXISTS trg_line_open_insert AFTER INSERT ON House_TblOrder
 
 -- A changed line leaves its old order's sums and joins its new one's (the same row when the order
 -- number stays, which the two rows below then change one after the other).
-CREATE TRIGGER IF NOT EXISTS trg_line_open_update AFTER UPDATE ON House_TblOrderInfo FOR EACH ROW
+DROP TRIGGER IF EXISTS trg_line_open_update;
+CREATE TRIGGER trg_line_open_update AFTER UPDATE ON House_TblOrderInfo FOR EACH ROW
   INSERT INTO House_TblOrderOpen (cOrderId, cOpenNum, cOpenLines, cOverLines) VALUES
     (OLD.cOrderId, -GREATEST(OLD.cItemNum + OLD.cAttachNum - OLD.cToNum, 0),
      -(OLD.cItemNum + OLD.cAttachNum > OLD.cToNum), -(OLD.cToNum > OLD.cItemNum + OLD.cAttachNum)),
@@ -188,15 +200,23 @@ CREATE TRIGGER IF NOT EXISTS trg_line_open_update AFTER UPDATE ON House_TblOrder
   ON DUPLICATE KEY UPDATE cOpenNum = cOpenNum + VALUES(cOpenNum), cOpenLines = cOpenLines + VALUES(cOpenLines),
     cOverLines = cOverLines + VALUES(cOverLines);
 
-CREATE TRIGGER IF NOT EXISTS trg_line_open_delete AFTER DELETE ON House_TblOrderInfo FOR EACH ROW
+DROP TRIGGER IF EXISTS trg_line_open_delete;
+CREATE TRIGGER trg_line_open_delete AFTER DELETE ON House_TblOrderInfo FOR EACH ROW
   UPDATE House_TblOrderOpen SET cOpenNum = cOpenNum - GREATEST(OLD.cItemNum + OLD.cAttachNum - OLD.cToNum, 0),
     cOpenLines = cOpenLines - (OLD.cItemNum + OLD.cAttachNum > OLD.cToNum),
     cOverLines = cOverLines - (OLD.cToNum > OLD.cItemNum + OLD.cAttachNum)
   WHERE cOrderId = OLD.cOrderId;
 
 -- Indexes added after the tables' first version: created here for a database made by an older version
--- (on a new database they exist already and these lines change nothing).
-CREATE INDEX IF NOT EXISTS ix_edit_date ON House_TblEditOrderHistory (cDateEdit);
+-- (on a new database they exist already and these lines change nothing). On a server with
+-- lower_case_table_names 1 information_schema names the table in lower case and matches it without
+-- letter case.
+SET @fx_index = IF(EXISTS(SELECT 1 FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE()
+    AND TABLE_NAME = 'House_TblEditOrderHistory' AND INDEX_NAME = 'ix_edit_date'),
+  'DO 0', 'CREATE INDEX ix_edit_date ON House_TblEditOrderHistory (cDateEdit)');
+PREPARE fx_index FROM @fx_index;
+EXECUTE fx_index;
+DEALLOCATE PREPARE fx_index;
 
 -- Orders whose lines were stored before the sums existed.
 INSERT IGNORE INTO House_TblOrderOpen (cOrderId, cOpenNum, cOpenLines, cOverLines)

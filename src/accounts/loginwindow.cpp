@@ -18,6 +18,7 @@
 #include "ui/modal.h"
 #include "ui/resources.h"
 #include "db/dbsession.h"
+#include "db/servercheck.h"
 #include "ui/messagebox.h"
 
 using namespace Qt::StringLiterals;
@@ -179,6 +180,13 @@ void LoginWindow::logIn(const QString &account, const QString &password)
 {
     if (!m_context.db)
         return;
+    // A server the program cannot work with is named before any account is read; the window
+    // stays, so that the settings can point at another server or the login be tried again.
+    const QString serverProblem = ServerProblem(*m_context.db, m_context.programTables);
+    if (!serverProblem.isEmpty()) {
+        ShowMessageBox(this, serverProblem, MsgStyle::StopOk);
+        return;
+    }
     const LoginCheck check = CheckLogin(*m_context.db, account, password);
     switch (check.outcome) {
     case LoginOutcome::QueryFailed:

@@ -30,6 +30,7 @@
 #include "background/messageboardpage.h"
 #include "deletion/orderdeletion.h"
 #include "app/settingswindow.h"
+#include "app/programtables.h"
 #include "app/startupconnection.h"
 #include "orders/orderlinerunner.h"
 #include "orders/orderoperations.h"
@@ -61,6 +62,7 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
     m_context.programDir = programDir;
     m_context.settingsDir = SettingsDirFor(programDir);
     m_context.db = &m_db;
+    m_context.programTables = ProgramTableNames();
     m_context.mainWindow = this;
     m_context.openSettingsFromLogin = [this](QWidget *owner) {
         SettingsWindow window(m_context, SettingsWindow::Opening::FromLogin, owner);

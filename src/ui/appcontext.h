@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 #include "base/currentuser.h"
 #include "base/appconfig.h"
@@ -24,6 +25,9 @@ struct AppContext
     QString settingsDir;
     AppConfig config;
     DbSession *db = nullptr;
+    /// The tables the program works in (set by the shell from every table declaration). The login
+    /// refuses a database that lacks one; while empty, only the server's version is checked.
+    QStringList programTables;
     CurrentUser user;
     Clock clock = [] { return QDateTime::currentDateTime(); };
     /// The main window, owner of message boxes and ProgressBox; may be null in tests.

@@ -66,6 +66,7 @@ private slots:
     void outcomes_data();
     void outcomes();
     void emptyFieldsAndRetry();
+    void missingTableIsNamed();
     void enterKey();
     void rememberedLogins();
     void rememberedLoginUsesTheStoredId();
@@ -175,9 +176,9 @@ void TestLogin::emptyFieldsAndRetry()
         typeAndLogIn(d, u"clerk01"_s, u"pass word "_s);
         // A statement that fails shows nothing and leaves the window as it was.
         const qsizetype shown = boxes.boxes().size();
-        fx.db.adminExec(u"RENAME TABLE House_TblAccount TO House_TblAccountAway;"_s);
+        fx.db.adminExec(u"ALTER TABLE House_TblAccount CHANGE cAccId cAccIdAway VARCHAR(64) NOT NULL;"_s);
         typeAndLogIn(d, u"clerk01"_s, u"pass word"_s);
-        fx.db.adminExec(u"RENAME TABLE House_TblAccountAway TO House_TblAccount;"_s);
+        fx.db.adminExec(u"ALTER TABLE House_TblAccount CHANGE cAccIdAway cAccId VARCHAR(64) NOT NULL;"_s);
         [&] { QCOMPARE(boxes.boxes().size(), shown); }();
         [&] { QCOMPARE(static_cast<LoginWindow &>(d).ending(), LoginWindow::Ending::Closed); }();
         [&] { QCOMPARE(child<QLineEdit>(&d, u"passwordBox"_s)->text(), u"pass word"_s); }();
@@ -193,6 +194,38 @@ void TestLogin::emptyFieldsAndRetry()
     // No display name: no brackets in the caption.
     QVERIFY(w.windowTitle().endsWith(u" 当前登录:clerk01 Lev:2"_s));
     QCOMPARE(w.context().user.Password, u"pass word"_s);
+}
+
+void TestLogin::missingTableIsNamed()
+{
+    ShellFixture fx;
+    REQUIRE_TEST_DB(fx.db);
+    fx.addAccount(u"clerk01"_s, u"secret1"_s, QString(), 2);
+    // A database of a version before the per-order sums.
+    QVERIFY(fx.db.adminExec(u"DROP TABLE House_TblOrderOpen;"_s));
+
+    MessageRecorder boxes;
+    ModalDriver driver;
+    MainWindow w(fx.programDir());
+    w.setProgramEnder([] {});
+    driver.then([&](QDialog &d) {
+        typeAndLogIn(d, u"clerk01"_s, u"secret1"_s);
+        [&] {
+            QCOMPARE(boxes.texts(), QStringList{u"数据库中缺少本程序使用的数据表：\r\nHouse_TblOrderOpen\r\n"
+                                                u"请联系管理员用本程序的 schema.sql 建立或更新数据库后再登录。"_s});
+            QCOMPARE(boxes.boxes().first().style, 16);
+            QCOMPARE(boxes.boxes().first().owner, static_cast<QWidget *>(&d));
+        }();
+        // Nobody logged in; the window stays for another try.
+        [&] { QCOMPARE(static_cast<LoginWindow &>(d).ending(), LoginWindow::Ending::Closed); }();
+        [&] { QCOMPARE(d.result(), int(QDialog::Rejected)); }();
+        // The administrator brings the database up to date; the same login now gets through.
+        [&] { QVERIFY(fx.db.adminExecFile(SourcePath(u"sql/schema.sql"_s))); }();
+        typeAndLogIn(d, u"clerk01"_s, u"secret1"_s);
+        return d.result();
+    });
+    QVERIFY(w.startUp());
+    QCOMPARE(w.context().user.AccountId, u"clerk01"_s);
 }
 
 void TestLogin::enterKey()

@@ -380,12 +380,12 @@ void BackupRestoreTest::dumpTakenDuringASubmissionRestoresItsMoment()
     }
     // The triggers came with the dump, so the restored database goes on filling its search table.
     QVERIFY(db.adminExec(u"INSERT INTO "_s + restored
-                         + u".House_TblOrderInfo (cOrderId,cItemId,cItemName) VALUES ('SD-BK-2','TR-1','后来')"_s));
+                         + u".House_TblOrderInfo (cOrderId,cItemId,cItemName,cText) VALUES ('SD-BK-2','TR-1','后来','')"_s));
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM "_s + restored + u".House_TblOrderInfoSearch WHERE cSearchText LIKE '%TR-1后来%'"_s),
              u"1"_s);
     // ... and its per-order sums.
     QVERIFY(db.adminExec(u"INSERT INTO "_s + restored
-                         + u".House_TblOrderInfo (cOrderId,cItemName,cItemNum) VALUES ('SD-BK-9','后来',5)"_s));
+                         + u".House_TblOrderInfo (cOrderId,cItemName,cItemNum,cItemId,cText) VALUES ('SD-BK-9','后来',5,'','')"_s));
     QCOMPARE(db.scalar(u"SELECT cOpenNum FROM "_s + restored + u".House_TblOrderOpen WHERE cOrderId='SD-BK-9'"_s),
              u"5"_s);
     QCOMPARE(db.scalar(sumsDisagreeing), u"0"_s);

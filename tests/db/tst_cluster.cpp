@@ -45,7 +45,10 @@ bool connectTo(DbSession &s, const QString &node, const TestServer &server, cons
 
 QString insertOrder(DbSession &s, const QString &number, const QString &project)
 {
-    return Sql(s, u"INSERT INTO House_TblOrderId (cOrderId, cProjectName) VALUES (%1,%2);"_s, {number, project});
+    return Sql(s,
+               u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cManufactor,cStatus,cContacts,"
+               u"cAddress,cColor,cHandle,cMakePeople,cText) VALUES (%1,%2,'','','','','','','','','');"_s,
+               {number, project});
 }
 
 } // namespace
@@ -122,11 +125,12 @@ void ClusterTest::lineSumsAgreeOnEveryNode()
     // Station A submits lines on node 1; station B, on node 2, books arrivals on them (one line
     // over), adds one and deletes one: the triggers run on the node of each statement.
     QVERIFY(a.Query(insertOrder(a, u"SD-GAL-2"_s, u"甲站"_s)));
-    QVERIFY(a.Query(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemNum,cAttachNum) VALUES "
-                    u"('SD-GAL-2','窗框',10,2),('SD-GAL-2','中梃',5,0),('SD-GAL-2','压线',3,0);"_s));
+    QVERIFY(a.Query(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemNum,cAttachNum,cItemId,cText) VALUES "
+                    u"('SD-GAL-2','窗框',10,2,'',''),('SD-GAL-2','中梃',5,0,'',''),('SD-GAL-2','压线',3,0,'','');"_s));
     QVERIFY(b.Query(u"UPDATE House_TblOrderInfo SET cToNum=4 WHERE cOrderId='SD-GAL-2' AND cItemName='窗框';"_s));
     QVERIFY(b.Query(u"UPDATE House_TblOrderInfo SET cToNum=9 WHERE cOrderId='SD-GAL-2' AND cItemName='压线';"_s));
-    QVERIFY(b.Query(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemNum) VALUES ('SD-GAL-2','执手',7);"_s));
+    QVERIFY(b.Query(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemNum,cItemId,cText) "
+                    u"VALUES ('SD-GAL-2','执手',7,'','');"_s));
     QVERIFY(b.Query(u"DELETE FROM House_TblOrderInfo WHERE cOrderId='SD-GAL-2' AND cItemName='中梃';"_s));
 
     // Both stations' nodes hold the sums of what the lines now are: 8 + 7 still to arrive on two

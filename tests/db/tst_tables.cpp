@@ -1,5 +1,6 @@
 // Every table declaration against the tables sql/schema.sql makes on a real server (names,
-// order, types), and every declaration's row reader and INSERT text on real rows.
+// order, types; the list the login looks for is exactly the schema's tables), and every
+// declaration's row reader and INSERT text on real rows.
 #include <algorithm>
 #include <functional>
 
@@ -7,6 +8,7 @@
 #include <QTest>
 
 #include "accounts/accounttables.h"
+#include "app/programtables.h"
 #include "background/boardtables.h"
 #include "deletion/deletiontables.h"
 #include "orders/ordertables.h"
@@ -29,14 +31,6 @@ private slots:
 };
 
 namespace {
-
-std::vector<TableDeclaration> Declarations()
-{
-    return {AccountTable.declaration(),    OrderTable.declaration(),          OrderLineTable.declaration(),
-            EditHistoryTable.declaration(), DeleteHistoryTable.declaration(), RequisitionTable.declaration(),
-            RequisitionLineTable.declaration(), BoardMessageTable.declaration(), LineSearchTable.declaration(),
-            OrderOpenTable.declaration()};
-}
 
 bool FieldFits(const ColumnDeclaration &c)
 {
@@ -124,7 +118,7 @@ void TablesTest::declarationsMatchTheSchema()
     REQUIRE_TEST_DB(db);
     DbSession &s = db.session();
     QSet<QString> declared;
-    for (const TableDeclaration &table : Declarations()) {
+    for (const TableDeclaration &table : ProgramTables()) {
         declared << table.name;
         ResultSet live;
         QVERIFY(s.Query(u"SELECT COLUMN_NAME, DATA_TYPE, IFNULL(CHARACTER_MAXIMUM_LENGTH, 0) AS len FROM "

@@ -122,8 +122,10 @@ void TestOrderLists::freeTextListsAreMadeWhenFirstWanted()
 {
     TestDatabase db;
     REQUIRE_TEST_DB(db);
-    QVERIFY(db.exec(u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cContacts,cAddress,cText) VALUES "
-                    "('A-1','阳光','李工','甲地','先送'),('A-2','阳光','王工','乙地',''),('A-3','翠湖','李工','甲地','先送');"_s));
+    QVERIFY(db.exec(u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cContacts,cAddress,cText,cProductName,"
+                    "cManufactor,cStatus,cColor,cHandle,cMakePeople) VALUES "
+                    "('A-1','阳光','李工','甲地','先送','','','','','',''),('A-2','阳光','王工','乙地','','','','','','',''),"
+                    "('A-3','翠湖','李工','甲地','先送','','','','','','');"_s));
     const OrderStore::Finding found = OrderStore::FindOrders(db.session(), QString());
     QVERIFY2(found.ok, qPrintable(found.error));
 

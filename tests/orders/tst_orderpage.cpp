@@ -248,7 +248,7 @@ void TestOrderPage::leavingProjectFieldProposesOrKeepsNumber()
     QCOMPARE(number->currentText(), u"SD-YGHY-"_s);
     QVERIFY(f.db.adminExec(u"RENAME TABLE House_TblOrderIdAway TO House_TblOrderId"_s));
 
-    f.db.exec(u"INSERT INTO House_TblOrderId (cNo,cOrderId) VALUES (123,'SD-ABC-7');"_s);
+    QVERIFY(Seed::AddOrder(f.db, {.number = u"SD-ABC-7"_s, .no = 123}));
     // A number typed by hand that is not in the list is replaced.
     number->setEditText(u"XYZ-1"_s);
     leaveProject();

@@ -144,7 +144,7 @@ void OrderTemplatesTest::newOrderNumber()
     writeTemplates(dir.path());
     f.ctx.programDir = dir.path();
     if (newestNo > 0)
-        QVERIFY(f.db.exec(u"INSERT INTO House_TblOrderId (cNo, cOrderId) VALUES (%1, 'SD-OLD-1')"_s.arg(newestNo)));
+        QVERIFY(Seed::AddOrder(f.db, {.number = u"SD-OLD-1"_s, .no = newestNo}));
     if (newestNo < 0)
         QVERIFY(f.db.adminExec(u"RENAME TABLE House_TblOrderId TO House_TblOrderIdAway"_s));
     MessageRecorder rec;

@@ -653,8 +653,11 @@ void TestReports::sumsFollowEveryChangeOfLines()
     both("arrivals booked");
     QVERIFY(other.Query(u"UPDATE House_TblOrderInfo SET cOrderId='SD-E' WHERE cOrderId='SD-B' AND cItemName='执手';"_s));
     both("line moved");
-    QVERIFY(other.Query(u"INSERT INTO House_TblOrderId (cOrderId,cManufactor,cDateReg) VALUES ('SD-G','兴发','2026-05-01');"_s));
-    QVERIFY(other.Query(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemNum) VALUES ('SD-G','窗纱',4),('SD-G','角码',2);"_s));
+    QVERIFY(other.Query(u"INSERT INTO House_TblOrderId (cOrderId,cManufactor,cDateReg,cProjectName,cProductName,cStatus,"
+                        u"cContacts,cAddress,cColor,cHandle,cMakePeople,cText) "
+                        u"VALUES ('SD-G','兴发','2026-05-01','','','','','','','','','');"_s));
+    QVERIFY(other.Query(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemName,cItemNum,cItemId,cText) "
+                        u"VALUES ('SD-G','窗纱',4,'',''),('SD-G','角码',2,'','');"_s));
     both("lines added elsewhere");
     QCOMPARE(toArriveOf(RunGlanceReport(mine, Today), u"SD-G"_s), 6);
     QVERIFY(other.Query(u"DELETE FROM House_TblOrderInfo WHERE cOrderId='SD-G' AND cItemName='角码';"_s));

@@ -77,8 +77,8 @@ void TestRequisitionStore::numbersFollowTheGreatestSerial()
     QCOMPARE(first.orderId, u"SD-CKLLD-0"_s);
 
     // The greatest serial itself names the next requisition, not one more.
-    QVERIFY(f.db.exec(u"INSERT INTO House_TblGetItemOrderId (cNo, cOrderId, cProjectName, cClassName) "
-                      "VALUES (41, 'OLD-41', '旧工程', '旧班组');"_s));
+    QVERIFY(f.db.exec(u"INSERT INTO House_TblGetItemOrderId (cNo, cOrderId, cProjectName, cClassName, cText) "
+                      "VALUES (41, 'OLD-41', '旧工程', '旧班组', '');"_s));
     const RequisitionCreation next = store.create(typedHeader(u"滨江壹号"_s, u"安装二班"_s), u"SD"_s, u"ts"_s);
     QCOMPARE(next.orderId, u"SD-CKLLD-41"_s);
     QCOMPARE(f.db.scalar(u"SELECT CONCAT(cProjectName,'|',cClassName,'|',cClass,'|',cPersonRole,'|',cMakeRole,'|',"
@@ -111,8 +111,8 @@ void TestRequisitionStore::numberTakenMeanwhileTakesTheNextOnce()
     RequisitionFixture f(9, false);
     REQUIRE_TEST_DB(f.db);
     // The state another workstation leaves behind: the number the greatest serial gives is taken.
-    QVERIFY(f.db.exec(u"INSERT INTO House_TblGetItemOrderId (cNo, cOrderId, cProjectName, cClassName) "
-                      "VALUES (41, 'SD-CKLLD-41', '旧工程', '旧班组');"_s));
+    QVERIFY(f.db.exec(u"INSERT INTO House_TblGetItemOrderId (cNo, cOrderId, cProjectName, cClassName, cText) "
+                      "VALUES (41, 'SD-CKLLD-41', '旧工程', '旧班组', '');"_s));
     RequisitionStore store(f.db.session());
     const RequisitionCreation created = store.create(typedHeader(u"阳光花园"_s, u"安装一班"_s), u"SD"_s, u"ts"_s);
     QCOMPARE(int(created.outcome), int(Outcome::Created));

@@ -26,14 +26,20 @@ qint64 lastInsertedNo(TestDatabase &db)
 
 qint64 AddOrder(TestDatabase &db, const Order &o)
 {
+    // Every text column is named (they have no default); those a test does not set stay empty, as
+    // in an order stored with those fields left empty.
+    const QString key = o.no > 0 ? u"cNo,"_s : QString();
+    const QString keyValue = o.no > 0 ? QString::number(o.no) + u',' : QString();
     if (!db.exec(Sql(db.session(),
-                     u"INSERT INTO House_TblOrderId (cOrderId,cProjectName,cProductName,cMakePeople,cManufactor,"
-                     u"cClass,cDateReg,cOrderStatus,cDeleteStatus,cNew,cText,cDateStrat) "
-                     u"VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12);"_s,
+                     u"INSERT INTO House_TblOrderId ("_s + key
+                         + u"cOrderId,cProjectName,cProductName,cMakePeople,cManufactor,"
+                           u"cClass,cDateReg,cOrderStatus,cDeleteStatus,cNew,cText,cDateStrat,"
+                           u"cStatus,cContacts,cAddress,cColor,cHandle) VALUES ("_s
+                         + keyValue + u"%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12,'','','','','');"_s,
                      {o.number, o.project, o.product, o.maker, o.manufactor, o.kind, o.dateReg, o.status, o.deleted,
                       o.review, o.text, o.dateStrat})))
         return 0;
-    return lastInsertedNo(db);
+    return o.no > 0 ? o.no : lastInsertedNo(db);
 }
 
 qint64 AddLine(TestDatabase &db, const Line &l)

@@ -32,6 +32,7 @@ struct Account
 struct Order
 {
     QString number = {};
+    qint64 no = 0;   ///< cNo; 0 lets the server number the row
     int kind = 0;    ///< cClass, OrderKind
     int review = 0;  ///< cNew, ReviewState
     int deleted = 0; ///< cDeleteStatus

@@ -171,6 +171,11 @@ bool TestDatabase::execFile(const QString &path)
     return m_session ? execFile(path, *m_session) : false;
 }
 
+bool TestDatabase::adminExecFile(const QString &path)
+{
+    return m_admin ? execFile(path, *m_admin) : false;
+}
+
 bool TestDatabase::execFile(const QString &path, DbSession &session)
 {
     QFile file(path);

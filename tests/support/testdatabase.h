@@ -52,6 +52,9 @@ public:
     QString scalar(const QString &sql);
     /// Runs every ";"-terminated statement of a SQL file (comments starting "--" skipped).
     bool execFile(const QString &path);
+    /// The same through the administrator's session: sql/schema.sql run again, as a shop's
+    /// administrator brings a database up to date.
+    bool adminExecFile(const QString &path);
 
 private:
     bool execOn(DbSession &session, const QString &sql);
