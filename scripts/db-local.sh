@@ -52,11 +52,23 @@ case "$cmd" in
     # Temporary tables in a folder of their own: servers sharing /tmp can remove each other's files.
     mkdir -p "$dir/tmp"
     read -r -a extraargs <<<"${FENESTRIX_DB_SERVER_ARGS:-}"
+    # The extra options come last, so theirs win. A character set of their own comes with its
+    # default collation unless they name one: utf8mb4's collation would refuse it.
+    owncharset=0; owncollation=0
+    for a in "${extraargs[@]}"; do
+      case "$a" in
+        --character[-_]set[-_]server=*) owncharset=1 ;;
+        --collation[-_]server=*) owncollation=1 ;;
+      esac
+    done
+    charset=(--character-set-server=utf8mb4)
+    [ "$owncharset" = 1 ] && [ "$owncollation" = 0 ] || charset+=(--collation-server=utf8mb4_general_ci)
+    # What the server says before its log is open (an option it refuses) goes to its own file.
     "$(find_bin mariadbd mysqld)" --no-defaults --datadir="$data" --tmpdir="$dir/tmp" --socket="$sock" --port="$port" \
       --bind-address=127.0.0.1 --pid-file="$pidfile" --log-error="$log" \
       --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 --skip-name-resolve \
-      --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci "${userarg[@]}" \
-      "${extraargs[@]}" >/dev/null 2>&1 &
+      "${charset[@]}" "${userarg[@]}" \
+      "${extraargs[@]}" >"$dir/mysqld.out" 2>&1 &
     launcher=$!
     echo "$launcher" >"$dir/launcher.pid"
     # A busy machine (a test suite beside a build) may take a while; a server that has ended
@@ -70,7 +82,7 @@ case "$cmd" in
       sleep 0.5
     done
     echo "MariaDB did not answer; see $log" >&2
-    tail -n 20 "$log" >&2 || true
+    tail -n 20 "$log" "$dir/mysqld.out" >&2 2>/dev/null || true
     exit 1
     ;;
   stop)

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole suite against a throw-away MariaDB.
-#   test.sh [--bench] [--cluster] [--sanitize] [CTEST ARGS...]
+#   test.sh [--bench] [--cluster] [--sanitize] [--server-args "OPTIONS"] [CTEST ARGS...]
 #   --bench     also build the benchmark programs (bench/); they are not run
+#   --server-args "OPTIONS"
+#               extra options for the throw-away server, blank-separated, after its own (the
+#               later option wins): "--sql-mode=" for a lenient server, "--sql-mode=ANSI_QUOTES
+#               --lower-case-table-names=1" for one that quotes and names things otherwise;
+#               not with --cluster
 #   --sanitize  a separate build in build-sanitize/ with AddressSanitizer and
 #               UndefinedBehaviorSanitizer, leak detection on
 #   --cluster   run the suite against node 1 of a throw-away three-node Galera cluster
@@ -11,15 +16,22 @@
 # and drops each test's database.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-buildargs=(); cluster=0; sanitize=0
+buildargs=(); cluster=0; sanitize=0; serverargs=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --bench) buildargs+=(--bench); shift ;;
     --cluster) cluster=1; shift ;;
     --sanitize) sanitize=1; shift ;;
+    --server-args)
+      [ $# -ge 2 ] || { echo "--server-args needs the options as one argument" >&2; exit 2; }
+      serverargs=1
+      export FENESTRIX_DB_SERVER_ARGS="${FENESTRIX_DB_SERVER_ARGS:+$FENESTRIX_DB_SERVER_ARGS }$2"; shift 2 ;;
     *) break ;;
   esac
 done
+if [ "$cluster" = 1 ] && [ "$serverargs" = 1 ]; then
+  echo "--server-args applies to the single server only, not to --cluster" >&2; exit 2
+fi
 if [ "$sanitize" -eq 1 ]; then
   export FENESTRIX_BUILD_DIR=${FENESTRIX_BUILD_DIR:-$root/build-sanitize}
   export FENESTRIX_BUILD_TYPE=Debug

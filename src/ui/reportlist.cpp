@@ -66,10 +66,13 @@ QDateTime ReadListDateTime(const QString &text)
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt());
     if (!time.isValid())
         return {};
+    // Every reading is taken as UTC, clamped ends included: in local time a clock change would
+    // make some texts invalid or equal to others, and the ends would move against the rest with
+    // the workstation's zone.
     if (year < 100)
-        return QDateTime(QDate(100, 1, 1), QTime(0, 0));
+        return QDateTime(QDate(100, 1, 1), QTime(0, 0), Qt::UTC);
     if (year > 9999)
-        return QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999));
+        return QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
     const QDate date(year, m.captured(2).toInt(), m.captured(3).toInt());
     if (!date.isValid())
         return {};

@@ -35,8 +35,9 @@ int CompareAsInteger(const QString &a, const QString &b);
 /// Both texts read as date-times, clamped to 1 January 100 .. 31 December 9999; a text that is
 /// no date-time sorts before every date-time.
 int CompareAsDateTime(const QString &a, const QString &b);
-/// A text read as a date-time ("2026-3-9 8:5:2", "2026-05-01 10:20:30:123", "2026-05-01"…),
-/// clamped to the years 100 to 9999; invalid when the text is none.
+/// A text read as a date-time ("2026-3-9 8:5:2", "2026-05-01 10:20:30:123", "2026-05-01"…) in
+/// UTC, whatever the workstation's zone, clamped to the years 100 to 9999; invalid when the text
+/// is none.
 QDateTime ReadListDateTime(const QString &text);
 
 /// The rows of a result list. Filling replaces everything with one model reset.

@@ -138,7 +138,7 @@ void MessageBoardTest::failedInsertKeepsTheText()
     f.page->postButton()->click();
     QCOMPARE(rec.boxes().size(), 1);
     QVERIFY2(rec.lastText().startsWith(u"留言失败！\r\nTable"_s), qPrintable(rec.lastText()));
-    QVERIFY(rec.lastText().contains(u"House_TblMessageBoard"_s));
+    QVERIFY2(rec.lastText().contains(f.db.tableName(u"House_TblMessageBoard"_s)), qPrintable(rec.lastText()));
     QCOMPARE(rec.lastStyle(), int(MsgStyle::ExclamationOk));
     QCOMPARE(f.page->messageEdit()->toPlainText(), u"明天停电"_s);
 }

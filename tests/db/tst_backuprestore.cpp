@@ -352,10 +352,9 @@ void BackupRestoreTest::dumpTakenDuringASubmissionRestoresItsMoment()
     const QStringList tables = tablesOf(db);
     QCOMPARE(tables.size(), 10);
     // The lines, and the search rows and per-order sums their triggers write, grew during the run.
-    const auto grew = [](const QString &table) {
-        return table == u"House_TblOrderInfo"_s || table == u"House_TblOrderInfoSearch"_s
-            || table == u"House_TblOrderOpen"_s;
-    };
+    const QString sums = db.tableName(u"House_TblOrderOpen"_s);
+    const QStringList grown = {db.tableName(u"House_TblOrderInfo"_s), db.tableName(u"House_TblOrderInfoSearch"_s), sums};
+    const auto grew = [&](const QString &table) { return grown.contains(table); };
     // The sums the dump holds are those of the lines it holds.
     const QString sumsDisagreeing =
         u"SELECT COUNT(*) FROM (SELECT cOrderId, SUM(GREATEST(cItemNum+cAttachNum-cToNum,0)) n, "
@@ -364,7 +363,7 @@ void BackupRestoreTest::dumpTakenDuringASubmissionRestoresItsMoment()
         u"WHERE NOT (s.cOpenNum<=>c.n AND s.cOpenLines<=>c.a AND s.cOverLines<=>c.b)"_s.arg(restored);
     QCOMPARE(db.scalar(sumsDisagreeing), u"0"_s);
     for (const QString &table : tables) {
-        if (table == u"House_TblOrderOpen"_s)
+        if (table == sums)
             continue;
         const QString where = grew(table) ? u"cNo <= "_s + point : u"1"_s;
         QCOMPARE(fingerprint(db, restored, table, where), fingerprint(db, db.name(), table, where));

@@ -121,8 +121,11 @@ void DbFailoverTest::lostServerFailsOneStatementThenNextServerServes()
     const qint64 second = connectionId(s);
     QVERIFY(second > 0 && second != first);
     QCOMPARE(db.scalar(u"SELECT GROUP_CONCAT(cMessageText) FROM House_TblMessageBoard"_s), u"next"_s);
-    // Escaping goes on by the same rules while the connection is replaced.
-    QCOMPARE(s.Quote(u"it's\\"_s), u"'it\\'s\\\\'"_s);
+    // Escaping goes on by the same rules while the connection is replaced: the server's mode's.
+    const bool noBackslashEscapes =
+        db.scalar(u"SELECT FIND_IN_SET('NO_BACKSLASH_ESCAPES', @@SESSION.sql_mode) > 0"_s) == u"1"_s;
+    QCOMPARE(s.noBackslashEscapes(), noBackslashEscapes);
+    QCOMPARE(s.Quote(u"it's\\"_s), noBackslashEscapes ? u"'it''s\\'"_s : u"'it\\'s\\\\'"_s);
 
     // Round the list: losing the second server brings the first back; a reading is sent again
     // there at once instead of failing.

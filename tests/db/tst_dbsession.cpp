@@ -329,8 +329,9 @@ void DbSessionTest::likeKeepsWildcards()
     QCOMPARE(rs.RowCount(), quint64(1));
 
     // A backslash typed into a keyword finds itself; "%" and "_" stay wildcards.
-    QVERIFY(db.exec(QStringLiteral("INSERT INTO House_TblMessageBoard (cMessageText) VALUES ('C:\\\\dir'),('C:dir')")));
-    const QString like = QStringLiteral("SELECT * FROM House_TblMessageBoard WHERE cMessageText LIKE %1");
+    QVERIFY(db.exec(Sql(s, QStringLiteral("INSERT INTO House_TblMessageBoard (cMessageText) VALUES (%1),(%2)"),
+                        {QStringLiteral("C:\\dir"), QStringLiteral("C:dir")})));
+    const QString like = QStringLiteral("SELECT * FROM House_TblMessageBoard WHERE cMessageText LIKE %1") + LikeEscape(s);
     QVERIFY(s.Query(Sql(s, like, {LikeContains(QStringLiteral("C:\\dir"))}), &rs));
     QCOMPARE(rs.RowCount(), quint64(1));
     QCOMPARE(rs.text(QStringLiteral("cMessageText")), QStringLiteral("C:\\dir"));

@@ -1,5 +1,6 @@
 // Every store's statements keep hostile texts inside their literals whatever quoting mode the
 // server runs in: off, NO_BACKSLASH_ESCAPES for the session, or set globally before connecting.
+// "Off" takes the mode off for the session when the server runs with it.
 
 #include <QTest>
 
@@ -23,6 +24,8 @@ namespace {
 enum class Mode { Off, Session, Global };
 
 const QString NoBackslashEscapes = u"CONCAT(@@sql_mode,',NO_BACKSLASH_ESCAPES')"_s;
+const QString WithoutNoBackslashEscapes =
+    u"TRIM(BOTH ',' FROM REPLACE(CONCAT(',',@@sql_mode,','),',NO_BACKSLASH_ESCAPES,',','))"_s;
 
 /// Texts that end a literal early when a backslash is taken for an escape the server does not
 /// know (or the other way round), and texts whose own characters must survive either way.
@@ -38,6 +41,8 @@ const QStringList HostileTexts = {
 bool enterMode(TestDatabase &db, Mode mode)
 {
     DbSession &s = db.session();
+    if (mode == Mode::Off && !s.Query(u"SET SESSION sql_mode="_s + WithoutNoBackslashEscapes))
+        return false;
     if (mode == Mode::Session && !s.Query(u"SET SESSION sql_mode="_s + NoBackslashEscapes))
         return false;
     if (mode == Mode::Global) {

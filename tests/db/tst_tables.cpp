@@ -47,12 +47,13 @@ bool FieldFits(const ColumnDeclaration &c)
     return false;
 }
 
-/// A distinct value for column `i` of a declaration, as a literal: texts that a careless
-/// splice would break (quote, backslash, Chinese, emoji), numbers that tell the columns apart.
-QString Literal(const ColumnDeclaration &c, int i)
+/// A distinct value for column `i` of a declaration, as a literal for the server of `s`: texts
+/// that a careless splice would break (quote, backslash, Chinese, emoji), numbers that tell the
+/// columns apart.
+QString Literal(const DbSession &s, const ColumnDeclaration &c, int i)
 {
     if (c.type.isText())
-        return u"'值%1 \\'引号\\' \\\\ 😀'"_s.arg(i);
+        return s.Quote(u"值%1 '引号' \\ 😀"_s.arg(i));
     if (c.type.isInteger())
         return QString::number(1000 + i);
     return QString::number(i + 0.25);
@@ -77,7 +78,7 @@ void RoundTrip(TestDatabase &db, const Table<Row> &table)
     const TableDeclaration d = table.declaration();
     QStringList literals;
     for (int i = 0; i < int(d.columns.size()); ++i)
-        literals << Literal(d.columns[size_t(i)], i);
+        literals << Literal(s, d.columns[size_t(i)], i);
     QVERIFY(db.adminExec(u"DELETE FROM "_s + table.name()));
     QVERIFY(db.adminExec(u"INSERT INTO "_s + table.name() + u" ("_s + table.columnNames().join(u',') + u") VALUES ("_s
                          + literals.join(u',') + u")"_s));
@@ -119,7 +120,7 @@ void TablesTest::declarationsMatchTheSchema()
     DbSession &s = db.session();
     QSet<QString> declared;
     for (const TableDeclaration &table : ProgramTables()) {
-        declared << table.name;
+        declared << db.tableName(table.name);
         ResultSet live;
         QVERIFY(s.Query(u"SELECT COLUMN_NAME, DATA_TYPE, IFNULL(CHARACTER_MAXIMUM_LENGTH, 0) AS len FROM "
                         u"information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME='"_s

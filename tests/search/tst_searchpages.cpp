@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/windows.h"
+#include "db/sql.h"
 #include "orders/orderkinddialog.h"
 #include "orders/orderpage.h"
 #include "search/deletedsearchpage.h"
@@ -20,6 +20,7 @@
 #include "search/stockpage.h"
 #include "searchfixture.h"
 #include "support/messagerecorder.h"
+#include "support/windows.h"
 #include "ui/modal.h"
 #include "ui/reportlist.h"
 #include "ui/resultpage.h"
@@ -148,7 +149,7 @@ void TestSearchPages::filteredStatementPieces_data()
     QTest::addColumn<QString>("statement");
     const QString head = u"SELECT * FROM House_TblOrderId WHERE "_s;
     QTest::newRow("defaults") << 0 << false << true << 0 << 0
-                              << head + u"cOrderId LIKE '%SD%' AND cDeleteStatus =0 AND cOrderStatus>=0 ORDER BY "
+                              << head + u"cOrderId LIKE '%SD%'{escape} AND cDeleteStatus =0 AND cOrderStatus>=0 ORDER BY "
                                         u"cDateReg DESC ;"_s;
     QTest::newRow("exact project, deleted shown, 已完成, descending")
         << 1 << true << false << 2 << 1
@@ -156,16 +157,16 @@ void TestSearchPages::filteredStatementPieces_data()
                   u"cDateStrat DESC ;"_s;
     QTest::newRow("maker, 已作废, ascending")
         << 3 << false << true << 4 << 2
-        << head + u"cMakePeople LIKE '%SD%' AND cDeleteStatus =0 AND cOrderStatus=3 ORDER BY cMakePeople ASC, "
+        << head + u"cMakePeople LIKE '%SD%'{escape} AND cDeleteStatus =0 AND cOrderStatus=3 ORDER BY cMakePeople ASC, "
                   u"cDateStrat DESC ;"_s;
     QTest::newRow("kind, 未完成") << 5 << false << true << 1 << 0
-                                << head + u"cClass LIKE '%SD%' AND cDeleteStatus =0 AND cOrderStatus=0 ORDER BY "
+                                << head + u"cClass LIKE '%SD%'{escape} AND cDeleteStatus =0 AND cOrderStatus=0 ORDER BY "
                                           u"cDateReg DESC ;"_s;
     QTest::newRow("date, 已终止, exact") << 6 << true << true << 3 << 0
                                       << head + u"cDateReg = 'SD' AND cDeleteStatus =0 AND cOrderStatus=2 ORDER BY "
                                                 u"cDateReg DESC ;"_s;
     QTest::newRow("manufactor, product") << 4 << false << true << 0 << 1
-                                         << head + u"cManufactor LIKE '%SD%' AND cDeleteStatus =0 AND "
+                                         << head + u"cManufactor LIKE '%SD%'{escape} AND cDeleteStatus =0 AND "
                                                    u"cOrderStatus>=0 ORDER BY cManufactor DESC, cDateStrat DESC ;"_s;
 }
 
@@ -179,6 +180,8 @@ void TestSearchPages::filteredStatementPieces()
     QFETCH(int, status);
     QFETCH(int, sort);
     QFETCH(QString, statement);
+    // A LIKE names its escape where the server's mode needs it.
+    statement.replace(u"{escape}"_s, LikeEscape(f.db.session()));
     const OrderSearchFilter filter{field, exact, hideDeleted, status, sort};
     QCOMPARE(SearchSql::FilteredOrderSearch(f.db.session(), filter, u"SD"_s), statement);
     // The statement runs.

@@ -166,6 +166,12 @@ QString TestDatabase::scalar(const QString &sql)
     return value;
 }
 
+QString TestDatabase::tableName(const QString &written)
+{
+    return scalar(QStringLiteral("SELECT @@lower_case_table_names")) == QStringLiteral("1") ? written.toLower()
+                                                                                               : written;
+}
+
 bool TestDatabase::execFile(const QString &path)
 {
     return m_session ? execFile(path, *m_session) : false;

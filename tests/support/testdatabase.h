@@ -50,6 +50,9 @@ public:
     bool adminExec(const QString &sql);
     /// The first column of the first row of a SELECT, or a null string.
     QString scalar(const QString &sql);
+    /// A table's name as the server gives it back (information_schema, error texts): in lower
+    /// case on a server with lower_case_table_names=1, as written otherwise.
+    QString tableName(const QString &written);
     /// Runs every ";"-terminated statement of a SQL file (comments starting "--" skipped).
     bool execFile(const QString &path);
     /// The same through the administrator's session: sql/schema.sql run again, as a shop's

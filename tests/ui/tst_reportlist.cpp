@@ -1,6 +1,9 @@
+#include <ctime>
+
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,34 +58,68 @@ private slots:
 
 void TestReportList::comparisons_data()
 {
+    QTest::addColumn<QByteArray>("zone");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("expected");
     const int integer = int(SortKind::Integer), text = int(SortKind::Text), date = int(SortKind::DateTime);
-    QTest::newRow("sizes 1.5 and 1.2 are both 1") << integer << u"1.5"_s << u"1.2"_s << 0;
-    QTest::newRow("9 before 10 as integers") << integer << u"9"_s << u"10"_s << -1;
-    QTest::newRow("text counts as 0") << integer << u"abc"_s << u"0"_s << 0;
-    QTest::newRow("negative") << integer << u"-3"_s << u"2"_s << -1;
-    QTest::newRow("pinyin order: 阿 before 北") << text << u"阿"_s << u"北"_s << -1;
-    QTest::newRow("pinyin order: 张 after 李") << text << u"张"_s << u"李"_s << 1;
-    QTest::newRow("same text") << text << u"阳光花园"_s << u"阳光花园"_s << 0;
-    QTest::newRow("date without zeros against padded") << date << u"2026-3-9 8:5:2"_s << u"2026-03-09 08:05:03"_s << -1;
-    QTest::newRow("stored timestamp with milliseconds") << date << u"2026-05-01 10:20:30:500"_s
-                                                        << u"2026-05-01 10:20:30:100"_s << 1;
-    QTest::newRow("date only equals midnight") << date << u"2026-05-01"_s << u"2026-05-01 00:00:00"_s << 0;
-    QTest::newRow("year 50 clamps to year 100") << date << u"0050-01-01"_s << u"0100-01-01"_s << 0;
-    QTest::newRow("year 12000 clamps to 9999-12-31") << date << u"12000-01-01"_s << u"9999-12-31 23:59:59:999"_s << 0;
-    QTest::newRow("not a date sorts first") << date << u"明天"_s << u"0100-01-01"_s << -1;
-    QTest::newRow("9 March before 10 March") << date << u"2026-3-9"_s << u"2026-3-10"_s << -1;
+    QTest::newRow("sizes 1.5 and 1.2 are both 1") << QByteArray() << integer << u"1.5"_s << u"1.2"_s << 0;
+    QTest::newRow("9 before 10 as integers") << QByteArray() << integer << u"9"_s << u"10"_s << -1;
+    QTest::newRow("text counts as 0") << QByteArray() << integer << u"abc"_s << u"0"_s << 0;
+    QTest::newRow("negative") << QByteArray() << integer << u"-3"_s << u"2"_s << -1;
+    QTest::newRow("pinyin order: 阿 before 北") << QByteArray() << text << u"阿"_s << u"北"_s << -1;
+    QTest::newRow("pinyin order: 张 after 李") << QByteArray() << text << u"张"_s << u"李"_s << 1;
+    QTest::newRow("same text") << QByteArray() << text << u"阳光花园"_s << u"阳光花园"_s << 0;
+
+    struct DateCase
+    {
+        const char *name;
+        QString a, b;
+        int expected;
+    };
+    const DateCase dates[] = {
+        {"date without zeros against padded", u"2026-3-9 8:5:2"_s, u"2026-03-09 08:05:03"_s, -1},
+        {"stored timestamp with milliseconds", u"2026-05-01 10:20:30:500"_s, u"2026-05-01 10:20:30:100"_s, 1},
+        {"date only equals midnight", u"2026-05-01"_s, u"2026-05-01 00:00:00"_s, 0},
+        {"year 50 clamps to year 100", u"0050-01-01"_s, u"0100-01-01"_s, 0},
+        {"year 12000 clamps to 9999-12-31", u"12000-01-01"_s, u"9999-12-31 23:59:59:999"_s, 0},
+        {"year 50 before the first hour of year 100", u"0050-01-01"_s, u"0100-01-01 01:00:00"_s, -1},
+        {"year 12000 after the last day's evening", u"12000-01-01"_s, u"9999-12-31 20:00:00"_s, 1},
+        {"not a date sorts first", u"明天"_s, u"0100-01-01"_s, -1},
+        {"9 March before 10 March", u"2026-3-9"_s, u"2026-3-10"_s, -1},
+        // A clock put back in local time would repeat this hour, a clock put forward skip it.
+        {"hour of a clock change", u"1991-04-14 02:30:00"_s, u"1991-04-14 01:30:00"_s, 1},
+    };
+    // The same order in every zone a workstation may run in (east and west of UTC).
+    for (const QByteArray zone : {QByteArray(), "Asia/Shanghai"_ba, "America/Bogota"_ba}) {
+        for (const DateCase &c : dates)
+            QTest::addRow("%s%s%s", c.name, zone.isEmpty() ? "" : ", ", zone.constData())
+                << zone << date << c.a << c.b << c.expected;
+    }
 }
 
 void TestReportList::comparisons()
 {
+    QFETCH(QByteArray, zone);
     QFETCH(int, kind);
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(int, expected);
+    // The zone of the row for this row only; local-time conversions read TZ again each time.
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray zoneBefore = qgetenv("TZ");
+    const auto restoreZone = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", zoneBefore);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    if (!zone.isEmpty()) {
+        qputenv("TZ", zone);
+        tzset();
+    }
     auto cmp = [&](const QString &x, const QString &y) {
         switch (SortKind(kind)) {
         case SortKind::Integer:
