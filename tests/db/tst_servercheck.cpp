@@ -134,10 +134,8 @@ void ServerCheckTest::lowerCaseTableNamesAndLatin1Server()
     // A server as Windows installations and some shops set it up: table names stored in lower case,
     // latin1 as the server's character set.
     PrivateServer server;
-    qputenv("FENESTRIX_DB_SERVER_ARGS",
-            "--lower-case-table-names=1 --character-set-server=latin1 --collation-server=latin1_swedish_ci");
-    const bool started = server.start();
-    qunsetenv("FENESTRIX_DB_SERVER_ARGS");
+    const bool started = server.start(
+        u"--lower-case-table-names=1 --character-set-server=latin1 --collation-server=latin1_swedish_ci"_s);
     QVERIFY2(started, qPrintable(server.errorText()));
     const TestServer suiteServer = TestServer::fromEnvironment();
     server.useAsTestServer();
