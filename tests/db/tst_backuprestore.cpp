@@ -461,8 +461,8 @@ void BackupRestoreTest::replaceSwapsTheDumpIn()
 
     // The workstation's connection, open since before the restore, goes on: its rights name the
     // database and its tables, and the triggers fill the search table and the sums again.
-    QVERIFY(db.exec(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemId,cItemName,cItemNum) VALUES "
-                    u"('SD-BK-3','TR-2','后来',7)"_s));
+    QVERIFY(db.exec(u"INSERT INTO House_TblOrderInfo (cOrderId,cItemId,cItemName,cItemNum,cText) VALUES "
+                    u"('SD-BK-3','TR-2','后来',7,'')"_s));
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfoSearch WHERE cSearchText LIKE '%TR-2后来%'"_s), u"1"_s);
     QCOMPARE(db.scalar(u"SELECT cOpenNum FROM House_TblOrderOpen WHERE cOrderId='SD-BK-3'"_s), u"14"_s);
     QVERIFY(db.exec(u"UPDATE House_TblOrderInfo SET cToNum=5 WHERE cNo="_s + QString::number(first)));
