@@ -118,6 +118,19 @@ namespace {
 constexpr unsigned int DeadlockError = 1213;
 constexpr int LockAttempts = 10;
 
+/// What stops a run on the order's header row as read: stored more than once or not at all,
+/// soft-deleted, completed.
+std::optional<RunStop> OrderStateStop(const ResultSet &order, const OrderCheckTexts &texts)
+{
+    if (order.RowCount() != 1)
+        return RunStop{OrderNotUniqueText, 48};
+    if (order.integer(u"cDeleteStatus"_s) >= 1)
+        return RunStop{texts.deleted, 48};
+    if (order.integer(u"cNew"_s) == 5)
+        return RunStop{texts.completed, 48};
+    return std::nullopt;
+}
+
 QString OrderLockSql(const DbSession &db, const QString &orderId)
 {
     return Sql(db, u"SELECT cNo,cNew,cDeleteStatus FROM House_TblOrderId WHERE cOrderId=%1 FOR UPDATE;"_s, {orderId});
@@ -139,15 +152,7 @@ LockedStep RunUnderOrderLock(DbSession &db, const QString &orderId, const OrderC
 {
     HeaderLock header;
     header.lockSql = OrderLockSql(db, orderId);
-    header.check = [&texts](const ResultSet &order) -> std::optional<RunStop> {
-        if (order.RowCount() != 1)
-            return RunStop{OrderNotUniqueText, 48};
-        if (order.integer(u"cDeleteStatus"_s) >= 1)
-            return RunStop{texts.deleted, 48};
-        if (order.integer(u"cNew"_s) == 5)
-            return RunStop{texts.completed, 48};
-        return std::nullopt;
-    };
+    header.check = [&texts](const ResultSet &order) { return OrderStateStop(order, texts); };
     header.touch = [&db, &orderId](int by) { return OrderTouchSql(db, orderId, by); };
     return RunUnderHeaderLock(db, header, step);
 }
@@ -252,13 +257,7 @@ std::optional<RunStop> CheckOrderForLines(DbSession &db, const QString &orderId,
     QString error;
     if (!db.Query(OrderSql::OrderByNumber(db, orderId), &order, &error))
         return RunStop{texts.queryFailed + error, 48};
-    if (order.RowCount() != 1)
-        return RunStop{OrderNotUniqueText, 48};
-    if (order.integer(u"cDeleteStatus"_s) >= 1)
-        return RunStop{texts.deleted, 48};
-    if (order.integer(u"cNew"_s) == 5)
-        return RunStop{texts.completed, 48};
-    return std::nullopt;
+    return OrderStateStop(order, texts);
 }
 
 bool ReadHistoryLines(DbSession &db, const QString &orderId, QString &lines, QString &error)
