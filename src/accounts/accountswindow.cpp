@@ -109,6 +109,9 @@ AccountsWindow::AccountsWindow(AppContext &context, QWidget *owner)
         auto *text = new QLabel(line, levelGroup);
         text->setObjectName(u"levelText%1"_s.arg(level));
         text->setWordWrap(true);
+        // A line of its own stands level with the button's text; a longer one runs on below.
+        text->setMinimumHeight(radio->sizeHint().height());
+        text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         m_levelGroup->addButton(radio, level);
         m_levels[size_t(level - 1)] = radio;
         levelGrid->addWidget(radio, level - 1, 0, Qt::AlignTop);
