@@ -261,8 +261,7 @@ void AccountsWindow::showSelection()
         chooseLevel(0);
         return;
     }
-    m_selected->setText(u"所选帐号：%1　　当前权限：%2　　%3"_s.arg(named(*account), levelText(account->level),
-                                                                   LevelDescription(account->level)));
+    m_selected->setText(u"所选帐号：%1　　当前权限：%2"_s.arg(named(*account), levelText(account->level)));
     m_state->setText(u"当前状态：%1"_s.arg(stateText(*account)));
     chooseLevel(account->level);
 }

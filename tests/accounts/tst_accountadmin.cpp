@@ -307,7 +307,8 @@ void TestAccountAdmin::twoAdministratorsAtOnce()
 {
     // Two administrators at two workstations each take the other's rights at the same moment.
     // A third connection holds the administrators' rows while both changes start, so that both
-    // wait inside their transactions; then it lets them go. Whichever runs first, one enabled
+    // wait inside their transactions (the server lists both readings as running); then it lets
+    // them go. Whichever runs first, one enabled
     // administrator remains.
     QFETCH(bool, disable);
     ShellFixture fx;
@@ -338,8 +339,11 @@ void TestAccountAdmin::twoAdministratorsAtOnce()
         };
         std::thread a([&] { byA = change(*stationA, u"adminA"_s, u"adminB"_s); });
         std::thread b([&] { byB = change(*stationB, u"adminB"_s, u"adminA"_s); });
-        const QString waitingSql = u"SELECT COUNT(*) FROM information_schema.INNODB_TRX WHERE trx_state='LOCK WAIT' "
-                                   u"AND trx_mysql_thread_id IN (%1,%2)"_s.arg(idA).arg(idB);
+        // Both have started their transaction and sent the reading that locks the administrators' rows.
+        const QString waitingSql = u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID IN (%1,%2) "
+                                   u"AND COMMAND='Query' AND INFO LIKE '%FROM House_TblAccount WHERE cLev>=9%FOR UPDATE%'"_s
+                                       .arg(idA)
+                                       .arg(idB);
         const bool bothWaiting = QTest::qWaitFor(
             [&] {
                 ResultSet waiting;
