@@ -72,6 +72,7 @@ bool MixesWidgetsAndStatements(const QString &text)
 /// The files that build and run statements, besides the db layer.
 const QStringList StatementFiles = {
     u"accounts/accountstore.cpp"_s,
+    u"accounts/accountadmin.cpp"_s, // the administrator's changes of accounts
     u"orders/orderstore.cpp"_s,
     u"orders/orderqueries.cpp"_s, // the order page's statement texts
     u"orders/orderlinerun.cpp"_s, // the line store: one line's statements under the order's lock

@@ -25,6 +25,10 @@ enum class Operation {
     ModifyRequisitionLines,  ///< "修改明细(&R)"
     DeleteRequisitionLines,  ///< "&D.删除行" of stored requisition lines
     PostMessage,             ///< posting on the message board
+    ManageAccounts,          ///< "&A.帐号管理": opening the account window and listing the accounts
+    SetAccountLevel,         ///< "设置权限(&L)" in the account window
+    SetAccountStatus,        ///< "启用帐号(&E)" and "禁用帐号(&D)"
+    ResetAccountPassword,    ///< "重设密码(&P)"
 };
 
 /// How an operation is guarded. `requiredLevel` is the lowest level allowed; an operation that
@@ -60,5 +64,14 @@ struct LoginGating
     bool orderButtons = false;     ///< the five page-0 buttons and the order-changing commands
     bool softDeleteMenus = false;  ///< "&D.删除订单", "&F.恢复被删除的订单"
     bool permanentDelete = false;  ///< "&G.永久性删除订单"
+    bool accountAdmin = false;     ///< "&A.帐号管理" (shown and enabled)
 };
 LoginGating GatingForLevel(int level);
+
+/// The highest level an administrator can give an account; level 1 is the lowest that logs in.
+inline constexpr int HighestAccountLevel = 9;
+
+/// One line on what an account of `level` may do, made from the rules above: the operations
+/// whose lowest level it is, after the levels below it ("4级的全部权限，另可…"); a level that adds
+/// nothing reads "与4级相同". Level 0 waits for an administrator and cannot log in.
+QString LevelDescription(int level);

@@ -27,5 +27,7 @@ inline const QString EnterAccount = QStringLiteral("请输入登录名。");
 inline const QString EnterPassword = QStringLiteral("请输入登录口令。");
 inline const QString NoMatch = QStringLiteral("账号不存在或密码错误！");
 inline const QString Disabled = QStringLiteral("帐号处于停用状态！");
-inline const QString LevelZero = QStringLiteral("帐号权限不足，点击确定结束程序！");
+/// A level of 0: the account was registered and waits for an administrator to give it a level.
+inline const QString LevelZero =
+    QStringLiteral("帐号尚未设置权限，需要等待系统管理员设置权限后才能登录。\r\n点击确定结束程序！");
 }

@@ -73,7 +73,7 @@ RegisterWindow::RegisterWindow(AppContext &context, QWidget *owner)
     m_checkButton->setEnabled(false);
     m_account = addField(u"用户名:"_s, u"accountEdit"_s, u"用户名仅限5~20英数字，不能包含特殊符号。"_s, false,
                          m_checkButton);
-    m_password = addField(u"密码:"_s, u"passwordEdit"_s, u"密码仅限5~20英数字，不能包含特殊符号。"_s, true);
+    m_password = addField(u"密码:"_s, u"passwordEdit"_s, PasswordHintText, true);
     m_repeatedPassword = addField(u"重复密码:"_s, u"repeatedPasswordEdit"_s, u"请再次确认输入的密码。"_s, true);
     m_name = addField(u"姓名:"_s, u"nameEdit"_s, u"请输入姓名，仅限4~12字符。"_s, false);
     m_code = addField(u"安全码:"_s, u"codeEdit"_s, u"请输入6位安全码，用于找回密码。"_s, true);
@@ -160,7 +160,7 @@ void RegisterWindow::registerAccount()
         ReportDbError(this, RegistrationFailed, stored.error);
         return;
     }
-    ShowMessageBox(this, u"注册成功！\r\n请牢记注册信息。"_s, MsgStyle::InformationOk);
+    ShowMessageBox(this, RegisteredText, MsgStyle::InformationOk);
     m_registeredAccount = id;
     m_registeredPassword = input.password;
     accept();

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "accounts/accountswindow.h"
 #include "accounts/levelrules.h"
 #include "accounts/loginwindow.h"
 #include "accounts/unlockwindow.h"
@@ -156,6 +157,10 @@ void MainWindow::buildMenus()
     add(system, u"&L.锁定软件"_s, u"actionLock"_s);
     system->addSeparator();
     add(system, u"&S.系统设置"_s, u"actionSettings"_s);
+    // Only an administrator sees it, once logged in.
+    QAction *accounts = add(system, u"&A.帐号管理"_s, u"actionAccounts"_s);
+    accounts->setVisible(false);
+    accounts->setEnabled(false);
     system->addSeparator();
     add(system, u"&E.退出"_s, u"actionExit"_s);
 
@@ -292,6 +297,7 @@ void MainWindow::connectCommands()
     on(u"actionSwitchAccount"_s, [this] { switchAccount(); });
     on(u"actionLock"_s, [this] { lockSoftware(); });
     on(u"actionSettings"_s, [this] { openSettings(); });
+    on(u"actionAccounts"_s, [this] { OpenAccountsWindow(m_context, this); });
     on(u"actionExit"_s, [this] { requestExit(); });
     on(u"actionNewOrder"_s, [this] { m_orderOperations->openNewOrderWindow(); });
     on(u"actionOrderEntry"_s, [this] { showPage(OrderEntryPage); });
@@ -459,6 +465,9 @@ void MainWindow::applyGating(int level)
     setCommandEnabled(action(u"actionSoftDelete"_s), gating.softDeleteMenus);
     setCommandEnabled(action(u"actionRestore"_s), gating.softDeleteMenus);
     setCommandEnabled(action(u"actionPermanentDelete"_s), gating.permanentDelete);
+    QAction *accounts = action(u"actionAccounts"_s);
+    accounts->setVisible(gating.accountAdmin);
+    setCommandEnabled(accounts, gating.accountAdmin);
 }
 
 void MainWindow::switchAccount()
@@ -466,8 +475,9 @@ void MainWindow::switchAccount()
     if (ShowMessageBox(this, u"是否要切换帐号登录！"_s, MsgStyle::QuestionYesNo) != MsgAnswer::Yes)
         return;
     setOrderButtonsEnabled(OrderButtons::LinesAndNewHeader, false);
-    for (const QString &name : {u"actionSoftDelete"_s, u"actionRestore"_s, u"actionPermanentDelete"_s})
+    for (const QString &name : {u"actionSoftDelete"_s, u"actionRestore"_s, u"actionPermanentDelete"_s, u"actionAccounts"_s})
         action(name)->setEnabled(false);
+    action(u"actionAccounts"_s)->setVisible(false);
     m_context.switchingAccount = true;
     setWindowTitle(BaseCaption);
     openLogin();

@@ -32,7 +32,8 @@ inline const QString BaseCaption = QStringLiteral("Fenestrix Powered By Corvana"
 /// the start-up: skin, configuration, connection, login.
 ///
 /// Menu commands, by objectName (QAction):
-///   "&S.系统管理": actionSwitchAccount, actionLock, actionSettings, actionExit
+///   "&S.系统管理": actionSwitchAccount, actionLock, actionSettings, actionAccounts (level 9 only),
+///                  actionExit
 ///   "&O.订单操作": actionNewOrder, actionOrderEntry, actionOrderSearch, actionDeletedSearch,
 ///                  actionSoftDelete, actionRestore, actionPermanentDelete
 ///   "&G.领料单操作": actionRequisitionEntry, actionRequisitionSearch, actionDeleteRequisition

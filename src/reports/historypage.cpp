@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "accounts/accountadmin.h"
 #include "reports/reportcontrols.h"
 #include "reports/reportrunner.h"
 #include "ui/appcontext.h"
@@ -197,8 +198,10 @@ HistoryPage::HistoryPage(AppContext &context, QWidget *parent)
     connect(m_edits->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { showChange(current.row()); });
     connect(m_edits, &QTreeView::activated, this, [this](const QModelIndex &index) {
-        if (m_context.openOrder && index.row() >= 0)
-            m_context.openOrder(m_edits->text(index.row(), EditNumber));
+        // An account's change has no order to open.
+        const QString number = index.row() >= 0 ? m_edits->text(index.row(), EditNumber) : QString();
+        if (m_context.openOrder && !number.isEmpty() && !number.startsWith(AccountAdmin::HistoryKey(QString())))
+            m_context.openOrder(number);
     });
     connect(m_runner, &ReportRunner::progress, this, [](const QString &text) { SetProgressBoxText(text); });
 }
@@ -259,8 +262,11 @@ void HistoryPage::startReport()
                 *deletes = RunDeleteHistoryReport(*db, f);
             // Every record's text is compared and its row made here, off the window's thread.
             editRows->reserve(edits->rows.size());
+            static const QByteArray accountKey = AccountAdmin::HistoryKey(QString()).toUtf8();
             for (const EditRecordRow &r : edits->rows) {
-                const QString summary = CompareEditHistory(r.text()).summary();
+                // An account's change is one sentence: it is its own summary.
+                const QString summary = r.cell(0).startsWith(accountKey) ? r.text()
+                                                                         : CompareEditHistory(r.text()).summary();
                 ReportRowTexts texts;
                 texts.reserve(4, r.cell(0).size() + r.cell(1).size() + r.cell(2).size() + summary.size());
                 texts.appendUtf8(r.cell(0)).appendUtf8(r.cell(1)).appendUtf8(r.cell(2)).append(summary);
@@ -333,6 +339,12 @@ void HistoryPage::showChange(int row)
         return;
     }
     const QString text = record->text();
+    if (record->orderNumber().startsWith(AccountAdmin::HistoryKey(QString()))) {
+        m_raw->setPlainText(text);
+        m_detail->setCurrentIndex(1);
+        m_changeLine->setText(u"帐号记录，于 %1 由 %2 修改：%3"_s.arg(record->editedAt(), record->editedBy(), text));
+        return;
+    }
     const EditHistoryComparison comparison = CompareEditHistory(text);
     if (!comparison.parsed) {
         m_raw->setPlainText(text);

@@ -93,7 +93,8 @@ void TestLogin::outcomes_data()
     QTest::newRow("no such id") << -1 << 1 << u"secret1"_s << u"账号不存在或密码错误！"_s << 48 << false;
     QTest::newRow("wrong password") << 2 << 1 << u"Secret1"_s << u"账号不存在或密码错误！"_s << 48 << false;
     QTest::newRow("disabled") << 5 << 0 << u"secret1"_s << u"帐号处于停用状态！"_s << 16 << false;
-    QTest::newRow("level 0") << 0 << 1 << u"secret1"_s << u"帐号权限不足，点击确定结束程序！"_s << 16 << false;
+    QTest::newRow("level 0") << 0 << 1 << u"secret1"_s
+                             << u"帐号尚未设置权限，需要等待系统管理员设置权限后才能登录。\r\n点击确定结束程序！"_s << 16 << false;
     QTest::newRow("level 1") << 1 << 1 << u"secret1"_s << QString() << 0 << true;
     QTest::newRow("level 2") << 2 << 1 << u"secret1"_s << QString() << 0 << true;
     QTest::newRow("level 3") << 3 << 1 << u"secret1"_s << QString() << 0 << true;

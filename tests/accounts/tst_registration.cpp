@@ -157,7 +157,7 @@ void TestRegistration::registerStoresHashes()
     in.password = in.repeatedPassword = u"p'w\\1 x"_s;
     fill(w, in);
     child<QPushButton>(&w, u"registerButton"_s)->click();
-    QCOMPARE(boxes.lastText(), u"注册成功！\r\n请牢记注册信息。"_s);
+    QCOMPARE(boxes.lastText(), u"注册成功！帐号需要系统管理员设置权限后才能登录。\r\n请牢记注册信息。"_s);
     QCOMPARE(boxes.lastStyle(), 64);
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(w.registeredAccount(), u"select'1"_s);
@@ -221,9 +221,9 @@ void TestRegistration::successFillsTheLoginWindow()
     QCOMPARE(child<QComboBox>(&login, u"accountBox"_s)->currentText(), u"newuser"_s);
     QCOMPARE(child<QLineEdit>(&login, u"passwordBox"_s)->text(), u"pw123"_s);
 
-    // The new account logs in only once an administrator gave it a level.
+    // The new account logs in only once an administrator gave it a level; the refusal says so.
     child<QPushButton>(&login, u"loginButton"_s)->click();
-    QCOMPARE(boxes.lastText(), u"帐号权限不足，点击确定结束程序！"_s);
+    QCOMPARE(boxes.lastText(), u"帐号尚未设置权限，需要等待系统管理员设置权限后才能登录。\r\n点击确定结束程序！"_s);
     QCOMPARE(login.ending(), LoginWindow::Ending::Refused);
 }
 

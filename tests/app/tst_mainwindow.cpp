@@ -265,6 +265,9 @@ void TestMainWindow::deletionCommandsFollowTheLevel()
     QCOMPARE(w.action(u"actionSoftDelete"_s)->isEnabled(), soft);
     QCOMPARE(w.action(u"actionRestore"_s)->isEnabled(), soft);
     QCOMPARE(w.action(u"actionPermanentDelete"_s)->isEnabled(), permanent);
+    // "&A.帐号管理" is there for an administrator only.
+    QCOMPARE(w.action(u"actionAccounts"_s)->isVisible(), permanent);
+    QCOMPARE(w.action(u"actionAccounts"_s)->isEnabled(), permanent);
 
     // A result list opens an order through the shell: its number, page 0, loaded.
     w.showPage(3);
@@ -356,7 +359,11 @@ void TestMainWindow::menus()
                                u"&F.附加功能"_s, u"&W.窗口主题"_s, u"&H.帮助"_s}));
     auto menu = [&](const QString &name) { return menuLines(child<QMenu>(&w, name)); };
     QCOMPARE(menu(u"menuSystem"_s),
-             (QStringList{u"&R.切换帐号"_s, u"&L.锁定软件"_s, u"-"_s, u"&S.系统设置"_s, u"-"_s, u"&E.退出"_s}));
+             (QStringList{u"&R.切换帐号"_s, u"&L.锁定软件"_s, u"-"_s, u"&S.系统设置"_s, u"&A.帐号管理"_s, u"-"_s,
+                          u"&E.退出"_s}));
+    // Before a login nobody sees the account window's command.
+    QVERIFY(!w.action(u"actionAccounts"_s)->isVisible());
+    QVERIFY(!w.action(u"actionAccounts"_s)->isEnabled());
     QCOMPARE(menu(u"menuOrders"_s),
              (QStringList{u"&N.新订单..."_s, u"-"_s, u"&O.订单录入和修改"_s, u"&S.订单查询"_s, u"&D.删除订单查询"_s,
                           u"-"_s, u"&D.删除订单"_s, u"&F.恢复被删除的订单"_s, u"-"_s, u"&G.永久性删除订单"_s}));

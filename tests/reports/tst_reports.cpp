@@ -569,6 +569,20 @@ void TestReports::historyPageShowsChangesSideBySide()
     doubleClickRow(edits, 0);
     QCOMPARE(opened, QStringList{u"SD-B"_s});
 
+    // An administrator's change of an account is listed with its sentence, and opens no order.
+    addEditHistory(db, u"帐号:clerk01"_s, u"2026-05-06 08:00:00:000"_s, u"管理员"_s,
+                   u"帐号 clerk01[李文员] 的权限等级由0级改为2级。"_s);
+    page.orderField()->clear();
+    page.startReport();
+    QVERIFY(waitShown(page));
+    QCOMPARE(edits->text(0, 0), u"帐号:clerk01"_s);
+    QCOMPARE(edits->text(0, 3), u"帐号 clerk01[李文员] 的权限等级由0级改为2级。"_s);
+    edits->setCurrentIndex(edits->listModel()->index(0, 0));
+    QCOMPARE(page.changeLine()->text(),
+             u"帐号记录，于 2026-05-06 08:00:00:000 由 管理员 修改：帐号 clerk01[李文员] 的权限等级由0级改为2级。"_s);
+    doubleClickRow(edits, 0);
+    QCOMPARE(opened, QStringList{u"SD-B"_s});
+
     // The deleted orders' tab exports its own list as PDF.
     page.orderField()->clear();
     page.startReport();

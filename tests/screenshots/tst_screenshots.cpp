@@ -16,11 +16,13 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "accounts/accountswindow.h"
 #include "app/settingswindow.h"
 #include "base/inifile.h"
 #include "orders/calendarpopup.h"
@@ -89,6 +91,7 @@ private slots:
     void printDesigner();
     void settingsParameters();
     void firstOrderOnEmptyDatabase();
+    void accountsWindow();
 };
 
 void TestScreenshots::initTestCase()
@@ -343,6 +346,26 @@ void TestScreenshots::firstOrderOnEmptyDatabase()
     QVERIFY(save(f.page->grab().toImage(), u"first-order-empty-database.png"_s));
     f.page->hide();
     QVERIFY(rec.boxes().isEmpty());
+}
+
+/// accounts-window.png: the demo's accounts and one just registered, which waits for a level; the
+/// administrator has chosen 2级 for it.
+void TestScreenshots::accountsWindow()
+{
+    SearchFixture f;
+    REQUIRE_TEST_DB(f.db);
+    QVERIFY(f.db.execFile(SourcePath(u"sql/demo-data.sql"_s)));
+    QVERIFY(Seed::AddAccount(f.db, {.id = u"sunxs"_s, .name = u"孙新手"_s, .dateReg = u"2026-12-14 09:12:40:000"_s}));
+    f.ctx.user = {u"admin"_s, u"admin888"_s, QString(), u"王经理"_s, 9};
+    AccountsWindow window(f.ctx);
+    QVERIFY(window.refresh());
+    QVERIFY(window.selectAccount(u"sunxs"_s));
+    window.levelButton(2)->setChecked(true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    QVERIFY(save(window.grab().toImage(), u"accounts-window.png"_s));
+    window.hide();
 }
 
 /// reports-open-lines.png, reports-history.png and reports-overview.png over the demo data, with
