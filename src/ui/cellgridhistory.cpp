@@ -163,14 +163,16 @@ CellGridHistory::~CellGridHistory()
         m_cells.setObserver(nullptr);
     if (m_keeper)
         m_keeper->m_history = nullptr;
-    // The stack's steps reach back into this object while they go.
+    // The stack's steps and signals reach back into this object while they go.
+    m_stack->disconnect(this);
     m_stack.reset();
 }
 
 void CellGridHistory::updateActions()
 {
-    m_undoAction->setEnabled(canUndo());
-    m_redoAction->setEnabled(canRedo());
+    // Also while a cell is edited: the grid ends the edit before it undoes.
+    m_undoAction->setEnabled(m_stack->canUndo());
+    m_redoAction->setEnabled(m_stack->canRedo());
 }
 
 bool CellGridHistory::canUndo() const
