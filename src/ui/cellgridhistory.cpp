@@ -327,18 +327,20 @@ void CellGridHistory::rowsRemoving(int position, int count)
     if (m_keeper)
         removal->ownerRows = m_keeper->saveRows(position, count);
     removal->mergesBefore = m_cells.merges();
-    record({std::move(removal)});
-    m_open->counts = true;
+    m_removal = std::make_unique<Change>(Change{std::move(removal)});
 }
 
 void CellGridHistory::rowsRemoved(int position, int count)
 {
-    if (!takes(false) || m_open->changes.empty())
+    // The removal told just before (nothing can come between): recorded with the merges as
+    // they are now.
+    const std::unique_ptr<Change> change = std::move(m_removal);
+    auto *removal = change ? std::get_if<std::unique_ptr<RowsRemoval>>(&change->what) : nullptr;
+    if (!removal || (*removal)->position != position || (*removal)->count != count || !takes(false))
         return;
-    // The removal told just before: it gets the merges as they are now.
-    auto *removal = std::get_if<std::unique_ptr<RowsRemoval>>(&m_open->changes.back().what);
-    if (removal && (*removal)->position == position && (*removal)->count == count)
-        (*removal)->mergesAfter = m_cells.merges();
+    (*removal)->mergesAfter = m_cells.merges();
+    record(std::move(*change));
+    m_open->counts = true;
 }
 
 void CellGridHistory::layoutChanging()

@@ -128,6 +128,8 @@ private:
     QAction *m_redoAction = nullptr;
     // The step being recorded.
     std::unique_ptr<Step> m_open;
+    /// A removal told by rowsRemoving, recorded once rowsRemoved follows.
+    std::unique_ptr<Change> m_removal;
     int m_depth = 0;
     bool m_broken = false;      ///< the open step was cut short: the rest of it is not recorded
     bool m_replaying = false;

@@ -231,13 +231,14 @@ void CellGridModel::insertRows(int position, int count, const QString &heading)
     const bool mergesMoved = std::any_of(m_merges.cbegin(), m_merges.cend(),
                                          [position](const CellRange &m) { return m.bottom >= position; });
     shiftMergesForRows(position, count);
+    // Told before views and owners hear of the rows, so that what they do about them follows it.
+    if (observed())
+        m_observer->rowsInserted(position, count, heading, mergesBefore);
     if (!inBulkUpdate()) {
         endInsertRows();
         if (mergesMoved)
             emit mergesChanged();
     }
-    if (observed())
-        m_observer->rowsInserted(position, count, heading, mergesBefore);
 }
 
 void CellGridModel::insertColumns(int position, int count)
@@ -267,10 +268,11 @@ void CellGridModel::removeRows(int position, int count)
     if (position < 0 || position >= rows() || count <= 0)
         return;
     count = std::min(count, rows() - position);
-    if (observed())
-        m_observer->rowsRemoving(position, count);
     if (!inBulkUpdate())
         beginRemoveRows({}, position, position + count - 1);
+    // Told once views and owners made ready for the removal, right before and after it.
+    if (observed())
+        m_observer->rowsRemoving(position, count);
     const auto first = m_cells.begin() + qsizetype(size_t(position) * size_t(m_columnCount));
     m_cells.erase(first, first + qsizetype(size_t(count) * size_t(m_columnCount)));
     m_rowCount -= count;
@@ -278,13 +280,13 @@ void CellGridModel::removeRows(int position, int count)
     const bool mergesMoved = std::any_of(m_merges.cbegin(), m_merges.cend(),
                                          [position](const CellRange &m) { return m.bottom >= position; });
     shiftMergesForRows(position, -count);
+    if (observed())
+        m_observer->rowsRemoved(position, count);
     if (!inBulkUpdate()) {
         endRemoveRows();
         if (mergesMoved)
             emit mergesChanged();
     }
-    if (observed())
-        m_observer->rowsRemoved(position, count);
 }
 
 void CellGridModel::removeColumns(int position, int count)
@@ -340,14 +342,14 @@ void CellGridModel::insertSavedRows(int position, const SavedRows &saved)
     const bool mergesMoved = std::any_of(m_merges.cbegin(), m_merges.cend(),
                                          [position](const CellRange &m) { return m.bottom >= position; });
     shiftMergesForRows(position, count);
+    // Told as a change no record can follow: the rows are not blank.
+    if (observed())
+        m_observer->layoutChanging();
     if (!inBulkUpdate()) {
         endInsertRows();
         if (mergesMoved)
             emit mergesChanged();
     }
-    // Told as a change no record can follow: the rows are not blank.
-    if (observed())
-        m_observer->layoutChanging();
 }
 
 namespace {

@@ -97,11 +97,13 @@ public:
     /// mergeCells or splitCells replaced the merges.
     virtual void mergesChanged(const QList<CellRange> &before) = 0;
     /// Blank rows were inserted (column 0 holding `heading`); the merges moved from `mergesBefore`.
+    /// Told before views and anyone else hear of the rows.
     virtual void rowsInserted(int position, int count, const QString &heading,
                               const QList<CellRange> &mergesBefore) = 0;
-    /// Rows are about to be removed: they are still there.
+    /// Rows are about to be removed: they are still there, and whoever watches the model was
+    /// told already (what it did about them came before).
     virtual void rowsRemoving(int position, int count) = 0;
-    /// The rows told by rowsRemoving are gone.
+    /// The rows told by rowsRemoving are gone, the merges moved; nobody else was told yet.
     virtual void rowsRemoved(int position, int count) = 0;
     /// Columns are inserted or removed, or rows appended or put back whole: a change that no
     /// record of cell changes can follow.

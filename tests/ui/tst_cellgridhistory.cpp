@@ -1,13 +1,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <unistd.h>
+#include <malloc.h>
 
 #include "support/windows.h"
 #include "ui/cellgrid.h"
@@ -98,14 +97,11 @@ struct HistoryGrid
     }
 };
 
-/// Resident memory of this process in bytes.
-qint64 residentBytes()
+/// Bytes allocated on the heap and not freed.
+qint64 heapInUse()
 {
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 } // namespace
@@ -353,7 +349,7 @@ void TestCellGridHistory::historyHoldsChangesNotCopies()
 {
     // A grid of 5000 rows of 20 cells; a hundred steps over it, undone and redone, must not
     // take memory the size of the grid.
-    const qint64 before = residentBytes();
+    const qint64 before = heapInUse();
     QVERIFY(before > 0);
     auto g = std::make_unique<HistoryGrid>();
     CellGridModel &cells = g->grid.cells();
@@ -363,7 +359,7 @@ void TestCellGridHistory::historyHoldsChangesNotCopies()
         for (int c = 0; c < 20; ++c)
             cells.setText(r, c, u"第%1行第%2列的内容"_s.arg(r).arg(c));
     cells.endBulkUpdate();
-    const qint64 filled = residentBytes();
+    const qint64 filled = heapInUse();
     const qint64 gridBytes = filled - before;
     QVERIFY2(gridBytes > 4 * 1024 * 1024, qPrintable(QString::number(gridBytes)));
 
@@ -388,7 +384,7 @@ void TestCellGridHistory::historyHoldsChangesNotCopies()
     while (g->history->canRedo())
         g->grid.redo();
     QCOMPARE(cells.text(56, 2), u"改1"_s);
-    const qint64 grown = residentBytes() - filled;
+    const qint64 grown = heapInUse() - filled;
     QVERIFY2(grown < gridBytes / 4,
              qPrintable(u"history took %1 bytes over a grid of %2"_s.arg(grown).arg(gridBytes)));
 }
