@@ -687,10 +687,8 @@ void CellGrid::mouseReleaseEvent(QMouseEvent *event)
 void CellGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
-    if (!m_editorClosing && event->reason() != Qt::PopupFocusReason && state() != QAbstractItemView::EditingState) {
-        const CellGridStep step(this);
+    if (!m_editorClosing && event->reason() != Qt::PopupFocusReason && state() != QAbstractItemView::EditingState)
         emit focusReceived();
-    }
 }
 
 void CellGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

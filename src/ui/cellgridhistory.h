@@ -48,8 +48,8 @@ private:
 ///
 /// A step is everything the grid's cells go through between beginStep() and endStep() (calls
 /// nest). The grid itself brackets the user's edits: a cell's edit from its start to its end, a
-/// key press with what its handlers do, a paste, taking the focus. Owners bracket what they do
-/// to the rows for the user (CellGridStep). A step without a changed text or row is no step.
+/// key press with what its handlers do, a paste. Owners bracket what they do to the rows for the
+/// user (CellGridStep). A step without a changed text, row or merge is no step.
 ///
 /// Only changes are recorded, never the grid. What is changed outside a step (a load, a run
 /// writing its outcomes) is no step: a text, a row or the columns changed so end the history
