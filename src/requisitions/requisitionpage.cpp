@@ -45,6 +45,8 @@ RequisitionPage::RequisitionPage(AppContext &context, QWidget *parent)
             [this](RequisitionListColumn column, const QString &value) {
                 if (mayDropEdits(OpenOverEditsQuestion))
                     listBy(column, value);
+                else
+                    m_header->showHeader(m_shownHeader); // the choice goes: the fields name what is shown
             });
     connect(m_header, &RequisitionHeaderFields::numberChosen, this, &RequisitionPage::openChosenNumber);
     connect(m_header, &RequisitionHeaderFields::numberEntered, this, &RequisitionPage::openEnteredNumber);
@@ -340,6 +342,7 @@ bool RequisitionPage::loadSelected()
     else
         m_lines->fillGrid(load.lines);
     m_shownNumber = number;
+    m_shownHeader = load.header;
     emit requisitionLoaded(number);
     return true;
 }

@@ -125,6 +125,7 @@ private:
     LineRunner *m_runner = nullptr;
     bool m_running = false;
     QString m_shownNumber; ///< the requisition whose lines the grid shows
+    RequisitionHeader m_shownHeader; ///< and its header
     bool m_opening = false;
     bool m_openingEntered = false;
 };

@@ -387,9 +387,11 @@ void TestRequisitionUndo::openingAnotherRequisitionAsksOverEdits()
     rec.answer({MsgAnswer::No, MsgAnswer::No, MsgAnswer::No});
     f.choose(u"SD-CKLLD-3"_s);
     QVERIFY(!f.page->openEnteredNumber(u"SD-CKLLD-3"_s));
+    f.field(Field::ProjectName)->setEditText(u"滨江壹号"_s);
     emit f.page->header()->listWanted(RequisitionListColumn::ProjectName, u"滨江壹号"_s);
     QCOMPARE(rec.texts(), QStringList(3, OpenQuestion));
     QCOMPARE(f.page->selectedNumber(), u"SD-CKLLD-1"_s);
+    QCOMPARE(f.field(Field::ProjectName)->currentText(), u"阳光花园"_s);
     QCOMPARE(f.all(), edited);
     QVERIFY(f.history().canUndo());
 
