@@ -12,6 +12,7 @@
 #include "orders/orderlinerun.h"
 #include "orders/orderqueries.h"
 #include "ui/cellgrid.h"
+#include "ui/cellgridhistory.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +33,9 @@ OrderLineGrid::OrderLineGrid(std::function<int()> orderKind, const CurrentUser &
     m_grid->setObjectName(u"高级表格1"_s);
     m_grid->setAccessibleName(u"订单详细"_s);
     m_model = new OrderLineModel(m_grid->cells(), this);
+    // Typing, pasting and rows inserted or deleted on the page can be undone until the lines
+    // are stored or loaded again.
+    CellGridHistory *history = m_grid->enableHistory(m_model);
 
     m_submitButton = new QPushButton(u"提交录入(&S)"_s, this);
     m_submitButton->setObjectName(u"submitLinesButton"_s);
@@ -52,6 +56,9 @@ OrderLineGrid::OrderLineGrid(std::function<int()> orderKind, const CurrentUser &
 
     m_gridMenu = new QMenu(u"&E.编辑"_s, this);
     m_gridMenu->setObjectName(u"orderGridMenu"_s);
+    m_gridMenu->addAction(history->undoAction());
+    m_gridMenu->addAction(history->redoAction());
+    m_gridMenu->addSeparator();
     m_arrivedTotalsAction = m_gridMenu->addAction(u"&S.查看已到总数"_s);
     m_arrivedTotalsAction->setObjectName(u"arrivedTotalsAction"_s);
     m_gridMenu->addSeparator();
@@ -122,6 +129,21 @@ void OrderLineGrid::setModifyMode(bool on)
 {
     m_modifyMode = on;
     m_modifyLinesButton->setText(on ? ConfirmModifyCaption : ModifyLinesCaption);
+}
+
+QAction *OrderLineGrid::undoAction() const
+{
+    return m_grid->history()->undoAction();
+}
+
+QAction *OrderLineGrid::redoAction() const
+{
+    return m_grid->history()->redoAction();
+}
+
+bool OrderLineGrid::hasUnsavedEdits() const
+{
+    return hasChangedRows() || m_grid->history()->hasUnsavedEdits();
 }
 
 void OrderLineGrid::markEdited(int row)

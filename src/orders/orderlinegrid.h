@@ -64,6 +64,10 @@ public:
     bool isRowChanged(int row) const { return m_model->state(row) == LineState::Edited; }
     /// True when some row was edited and not stored since.
     bool hasChangedRows() const { return m_model->hasEditedRows(); }
+    /// True when the grid holds edits that a reload would drop: rows marked edited, or steps of
+    /// the grid's history (typing, pasting, rows inserted or deleted) since the lines were loaded
+    /// or stored, and not undone.
+    bool hasUnsavedEdits() const;
     /// Recomputes the totals of the summary row (when the last row is one).
     void recomputeSummary();
 
@@ -79,6 +83,8 @@ public:
     QAction *arrivedTotalsAction() const { return m_arrivedTotalsAction; } ///< "&S.查看已到总数"
     QAction *deleteLinesAction() const { return m_deleteLinesAction; }     ///< "&D.删除选中"
     QAction *refreshAction() const { return m_refreshAction; }             ///< "&V.刷新"
+    QAction *undoAction() const;                                           ///< "撤销(&U)"
+    QAction *redoAction() const;                                           ///< "重做(&R)"
 
 signals:
     void submitClicked();

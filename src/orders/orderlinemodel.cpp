@@ -143,7 +143,9 @@ void OrderLineModel::openNewOrderRows(int rows)
     m_cells.mergeCells(CellRange(summary, 1, summary, 3));
     if (m_rows.size() < m_cells.rows())
         m_rows.resize(m_cells.rows());
+    const RowInfo before = m_rows[summary];
     m_rows[summary].kind = RowKind::Summary;
+    noteRowChanged(summary, before);
     setPaint(summary, RowPaint::Summary);
 }
 
@@ -178,10 +180,12 @@ void OrderLineModel::setState(int row, LineState state)
     // The summary row takes the edit mark too: a row under typing is pink, whatever it is.
     if (row < 1 || row >= m_rows.size() || m_rows[row].kind == RowKind::Placeholder)
         return;
+    const RowInfo before = m_rows[row];
     if (state == LineState::Edited || m_rows[row].kind == RowKind::Line)
         m_rows[row].state = state;
     else
         m_rows[row].state = LineState::New;
+    noteRowChanged(row, before);
     applyColor(row, row);
 }
 
@@ -198,7 +202,9 @@ void OrderLineModel::setStoredNo(int row, std::optional<qint64> lineNo)
         return;
     if (m_rows.size() < m_cells.rows())
         m_rows.resize(m_cells.rows());
+    const RowInfo before = m_rows[row];
     m_rows[row].storedNo = lineNo.value_or(0);
+    noteRowChanged(row, before);
 }
 
 void OrderLineModel::settle(int row, LineOutcome outcome, qint64 lineNo)
@@ -206,6 +212,7 @@ void OrderLineModel::settle(int row, LineOutcome outcome, qint64 lineNo)
     if (row < 1 || row >= m_rows.size())
         return;
     RowInfo &info = m_rows[row];
+    const RowInfo before = info;
     switch (outcome) {
     case LineOutcome::Stored: info.state = LineState::Stored; break;
     case LineOutcome::AlreadyStored:
@@ -218,6 +225,7 @@ void OrderLineModel::settle(int row, LineOutcome outcome, qint64 lineNo)
     // A row already standing for a stored line keeps it.
     if (lineNo > 0 && info.storedNo <= 0)
         info.storedNo = lineNo;
+    noteRowChanged(row, before);
     setPaint(row, RowPaint::Outcome);
 }
 
@@ -227,7 +235,9 @@ void OrderLineModel::clearEditMarks()
         RowInfo &info = m_rows[row];
         if (info.state != LineState::Edited)
             continue;
+        const RowInfo before = info;
         info.state = info.kind == RowKind::Line && info.storedNo > 0 ? LineState::Stored : LineState::New;
+        noteRowChanged(row, before);
         applyColor(row, row);
     }
 }
@@ -352,6 +362,52 @@ bool OrderLineModel::isLockedInModifyMode(int row, int column, int level) const
     return column == OrderColumn::TotalNum || column == OrderColumn::TotalWeight || column == OrderColumn::OpenNum
            || column == OrderColumn::OpenWeight || row == m_cells.rows() - 1
            || (column == OrderColumn::ToNum && level < 4);
+}
+
+void OrderLineModel::noteRowChanged(int row, const RowInfo &before)
+{
+    if (!hasHistory() || row < 0 || row >= m_rows.size())
+        return;
+    const RowInfo &after = m_rows[row];
+    if (before.kind == after.kind && before.state == after.state && before.storedNo == after.storedNo)
+        return;
+    rowsChanged(row, QList<SavedRow>{saved(before)}, QList<SavedRow>{saved(after)});
+}
+
+std::any OrderLineModel::saveRows(int first, int count) const
+{
+    QList<SavedRow> rows;
+    for (int row = std::max(first, 0); row < first + count && row < m_rows.size(); ++row)
+        rows << saved(m_rows[row]);
+    return rows;
+}
+
+void OrderLineModel::restoreRows(int first, const std::any &saved)
+{
+    const auto *rows = std::any_cast<QList<SavedRow>>(&saved);
+    if (!rows)
+        return;
+    for (qsizetype i = 0; i < rows->size(); ++i) {
+        const qsizetype row = first + i;
+        if (row < 0 || row >= m_rows.size())
+            continue;
+        RowInfo &info = m_rows[row];
+        const SavedRow &back = rows->at(i);
+        info.kind = back.kind;
+        info.state = back.state;
+        info.storedNo = back.storedNo;
+        // The summary keeps its own paint; any other row keeps the paint it has now.
+        if (info.kind == RowKind::Summary)
+            info.paint = RowPaint::Summary;
+        else if (info.paint == RowPaint::Summary)
+            info.paint = RowPaint::Plain;
+    }
+}
+
+void OrderLineModel::rowsRestored()
+{
+    if (!hasPlaceholder())
+        applyColor(1, int(m_rows.size()) - 1);
 }
 
 int OutcomeColor(LineOutcome outcome)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "orders/orderlinerun.h"
+#include "ui/cellgridhistory.h"
 
 class CellGridModel;
 struct OrderLine;
@@ -44,7 +45,10 @@ struct OrderLineItem
 /// line number, in step with every row inserted or removed, whoever does it. Rows count as in
 /// the grid: 0 is the title row. The derived cells (合计数量, 合计重量/总价, 未到数量, 未到重量) and
 /// the summary's totals are computed here from the row's values.
-class OrderLineModel final : public QObject
+///
+/// As the keeper of the grid's history it hands over and takes back what each row is, its state
+/// and its stored line (not how it is painted: the cursor's row stays where the cursor is).
+class OrderLineModel final : public QObject, public CellGridRowKeeper
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OrderLineModel)
@@ -123,6 +127,11 @@ public:
     /// level 4).
     bool isLockedInModifyMode(int row, int column, int level) const;
 
+    // CellGridRowKeeper
+    std::any saveRows(int first, int count) const override;
+    void restoreRows(int first, const std::any &saved) override;
+    void rowsRestored() override;
+
 private:
     struct RowInfo
     {
@@ -131,8 +140,18 @@ private:
         qint64 storedNo = 0; ///< 0: none (cNo counts from 1)
         RowPaint paint = RowPaint::Plain;
     };
+    /// What the history keeps of a row.
+    struct SavedRow
+    {
+        RowKind kind = RowKind::Line;
+        LineState state = LineState::New;
+        qint64 storedNo = 0;
+    };
+    static SavedRow saved(const RowInfo &info) { return {info.kind, info.state, info.storedNo}; }
     void resetRows();
     void applyColor(int first, int last);
+    /// Tells the history that a row's kind, state or stored line changed from `before`.
+    void noteRowChanged(int row, const RowInfo &before);
 
     CellGridModel &m_cells;
     QList<RowInfo> m_rows;

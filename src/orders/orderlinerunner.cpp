@@ -10,6 +10,7 @@
 #include "orders/ordersubmit.h"
 #include "orders/orderstore.h"
 #include "ui/cellgrid.h"
+#include "ui/cellgridhistory.h"
 #include "ui/messagebox.h"
 
 using namespace Qt::StringLiterals;
@@ -134,6 +135,10 @@ void OrderLineRunner::onLinesStarted()
     const QString statusTitle =
         m_mode == OrderLinesWorker::Mode::Submit ? SubmitStatusColumnTitle : ModifyStatusColumnTitle;
     CellGridModel &cells = m_page.grid->cells();
+    // What the run stores cannot be undone on the page: the history ends (the edits still count
+    // as unsaved until the run has stored every line).
+    if (CellGridHistory *history = m_page.grid->history())
+        history->forget();
     // Every row is stored or reported by the run: the edit marks go.
     m_page.lines->clearEditMarks();
     m_page.lines->setPaint(1, cells.rows() - 1, OrderLineModel::RowPaint::Plain);
@@ -172,12 +177,30 @@ void OrderLineRunner::removeStatusColumn()
     m_statusColumn = -1;
 }
 
+namespace {
+
+/// Every line of the run was stored (or found stored): nothing typed is left unsaved.
+bool StoredEveryLine(const LineRunSummary &summary)
+{
+    return summary.failed == 0 && summary.notSubmitted == 0 && summary.unknown == 0;
+}
+
+} // namespace
+
+void OrderLineRunner::markStoredIf(bool stored)
+{
+    CellGridHistory *history = m_page.grid->history();
+    if (stored && history)
+        history->clear();
+}
+
 void OrderLineRunner::onSubmitFinished(const LineRunSummary &summary)
 {
     setRunning(false);
     ShowMessageBox(m_owner, SubmitSummaryText(summary), MsgStyle::InformationOk);
     removeStatusColumn();
     m_page.lines->setPaint(1, m_page.grid->rowCount() - 2, OrderLineModel::RowPaint::Plain);
+    markStoredIf(StoredEveryLine(summary));
     emit runEnded();
 }
 
@@ -200,5 +223,6 @@ void OrderLineRunner::onModifyFinished(const QString &orderNumber, const LineRun
     // The lines are stored either way: the run ends modify mode even when the lines could not be
     // read back for the history.
     leaveModifyMode();
+    markStoredIf(failureText.isEmpty() && StoredEveryLine(summary));
     emit runEnded();
 }

@@ -69,6 +69,8 @@ private:
     void onSubmitFinished(const LineRunSummary &summary);
     void onModifyFinished(const QString &orderNumber, const LineRunSummary &summary, const QString &failureText);
     void removeStatusColumn();
+    /// After a run: when it stored every line, the grid's edits count as saved.
+    void markStoredIf(bool stored);
     void setRunning(bool running);
     void leaveModifyMode();
     bool mayEnterModifyMode();

@@ -98,6 +98,7 @@ void OrderOperations::startNewOrder(const QString &templateName)
     header.Class = kind;
     m_page.header().showHeader(header);
     m_page.header().setOrderNumberText(plan.orderNumber);
+    m_page.rememberShownNumber();
 
     lines.grid()->setEditable(true);
     m_page.header().setStamp(-1);

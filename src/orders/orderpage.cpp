@@ -16,6 +16,7 @@
 #include "orders/orderstore.h"
 #include "ui/appcontext.h"
 #include "ui/cellgrid.h"
+#include "ui/cellgridhistory.h"
 #include "ui/linerunner.h"
 #include "ui/messagebox.h"
 #include "ui/progressbox.h"
@@ -34,6 +35,8 @@ bool IsBlank(const QString &text)
     }
     return true;
 }
+
+const QString OpenOverEditsQuestion = u"当前表单数据已经修改，是否不保存继续打开订单？"_s;
 
 /// Sets a flag for the life of a scope.
 struct BusyScope
@@ -73,7 +76,7 @@ OrderPage::OrderPage(AppContext &context, QWidget *parent)
     m_runner = new OrderLineRunner(context, std::move(access), this);
 
     connect(m_header, &OrderHeaderFields::storeHeaderClicked, this, &OrderPage::storeNewHeader);
-    connect(m_header, &OrderHeaderFields::numberChosen, this, [this] { loadOrder(); });
+    connect(m_header, &OrderHeaderFields::numberChosen, this, &OrderPage::openChosenNumber);
     connect(m_header, &OrderHeaderFields::numberEntered, this, &OrderPage::openEnteredNumber);
     connect(m_header, &OrderHeaderFields::projectLeft, this, &OrderPage::suggestOrderNumber);
     connect(m_lines, &OrderLineGrid::submitClicked, m_runner, &OrderLineRunner::submit);
@@ -273,6 +276,7 @@ bool OrderPage::loadOrderNow(ProgressBoxUse progress)
         return false;
     }
     m_lines->showLines(header.Class, std::move(loaded.order.lines));
+    rememberShownNumber();
     progressBox.hide();
     emit orderLoaded(number);
     return true;
@@ -332,9 +336,8 @@ bool OrderPage::openEnteredNumber(const QString &text)
         ShowMessageBox(this, u"找不到相关订单数据！"_s, MsgStyle::ExclamationOk);
         return false;
     }
-    if (m_lines->hasChangedRows()
-        && ShowMessageBox(this, u"当前表单数据已经修改，是否不保存继续打开订单？"_s, MsgStyle::ExclamationYesNo)
-               != MsgAnswer::Yes)
+    if (m_lines->hasUnsavedEdits()
+        && ShowMessageBox(this, OpenOverEditsQuestion, MsgStyle::ExclamationYesNo) != MsgAnswer::Yes)
         return false;
     ++m_listFills;
     m_header->showLists(found.lists);
@@ -358,9 +361,33 @@ bool OrderPage::openEnteredNumber(const QString &text)
     return loaded;
 }
 
+void OrderPage::rememberShownNumber()
+{
+    m_shownNumber = m_header->numberText();
+}
+
+void OrderPage::openChosenNumber()
+{
+    if (m_busy || m_runner->isRunning() || !m_context.db)
+        return;
+    // The number list put the chosen number into the field already: keeping the edits puts the
+    // number of the order on screen back, so that what is stored next goes to that order.
+    if (m_lines->hasUnsavedEdits()
+        && ShowMessageBox(this, OpenOverEditsQuestion, MsgStyle::ExclamationYesNo) != MsgAnswer::Yes) {
+        QComboBox *numbers = field(Field::OrderId);
+        const QSignalBlocker blocker(numbers);
+        const int shown = numbers->findText(m_shownNumber);
+        if (shown >= 0)
+            numbers->setCurrentIndex(shown);
+        numbers->setEditText(m_shownNumber);
+        return;
+    }
+    loadOrder();
+}
+
 void OrderPage::refresh()
 {
-    if (m_lines->hasChangedRows()
+    if (m_lines->hasUnsavedEdits()
         && ShowMessageBox(this, u"当前表单数据已经修改，是否不保存继续刷新？"_s, MsgStyle::ExclamationYesNo)
                != MsgAnswer::Yes)
         return;
@@ -373,9 +400,9 @@ bool OrderPage::openOrder(const QString &number, const std::function<void()> &be
         return false;
     // Lines edited on the page and not yet stored would be replaced by the order chosen: the
     // user says first whether to drop them.
-    if (m_lines->hasChangedRows()
-        && ShowMessageBox(m_context.mainWindow ? m_context.mainWindow : this,
-                          u"当前表单数据已经修改，是否不保存继续打开订单？"_s, MsgStyle::ExclamationYesNo)
+    if (m_lines->hasUnsavedEdits()
+        && ShowMessageBox(m_context.mainWindow ? m_context.mainWindow : this, OpenOverEditsQuestion,
+                          MsgStyle::ExclamationYesNo)
                != MsgAnswer::Yes)
         return false;
     // Held from here: the page shown by `beforeLoad` may let events run, and a second choice
@@ -420,6 +447,8 @@ void OrderPage::deleteSelectedLines()
         + u"\r\n*点击[是]将同步删除服务器数据，点击[否]只删除表单数据，点击[取消]不做任何操作。"_s;
     const int answer = ShowMessageBox(this, question, MsgStyle::ExclamationYesNoCancel);
     if (answer == MsgAnswer::No) {
+        // Only the page's rows go: the user can undo it.
+        const CellGridStep step(grid);
         grid->cells().removeRows(first, count);
         return;
     }
@@ -453,6 +482,9 @@ void OrderPage::deleteSelectedLines()
         std::optional<OrderStore::LineDeleting> stop; ///< a lookup that ended the run
     };
     auto outcome = std::make_shared<Outcome>();
+    // Lines deleted on the server cannot be brought back by undoing: the history of the rows
+    // ends here (what was typed and not stored still counts as unsaved).
+    grid->history()->forget();
     // Held as a load is: no other order, search or run replaces the grid meanwhile.
     m_busy = true;
     holdRunControls(false);

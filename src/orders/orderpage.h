@@ -81,6 +81,9 @@ public:
     /// changed rows, puts the number into the number field, lets `beforeLoad` show the page
     /// and then loads it. False when the user kept the edits or nothing was loaded.
     bool openOrder(const QString &number, const std::function<void()> &beforeLoad = {});
+    /// The number field now names the order the grid shows (a load, a new order): the number
+    /// put back when a number chosen from the list is not opened over unsaved edits.
+    void rememberShownNumber();
     /// Leaving "工程名称:": proposes a number unless the field shows an order of its list.
     void suggestOrderNumber();
     /// "录入订单主体信息(&S)": checks the fields, asks, and stores a new header.
@@ -102,6 +105,9 @@ signals:
 
 private:
     bool loadOrderNow(ProgressBoxUse progress);
+    /// A number chosen from the number list: loads it, asking first before unsaved edits are
+    /// dropped (No keeps the order on screen and puts its number back).
+    void openChosenNumber();
     /// The lists of all orders after a login, read on a worker; shown unless the user searched
     /// meanwhile. `firstEntry` is the number the page shows.
     void listAllOrdersAfterLogin(const QString &firstEntry);
@@ -117,6 +123,7 @@ private:
     /// The buttons a line run disabled; exactly these are enabled again at its end.
     QList<QPointer<QPushButton>> m_heldButtons;
     bool m_busy = false; ///< a load, a search or a deletion of lines runs
+    QString m_shownNumber;         ///< the number field's text when the order on screen was loaded
     QString m_enteredNumber;       ///< the number openEnteredNumber last opened
     QElapsedTimer m_enteredOpened; ///< since that opening ended
     /// Counts the list fills asked for: the login's fill is shown only if none came after it.

@@ -9,6 +9,7 @@
 #include "orders/rowcountdialog.h"
 #include "requisitions/requisitiongridrules.h"
 #include "ui/cellgrid.h"
+#include "ui/cellgridhistory.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +23,10 @@ RequisitionLineGrid::RequisitionLineGrid(QWidget *parent)
     m_grid->setAccessibleName(u"单据明细"_s);
     m_grid->setEditable(false);
     m_model = new RequisitionLineModel(m_grid->cells(), this);
+    // Typing, pasting and rows inserted or deleted on the page can be undone until the lines
+    // are stored or loaded again.
+    CellGridHistory *history = m_grid->enableHistory(m_model);
+    connect(history, &CellGridHistory::replayed, this, &RequisitionLineGrid::offerWorkAddrChoices);
 
     m_storeLinesButton = new QPushButton(u"录入明细(&T)"_s, group);
     m_storeLinesButton->setObjectName(u"storeRequisitionLinesButton"_s);
@@ -41,6 +46,9 @@ RequisitionLineGrid::RequisitionLineGrid(QWidget *parent)
 
     m_gridMenu = new QMenu(u"领料单菜单"_s, this);
     m_gridMenu->setObjectName(u"requisitionGridMenu"_s);
+    m_gridMenu->addAction(history->undoAction());
+    m_gridMenu->addAction(history->redoAction());
+    m_gridMenu->addSeparator();
     m_insertRowsAction = m_gridMenu->addAction(u"&I.插入行..."_s);
     m_insertRowsAction->setObjectName(u"insertRowsAction"_s);
     m_deleteRowsAction = m_gridMenu->addAction(u"&D.删除行"_s);
@@ -105,6 +113,7 @@ void RequisitionLineGrid::insertRows()
     const int count = RowCountDialog::ask(this, 0);
     if (count <= 0)
         return;
+    const CellGridStep step(m_grid);
     m_model->insertLines(count);
     offerWorkAddrChoices();
 }
@@ -115,6 +124,31 @@ void RequisitionLineGrid::setRunning(bool running)
     m_grid->setEnabled(!running);
     for (QPushButton *button : {m_storeLinesButton, m_modifyLinesButton, m_printButton})
         button->setEnabled(!running);
+}
+
+QAction *RequisitionLineGrid::undoAction() const
+{
+    return m_grid->history()->undoAction();
+}
+
+QAction *RequisitionLineGrid::redoAction() const
+{
+    return m_grid->history()->redoAction();
+}
+
+bool RequisitionLineGrid::hasUnsavedEdits() const
+{
+    return m_grid->history()->hasUnsavedEdits();
+}
+
+void RequisitionLineGrid::markStored()
+{
+    m_grid->history()->clear();
+}
+
+void RequisitionLineGrid::endHistory()
+{
+    m_grid->history()->forget();
 }
 
 void RequisitionLineGrid::removeRows(int firstRow, int count)

@@ -34,6 +34,16 @@ public:
     QAction *insertRowsAction() const { return m_insertRowsAction; }       ///< "&I.插入行..."
     QAction *deleteRowsAction() const { return m_deleteRowsAction; }       ///< "&D.删除行"
     QAction *refreshAction() const { return m_refreshAction; }             ///< "&V.刷新"
+    QAction *undoAction() const;                                           ///< "撤销(&U)"
+    QAction *redoAction() const;                                           ///< "重做(&R)"
+    /// True when the grid holds edits that a reload would drop: steps of its history (typing,
+    /// pasting, rows inserted or deleted) since the lines were loaded or stored, not undone.
+    bool hasUnsavedEdits() const;
+    /// The lines are as stored (a run stored every one of them): the history goes.
+    void markStored();
+    /// A change that cannot be undone on the page begins (a run, deleting on the server): the
+    /// history goes, the edits made so far still count as unsaved.
+    void endHistory();
 
     /// Clears the grid and builds its title row and thirteen columns.
     void layOutColumns();

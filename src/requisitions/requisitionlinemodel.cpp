@@ -132,7 +132,9 @@ void RequisitionLineModel::load(const QList<RequisitionLine> &lines)
 void RequisitionLineModel::layOutSummaryRow(int row)
 {
     using namespace RequisitionColumn;
+    const RowInfo before = m_rows[row];
     m_rows[row].kind = RowKind::Summary;
+    noteRowChanged(row, before);
     m_cells.setText(row, Heading, RequisitionSummaryHeading);
     m_cells.mergeCells(CellRange(row, 1, row, 4));
     const CellRange summaryCells(row, 1, row, Text);
@@ -156,22 +158,18 @@ void RequisitionLineModel::insertLines(int count)
         recompute();
         return;
     }
-    // The placeholder (or a grid of only the title row): replaced by blank rows and a summary row.
-    m_filling = true;
-    m_cells.beginBulkUpdate();
+    // The placeholder (or a grid of only the title row): replaced by blank rows and a summary row,
+    // row by row rather than as a new grid, so that undoing it brings the placeholder back.
     if (m_cells.columns() != Count)
         layOut();
     for (int r = m_cells.rows() - 1; r >= 1; --r)
         m_cells.splitCells(r, 1);
-    m_cells.setRowCount(1);
-    m_cells.setRowCount(count + 2);
-    resetRows();
+    m_cells.removeRows(1, m_cells.rows() - 1);
+    m_cells.insertRows(1, count + 1);
     for (int row = 1; row <= count; ++row)
         applyLook(row);
     layOutSummaryRow(count + 1);
     m_cells.setEditable(true);
-    m_cells.endBulkUpdate();
-    m_filling = false;
     recompute();
 }
 
@@ -208,16 +206,22 @@ qint64 RequisitionLineModel::storedNo(int row) const
 
 void RequisitionLineModel::noteEdited(int row, int, const QString &oldText, const QString &newText)
 {
-    if (oldText != newText && isLine(row) && row < m_rows.size())
+    if (oldText != newText && isLine(row) && row < m_rows.size()) {
+        const RowInfo before = m_rows[row];
         m_rows[row].state = LineState::Edited;
+        noteRowChanged(row, before);
+    }
     recompute();
 }
 
 void RequisitionLineModel::notePasted(int firstRow, int lastRow)
 {
     for (int row = std::max(firstRow, 1); row <= lastRow && row < m_rows.size(); ++row) {
-        if (isLine(row))
-            m_rows[row].state = LineState::Edited;
+        if (!isLine(row))
+            continue;
+        const RowInfo before = m_rows[row];
+        m_rows[row].state = LineState::Edited;
+        noteRowChanged(row, before);
     }
     recompute();
 }
@@ -312,7 +316,9 @@ void RequisitionLineModel::beginRunMarks()
     showStatusColumn();
     m_highlightedRow = 0;
     for (int row = 1; row < m_rows.size(); ++row) {
+        const RowInfo before = m_rows[row];
         m_rows[row].mark = -1;
+        noteRowChanged(row, before);
         if (isLine(row))
             applyLook(row);
     }
@@ -323,6 +329,7 @@ void RequisitionLineModel::settle(int row, RowMark mark, qint64 lineNo)
     if (row < 1 || row >= m_rows.size() || !isLine(row))
         return;
     RowInfo &info = m_rows[row];
+    const RowInfo before = info;
     info.mark = int(mark);
     info.state = StateAfter(mark);
     // A row written back as a new line (its part number, name or size no longer matched its
@@ -332,6 +339,7 @@ void RequisitionLineModel::settle(int row, RowMark mark, qint64 lineNo)
         info.storedNo = lineNo;
         m_cells.setText(row, RequisitionColumn::Heading, QString::number(lineNo));
     }
+    noteRowChanged(row, before);
     if (m_highlightedRow == row)
         m_highlightedRow = 0;
     if (m_statusColumn >= 0)
@@ -344,7 +352,9 @@ void RequisitionLineModel::endRunMarks()
     removeStatusColumn();
     m_highlightedRow = 0;
     for (int row = 1; row < m_rows.size(); ++row) {
+        const RowInfo before = m_rows[row];
         m_rows[row].mark = -1;
+        noteRowChanged(row, before);
         if (isLine(row))
             applyLook(row);
     }
@@ -403,4 +413,40 @@ void RequisitionLineModel::applyLook(int row)
         if (m_cells.format(row, column).readOnly != readOnly)
             m_cells.setReadOnly(CellRange(row, column), readOnly);
     }
+}
+
+void RequisitionLineModel::noteRowChanged(int row, const RowInfo &before)
+{
+    if (!hasHistory() || row < 0 || row >= m_rows.size())
+        return;
+    const RowInfo &after = m_rows[row];
+    if (before.kind == after.kind && before.state == after.state && before.storedNo == after.storedNo
+        && before.mark == after.mark)
+        return;
+    rowsChanged(row, QList<RowInfo>{before}, QList<RowInfo>{after});
+}
+
+std::any RequisitionLineModel::saveRows(int first, int count) const
+{
+    return m_rows.mid(first, count);
+}
+
+void RequisitionLineModel::restoreRows(int first, const std::any &saved)
+{
+    const auto *rows = std::any_cast<QList<RowInfo>>(&saved);
+    if (!rows)
+        return;
+    for (qsizetype i = 0; i < rows->size(); ++i) {
+        if (first + i >= 0 && first + i < m_rows.size())
+            m_rows[first + i] = rows->at(i);
+    }
+}
+
+void RequisitionLineModel::rowsRestored()
+{
+    for (int row = 1; row < m_rows.size(); ++row)
+        applyLook(row);
+    // Typing is taken while lines are shown (undoing the first rows inserted brings back the
+    // placeholder, which takes none).
+    m_cells.setEditable(hasLineRows());
 }

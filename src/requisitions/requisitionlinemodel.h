@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "requisitions/requisitionlines.h"
+#include "ui/cellgridhistory.h"
 
 class CellGridModel;
 
@@ -15,7 +16,10 @@ class CellGridModel;
 /// count as in the grid: 0 is the title row. Everything derived from a row's values and state is
 /// computed here: 实际领用 and the summary's totals, the background (a run's mark, the highlight,
 /// the summary), the read-only cells and which rows accept typing at all.
-class RequisitionLineModel final : public QObject
+///
+/// As the keeper of the grid's history it hands over and takes back what each row is, its state,
+/// its stored line and its mark.
+class RequisitionLineModel final : public QObject, public CellGridRowKeeper
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RequisitionLineModel)
@@ -87,6 +91,11 @@ public:
     /// Whether a cell refuses typing whatever the grid's editable flag says.
     bool isReadOnly(int row, int column) const;
 
+    // CellGridRowKeeper
+    std::any saveRows(int first, int count) const override;
+    void restoreRows(int first, const std::any &saved) override;
+    void rowsRestored() override;
+
 private:
     struct RowInfo
     {
@@ -96,6 +105,8 @@ private:
         int mark = -1;       ///< a RowMark of the run under way or just ended; -1 none
     };
     void resetRows();
+    /// Tells the history that a row's data changed from `before`.
+    void noteRowChanged(int row, const RowInfo &before);
     /// Writes a row's background and read-only cells as its kind, mark and the highlight say.
     void applyLook(int row);
     void layOutSummaryRow(int row);

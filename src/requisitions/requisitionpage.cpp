@@ -12,11 +12,19 @@
 #include "requisitions/requisitionlines.h"
 #include "ui/appcontext.h"
 #include "ui/cellgrid.h"
+#include "ui/cellgridhistory.h"
 #include "ui/messagebox.h"
 #include "ui/progressbox.h"
 #include "ui/query.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString RefreshOverEditsQuestion = u"表格中有尚未提交的修改，刷新将放弃这些修改，是否继续？"_s;
+const QString OpenOverEditsQuestion = u"表格中有尚未提交的修改，打开其他领料单将放弃这些修改，是否继续？"_s;
+
+} // namespace
 
 RequisitionPage::RequisitionPage(AppContext &context, QWidget *parent)
     : QWidget(parent)
@@ -34,8 +42,13 @@ RequisitionPage::RequisitionPage(AppContext &context, QWidget *parent)
     layout->addWidget(m_header, 0);
     layout->addWidget(m_lines, 1);
     connect(m_header, &RequisitionHeaderFields::listWanted, this,
-            [this](RequisitionListColumn column, const QString &value) { listBy(column, value); });
-    connect(m_header, &RequisitionHeaderFields::numberChosen, this, &RequisitionPage::loadSelected);
+            [this](RequisitionListColumn column, const QString &value) {
+                if (mayDropEdits(OpenOverEditsQuestion))
+                    listBy(column, value);
+                else
+                    m_header->showHeader(m_shownHeader); // the choice goes: the fields name what is shown
+            });
+    connect(m_header, &RequisitionHeaderFields::numberChosen, this, &RequisitionPage::openChosenNumber);
     connect(m_header, &RequisitionHeaderFields::numberEntered, this, &RequisitionPage::openEnteredNumber);
     connect(m_header, &RequisitionHeaderFields::createClicked, this, &RequisitionPage::createRequisition);
     connect(m_header, &RequisitionHeaderFields::modifyClicked, this, &RequisitionPage::modifyHeader);
@@ -43,7 +56,7 @@ RequisitionPage::RequisitionPage(AppContext &context, QWidget *parent)
     connect(m_lines, &RequisitionLineGrid::modifyClicked, this, &RequisitionPage::modifyLines);
     connect(m_lines, &RequisitionLineGrid::printClicked, this, &RequisitionPage::printRequested);
     connect(m_lines, &RequisitionLineGrid::deleteRowsWanted, this, &RequisitionPage::deleteRows);
-    connect(m_lines, &RequisitionLineGrid::refreshWanted, this, &RequisitionPage::loadSelected);
+    connect(m_lines, &RequisitionLineGrid::refreshWanted, this, &RequisitionPage::refresh);
 
     m_runner = new LineRunner(this);
     connect(m_runner, &LineRunner::linesStarted, m_lines, &RequisitionLineGrid::beginRunMarks);
@@ -103,6 +116,8 @@ bool RequisitionPage::openEnteredNumber(const QString &text)
         numbers->lineEdit()->selectAll();
         return false;
     }
+    if (!mayDropEdits(OpenOverEditsQuestion))
+        return false;
     OpenProgressBoxAtStart(m_context.mainWindow, DefaultProgressText);
     const bool loaded =
         listInto(RequisitionListColumn::OrderId, number, true, u"找不到相关订单数据！"_s, false);
@@ -257,6 +272,34 @@ void RequisitionPage::deleteRequisition()
         layOutColumns();
 }
 
+bool RequisitionPage::mayDropEdits(const QString &question)
+{
+    return !m_lines->hasUnsavedEdits()
+           || ShowMessageBox(this, question, MsgStyle::ExclamationYesNo) == MsgAnswer::Yes;
+}
+
+bool RequisitionPage::refresh()
+{
+    if (m_running || !mayDropEdits(RefreshOverEditsQuestion))
+        return false;
+    return loadSelected();
+}
+
+void RequisitionPage::openChosenNumber()
+{
+    if (m_running)
+        return;
+    if (!mayDropEdits(OpenOverEditsQuestion)) {
+        // The list chose another number already: the requisition on screen stays the chosen one,
+        // so that what is stored next goes to it.
+        QComboBox *numbers = field(Field::OrderId);
+        const QSignalBlocker blocker(numbers);
+        numbers->setCurrentIndex(numbers->findText(m_shownNumber));
+        return;
+    }
+    loadSelected();
+}
+
 bool RequisitionPage::loadSelected()
 {
     const QString number = selectedNumber();
@@ -298,6 +341,8 @@ bool RequisitionPage::loadSelected()
         m_lines->showNoLines();
     else
         m_lines->fillGrid(load.lines);
+    m_shownNumber = number;
+    m_shownHeader = load.header;
     emit requisitionLoaded(number);
     return true;
 }
@@ -330,6 +375,8 @@ LineRunCallbacks WorkerCallbacks(const LineRunReport &report, DbSession &db, con
 
 bool RequisitionPage::startRun(LineRunner::Work work, std::function<void()> finish)
 {
+    // What a run stores or deletes on the server cannot be undone on the page.
+    m_lines->endHistory();
     setRunning(true);
     return m_runner->start(m_context.mainWindow, std::move(work), [this, finish = std::move(finish)] {
         setRunning(false);
@@ -391,6 +438,8 @@ void RequisitionPage::storeLines()
             }
             ShowMessageBox(this, StoreSummaryText(result), MsgStyle::InformationOk);
             m_lines->endRunMarks();
+            if (result.failed == 0)
+                m_lines->markStored();
         });
 }
 
@@ -425,6 +474,8 @@ void RequisitionPage::modifyLines()
         [this, result] {
             const int answer = ShowMessageBox(this, ModifySummaryText(*result), MsgStyle::InformationOk | 4);
             m_lines->endRunMarks();
+            if (result->updateFailed == 0 && result->insertFailed == 0)
+                m_lines->markStored();
             if (answer == MsgAnswer::Yes)
                 loadSelected();
         });
@@ -450,6 +501,8 @@ void RequisitionPage::deleteRows()
         + u"\r\n*点击[是]将同步删除服务器数据，点击[否]只删除表单数据，点击[取消]不做任何操作。"_s;
     const int answer = ShowMessageBox(this, question, MsgStyle::ExclamationYesNoCancel);
     if (answer == MsgAnswer::No) {
+        // Only the page's rows go: the user can undo it.
+        const CellGridStep step(grid());
         m_lines->removeRows(first, count);
         m_lines->recompute();
         return;

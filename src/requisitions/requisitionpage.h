@@ -51,6 +51,9 @@ public:
     void deleteRequisition();
     /// Shows the requisition selected in "领料单编号：". False when nothing was loaded.
     bool loadSelected();
+    /// "&V.刷新": loads the selected requisition again, asking first before unsaved edits of the
+    /// grid are dropped. False when nothing was loaded.
+    bool refresh();
     /// Enter in "领料单编号：" (a number typed, or read by a workshop scanner that types it and
     /// Enter): lists the requisition of exactly that number into the header choices and shows
     /// it, as choosing it from the list does. The requisition already chosen is not loaded again;
@@ -109,6 +112,11 @@ private:
     /// Disables the page's buttons and grid and starts `work` on the line runner; `finish`
     /// runs on this thread after the last outcome was painted, with the buttons enabled again.
     bool startRun(LineRunner::Work work, std::function<void()> finish);
+    /// True when the grid holds no unsaved edits, or the user answered Yes to `question`.
+    bool mayDropEdits(const QString &question);
+    /// A number chosen from "领料单编号：": shows it, asking first before unsaved edits are
+    /// dropped (No chooses the requisition on screen again).
+    void openChosenNumber();
     void setRunning(bool running);
 
     AppContext &m_context;
@@ -116,6 +124,8 @@ private:
     RequisitionLineGrid *m_lines = nullptr;
     LineRunner *m_runner = nullptr;
     bool m_running = false;
+    QString m_shownNumber; ///< the requisition whose lines the grid shows
+    RequisitionHeader m_shownHeader; ///< and its header
     bool m_opening = false;
     bool m_openingEntered = false;
 };

@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
+#include "ui/cellgridhistory.h"
 #include "ui/cellgridrenderer.h"
 
 using namespace Qt::StringLiterals;
@@ -205,7 +206,11 @@ CellGrid::CellGrid(QWidget *parent)
     syncFromModel();
 }
 
-CellGrid::~CellGrid() = default;
+CellGrid::~CellGrid()
+{
+    // Before the model it observes.
+    delete m_history;
+}
 
 // --- flags -----------------------------------------------------------------------------------
 
@@ -438,6 +443,11 @@ bool CellGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
     if (result && !wasEditing && state() == QAbstractItemView::EditingState && !m_editIndex.isValid()) {
         m_editIndex = index;
         m_editOldText = oldText;
+        // The edit, with what its owner does when it begins and ends, is one step.
+        if (m_history && !m_editStep) {
+            m_editStep = true;
+            m_history->beginStep();
+        }
         emit editBegun(index.row(), index.column());
     }
     return result;
@@ -449,11 +459,77 @@ void CellGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
     const QString oldText = m_editOldText;
     m_editIndex = QPersistentModelIndex();
     m_editOldText.clear();
+    // Tab and Backtab move on to the next cell's editor once this edit has ended, so that the
+    // next edit begins after this one ended (and is a step of its own).
+    const bool moveOn =
+        hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
     m_editorClosing = true;
-    QTableView::closeEditor(editor, hint);
+    QTableView::closeEditor(editor, moveOn ? QAbstractItemDelegate::NoHint : hint);
     m_editorClosing = false;
     if (index.isValid())
         emit editEnded(index.row(), index.column(), oldText, m_model->text(index.row(), index.column()));
+    if (m_editStep) {
+        m_editStep = false;
+        if (m_history)
+            m_history->endStep();
+    }
+    if (moveOn) {
+        const QModelIndex next =
+            moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
+        if (next.isValid()) {
+            const QPersistentModelIndex persistent(next);
+            selectionModel()->setCurrentIndex(persistent, QItemSelectionModel::ClearAndSelect);
+            if (persistent.isValid() && (persistent.flags() & Qt::ItemIsEditable))
+                edit(persistent);
+        }
+    }
+}
+
+void CellGrid::reset()
+{
+    QTableView::reset();
+    m_editIndex = QPersistentModelIndex();
+    m_editOldText.clear();
+    if (m_editStep) {
+        m_editStep = false;
+        if (m_history)
+            m_history->endStep();
+    }
+}
+
+void CellGrid::finishEditing()
+{
+    if (state() != QAbstractItemView::EditingState || !m_editIndex.isValid())
+        return;
+    if (QWidget *editor = indexWidget(m_editIndex)) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+// --- undo ------------------------------------------------------------------------------------
+
+CellGridHistory *CellGrid::enableHistory(CellGridRowKeeper *keeper)
+{
+    if (!m_history)
+        m_history = new CellGridHistory(*this, keeper);
+    return m_history;
+}
+
+void CellGrid::undo()
+{
+    if (!m_history)
+        return;
+    finishEditing();
+    m_history->undo();
+}
+
+void CellGrid::redo()
+{
+    if (!m_history)
+        return;
+    finishEditing();
+    m_history->redo();
 }
 
 // --- clipboard -------------------------------------------------------------------------------
@@ -478,6 +554,8 @@ CellRange CellGrid::pasteText(const QString &text)
 {
     if (!isEditable() || currentRow() < 0)
         return {};
+    // One paste, with what its owner does about it, is one step.
+    const CellGridStep step(this);
     const QList<QStringList> rows = splitPastedText(text);
     const int firstRow = currentRow();
     const int firstColumn = currentColumn();
@@ -532,8 +610,35 @@ void CellGrid::copy() const
 
 // --- events ----------------------------------------------------------------------------------
 
+namespace {
+
+bool IsUndoKey(const QKeyEvent *event)
+{
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return event->key() == Qt::Key_Z && modifiers == Qt::ControlModifier;
+}
+
+bool IsRedoKey(const QKeyEvent *event)
+{
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier)
+           || (event->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
+} // namespace
+
 void CellGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (m_history && (IsUndoKey(event) || IsRedoKey(event))) {
+        if (IsUndoKey(event))
+            undo();
+        else
+            redo();
+        event->accept();
+        return;
+    }
+    // A key, with what its handlers and the grid do for it, is one step.
+    const CellGridStep step(this);
     CellGridKeyPress press;
     press.key = event->key();
     press.modifiers = event->modifiers();

@@ -8,6 +8,8 @@
 #include "ui/cellgridmodel.h"
 
 class CellGridDelegate;
+class CellGridHistory;
+class CellGridRowKeeper;
 
 /// A key press offered to the grid's owner before the grid handles it. Set suppressDefault to
 /// keep the grid from doing its own work for the key (moving, starting an edit, pasting).
@@ -29,6 +31,9 @@ struct CellGridKeyPress
 /// Editing: a cell accepts typing while the grid is editable (setEditable) and the cell is not
 /// read-only. editBegun/editEnded bracket every edit made by the user; changes made through
 /// cells() raise no edit signals.
+///
+/// Undo: a grid given a history (enableHistory) undoes the user's edits with Ctrl+Z and redoes
+/// them with Ctrl+Y or Ctrl+Shift+Z; see CellGridHistory for what a step is.
 class CellGrid final : public QTableView
 {
     Q_OBJECT
@@ -37,6 +42,10 @@ class CellGrid final : public QTableView
 public:
     explicit CellGrid(QWidget *parent = nullptr);
     ~CellGrid() override;
+
+    /// (QAbstractItemView) A model reset drops an editor without ending its edit: the edit's
+    /// step ends here.
+    void reset() override;
 
     CellGridModel &cells() { return *m_model; }
     const CellGridModel &cells() const { return *m_model; }
@@ -88,6 +97,16 @@ public:
     QString selectedText() const;
     void copy() const;
 
+    // --- undo ---------------------------------------------------------------------------------
+    /// Gives the grid a history of the user's edits (once; later calls return the same one).
+    /// `keeper` keeps the owner's data of each row, or is null.
+    CellGridHistory *enableHistory(CellGridRowKeeper *keeper = nullptr);
+    /// The grid's history, or null when it has none.
+    CellGridHistory *history() const { return m_history; }
+    /// Ends an edit under way (keeping what was typed), then undoes / redoes the last step.
+    void undo();
+    void redo();
+
     // --- look ---------------------------------------------------------------------------------
     /// Re-reads sizes, merges and header geometry from the model (after bulk updates this
     /// happens by itself).
@@ -133,6 +152,8 @@ private:
     void applyColumnWidth(int column);
     void applyMerges();
     void onSectionResized(Qt::Orientation orientation, int section, int newSize);
+    /// Commits and closes the editor of an edit under way, if any.
+    void finishEditing();
 
     CellGridModel *m_model = nullptr;
     CellGridDelegate *m_delegate = nullptr;
@@ -143,4 +164,6 @@ private:
     QString m_editOldText;
     bool m_syncingSizes = false;
     bool m_editorClosing = false;
+    CellGridHistory *m_history = nullptr;
+    bool m_editStep = false; ///< the edit under way opened a step of the history
 };

@@ -219,6 +219,7 @@ void CellGridModel::insertRows(int position, int count, const QString &heading)
         position = rows();
     if (!inBulkUpdate())
         beginInsertRows({}, position, position + count - 1);
+    const QList<CellRange> mergesBefore = observed() ? m_merges : QList<CellRange>();
     const size_t first = size_t(position) * size_t(m_columnCount);
     m_cells.insert(m_cells.begin() + qsizetype(first), size_t(count) * size_t(m_columnCount), Cell{});
     m_rowCount += count;
@@ -230,6 +231,9 @@ void CellGridModel::insertRows(int position, int count, const QString &heading)
     const bool mergesMoved = std::any_of(m_merges.cbegin(), m_merges.cend(),
                                          [position](const CellRange &m) { return m.bottom >= position; });
     shiftMergesForRows(position, count);
+    // Told before views and owners hear of the rows, so that what they do about them follows it.
+    if (observed())
+        m_observer->rowsInserted(position, count, heading, mergesBefore);
     if (!inBulkUpdate()) {
         endInsertRows();
         if (mergesMoved)
@@ -243,6 +247,8 @@ void CellGridModel::insertColumns(int position, int count)
         return;
     if (position < 0 || position > m_columnCount)
         position = m_columnCount;
+    if (observed())
+        m_observer->layoutChanging();
     if (!inBulkUpdate())
         beginInsertColumns({}, position, position + count - 1);
     restride(position, count);
@@ -264,6 +270,9 @@ void CellGridModel::removeRows(int position, int count)
     count = std::min(count, rows() - position);
     if (!inBulkUpdate())
         beginRemoveRows({}, position, position + count - 1);
+    // Told once views and owners made ready for the removal, right before and after it.
+    if (observed())
+        m_observer->rowsRemoving(position, count);
     const auto first = m_cells.begin() + qsizetype(size_t(position) * size_t(m_columnCount));
     m_cells.erase(first, first + qsizetype(size_t(count) * size_t(m_columnCount)));
     m_rowCount -= count;
@@ -271,6 +280,8 @@ void CellGridModel::removeRows(int position, int count)
     const bool mergesMoved = std::any_of(m_merges.cbegin(), m_merges.cend(),
                                          [position](const CellRange &m) { return m.bottom >= position; });
     shiftMergesForRows(position, -count);
+    if (observed())
+        m_observer->rowsRemoved(position, count);
     if (!inBulkUpdate()) {
         endRemoveRows();
         if (mergesMoved)
@@ -283,6 +294,8 @@ void CellGridModel::removeColumns(int position, int count)
     if (position < 0 || position >= m_columnCount || count <= 0)
         return;
     count = std::min(count, m_columnCount - position);
+    if (observed())
+        m_observer->layoutChanging();
     if (!inBulkUpdate())
         beginRemoveColumns({}, position, position + count - 1);
     restride(position, -count);
@@ -292,6 +305,48 @@ void CellGridModel::removeColumns(int position, int count)
     shiftMergesForColumns(position, -count);
     if (!inBulkUpdate()) {
         endRemoveColumns();
+        if (mergesMoved)
+            emit mergesChanged();
+    }
+}
+
+CellGridModel::SavedRows CellGridModel::saveRows(int position, int count) const
+{
+    SavedRows saved;
+    if (position < 0 || position >= rows() || count <= 0)
+        return saved;
+    count = std::min(count, rows() - position);
+    const auto first = m_cells.begin() + qsizetype(size_t(position) * size_t(m_columnCount));
+    saved.m_cells.assign(first, first + qsizetype(size_t(count) * size_t(m_columnCount)));
+    saved.m_heights = m_rowHeights.mid(position, count);
+    saved.m_columns = m_columnCount;
+    return saved;
+}
+
+void CellGridModel::insertSavedRows(int position, const SavedRows &saved)
+{
+    const int count = saved.rowCount();
+    if (count <= 0 || saved.m_columns != m_columnCount)
+        return;
+    if (position < 0 || position > rows())
+        position = rows();
+    if (!inBulkUpdate())
+        beginInsertRows({}, position, position + count - 1);
+    const QList<CellRange> mergesBefore = observed() ? m_merges : QList<CellRange>();
+    m_cells.insert(m_cells.begin() + qsizetype(size_t(position) * size_t(m_columnCount)), saved.m_cells.begin(),
+                   saved.m_cells.end());
+    m_rowCount += count;
+    m_rowHeights.insert(position, count, -1);
+    for (int i = 0; i < count; ++i)
+        m_rowHeights[position + i] = saved.m_heights.value(i, -1);
+    const bool mergesMoved = std::any_of(m_merges.cbegin(), m_merges.cend(),
+                                         [position](const CellRange &m) { return m.bottom >= position; });
+    shiftMergesForRows(position, count);
+    // Told as a change no record can follow: the rows are not blank.
+    if (observed())
+        m_observer->layoutChanging();
+    if (!inBulkUpdate()) {
+        endInsertRows();
         if (mergesMoved)
             emit mergesChanged();
     }
@@ -399,7 +454,30 @@ void CellGridModel::setText(int row, int column, const QString &text)
     CellContent &stored = cellAt(row, column).content;
     if (stored.text() == text)
         return;
+    if (observed())
+        m_observer->textChanging(row, column, stored, CellContent(text));
     stored = text;
+    announceCells(CellRange(row, column), {Qt::DisplayRole, Qt::EditRole});
+}
+
+CellContent CellGridModel::content(int row, int column) const
+{
+    if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount)
+        return {};
+    return cellAt(row, column).content;
+}
+
+void CellGridModel::setContent(int row, int column, const CellContent &content)
+{
+    if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount)
+        return;
+    CellContent &stored = cellAt(row, column).content;
+    if (observed()) {
+        if (stored.text() == content.text())
+            return;
+        m_observer->textChanging(row, column, stored, content);
+    }
+    stored = content;
     announceCells(CellRange(row, column), {Qt::DisplayRole, Qt::EditRole});
 }
 
@@ -416,6 +494,13 @@ void CellGridModel::takeRowTexts(int row, QStringList &texts, int firstColumn)
     const int last = std::min(m_columnCount - 1, firstColumn + int(texts.size()) - 1);
     if (last < firstColumn)
         return;
+    if (observed()) {
+        for (int column = firstColumn; column <= last; ++column) {
+            const CellContent &stored = cellAt(row, column).content;
+            if (stored.text() != texts[column - firstColumn])
+                m_observer->textChanging(row, column, stored, CellContent(texts[column - firstColumn]));
+        }
+    }
     for (int column = firstColumn; column <= last; ++column)
         cellAt(row, column).content = std::move(texts[column - firstColumn]);
     if (!inBulkUpdate()) // (the roles' list is not even made while filling)
@@ -424,6 +509,8 @@ void CellGridModel::takeRowTexts(int row, QStringList &texts, int firstColumn)
 
 CellGridModel::RowWriter CellGridModel::beginAppendRow()
 {
+    if (observed())
+        m_observer->layoutChanging();
     if (!inBulkUpdate())
         beginInsertRows({}, rows(), rows());
     const size_t first = m_cells.size();
@@ -499,6 +586,8 @@ void CellGridModel::applyToRange(const CellRange &requested, Apply apply, const 
                 apply(format);
                 changed[index] = formatIndex(format);
             }
+            if (changed[index] != index && observed())
+                m_observer->formatChanging(row, column, index, changed[index]);
             index = changed[index];
         }
     }
@@ -525,7 +614,26 @@ void CellGridModel::setFormat(int row, int column, const CellFormat &format)
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount)
         return;
-    cellAt(row, column).format = formatIndex(format);
+    setFormatId(row, column, formatIndex(format));
+}
+
+quint32 CellGridModel::formatId(int row, int column) const
+{
+    if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount)
+        return 0;
+    return cellAt(row, column).format;
+}
+
+void CellGridModel::setFormatId(int row, int column, quint32 id)
+{
+    if (row < 0 || row >= rows() || column < 0 || column >= m_columnCount || id >= quint32(m_formats.size()))
+        return;
+    quint32 &stored = cellAt(row, column).format;
+    if (stored == id)
+        return;
+    if (observed())
+        m_observer->formatChanging(row, column, stored, id);
+    stored = id;
     announceCells(CellRange(row, column), {});
 }
 
@@ -607,9 +715,12 @@ void CellGridModel::mergeCells(const CellRange &requested)
     CellRange range = requested;
     if (!clip(range))
         return;
+    const QList<CellRange> before = m_merges;
     m_merges.removeIf([&](const CellRange &m) { return m.intersects(range); });
     if (!range.isSingleCell())
         m_merges.append(range);
+    if (observed() && before != m_merges)
+        m_observer->mergesChanged(before);
     if (!inBulkUpdate()) {
         emit mergesChanged();
         emit dataChanged(index(range.top, range.left), index(range.bottom, range.right));
@@ -618,8 +729,22 @@ void CellGridModel::mergeCells(const CellRange &requested)
 
 void CellGridModel::splitCells(int row, int column)
 {
+    const QList<CellRange> before = m_merges;
     const qsizetype removed = m_merges.removeIf([&](const CellRange &m) { return m.contains(row, column); });
+    if (removed > 0 && observed())
+        m_observer->mergesChanged(before);
     if (removed > 0 && !inBulkUpdate())
+        emit mergesChanged();
+}
+
+void CellGridModel::setMerges(const QList<CellRange> &merges)
+{
+    if (merges == m_merges)
+        return;
+    if (observed())
+        m_observer->mergesChanged(m_merges);
+    m_merges = merges;
+    if (!inBulkUpdate())
         emit mergesChanged();
 }
 
@@ -657,6 +782,8 @@ void CellGridModel::setRowHeight(int row, int height)
     height = height < 0 ? -1 : height;
     if (m_rowHeights[row] == height)
         return;
+    if (observed())
+        m_observer->rowHeightChanging(row, m_rowHeights[row], height);
     m_rowHeights[row] = height;
     if (!inBulkUpdate())
         emit rowHeightChanged(row);

@@ -81,6 +81,35 @@ struct CellFormat
     friend bool operator==(const CellFormat &, const CellFormat &) = default;
 };
 
+/// Told of the changes made to a CellGridModel's cells, each as it is made, with what it replaces
+/// (see CellGridModel::setObserver). Only real changes are told. Nothing is told during a bulk
+/// update: it ends in a model reset, which views and observers take as a new grid.
+class CellGridObserver
+{
+public:
+    virtual ~CellGridObserver() = default;
+    /// A cell's text is about to change.
+    virtual void textChanging(int row, int column, const CellContent &before, const CellContent &after) = 0;
+    /// A cell's format is about to change (format ids, see CellGridModel::formatId).
+    virtual void formatChanging(int row, int column, quint32 before, quint32 after) = 0;
+    /// A row's height setting (-1 the default) is about to change.
+    virtual void rowHeightChanging(int row, int before, int after) = 0;
+    /// mergeCells or splitCells replaced the merges.
+    virtual void mergesChanged(const QList<CellRange> &before) = 0;
+    /// Blank rows were inserted (column 0 holding `heading`); the merges moved from `mergesBefore`.
+    /// Told before views and anyone else hear of the rows.
+    virtual void rowsInserted(int position, int count, const QString &heading,
+                              const QList<CellRange> &mergesBefore) = 0;
+    /// Rows are about to be removed: they are still there, and whoever watches the model was
+    /// told already (what it did about them came before).
+    virtual void rowsRemoving(int position, int count) = 0;
+    /// The rows told by rowsRemoving are gone, the merges moved; nobody else was told yet.
+    virtual void rowsRemoved(int position, int count) = 0;
+    /// Columns are inserted or removed, or rows appended or put back whole: a change that no
+    /// record of cell changes can follow.
+    virtual void layoutChanging() = 0;
+};
+
 class CellGridModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -168,6 +197,9 @@ public:
     }
     /// Makes room for `count` rows in all without reallocating.
     void reserveRows(int count);
+    /// What a cell holds, and writing it back (a number stays a number).
+    CellContent content(int row, int column) const;
+    void setContent(int row, int column, const CellContent &content);
     /// Writes a number as text: integers plain, reals "%.13g".
     void setNumber(int row, int column, double value);
     /// The leading integer / decimal number of a cell's text (0 when none), as C's atoi/atof.
@@ -186,6 +218,11 @@ public:
     void setAlignment(const CellRange &range, int alignment);
     void setWordWrap(const CellRange &range, bool wrap);
     void setReadOnly(const CellRange &range, bool readOnly);
+    /// The id of a cell's format: cells with one id have equal formats. Ids stay valid until the
+    /// next reset; a history of changes keeps them instead of the formats. An id this model
+    /// never gave out is ignored by setFormatId.
+    quint32 formatId(int row, int column) const;
+    void setFormatId(int row, int column, quint32 id);
     /// The colours a cell shows: its own, or the grid default when it has none.
     int textColor(int row, int column) const;
     int backColor(int row, int column) const;
@@ -200,6 +237,8 @@ public:
     /// The merge holding the cell, or the cell itself when it is not merged.
     CellRange mergedRange(int row, int column) const;
     const QList<CellRange> &merges() const { return m_merges; }
+    /// Replaces the merges as they are (a history putting back merges it recorded).
+    void setMerges(const QList<CellRange> &merges);
 
     // --- sizes (pixels) -----------------------------------------------------------------------
     /// -1 for a row or column that does not exist.
@@ -213,6 +252,30 @@ public:
     int defaultColumnWidth() const { return m_defaultColumnWidth; }
     void setDefaultRowHeight(int height);
     void setDefaultColumnWidth(int width);
+
+    // --- rows lifted out and put back ---------------------------------------------------------
+    /// Rows as they are, with their texts, formats and heights (not the merges), to be put back
+    /// later by insertSavedRows.
+    class SavedRows
+    {
+    public:
+        int rowCount() const { return m_columns > 0 ? int(m_cells.size() / size_t(m_columns)) : 0; }
+
+    private:
+        friend class CellGridModel;
+        std::vector<Cell> m_cells;
+        QList<int> m_heights;
+        int m_columns = 0;
+    };
+    SavedRows saveRows(int position, int count) const;
+    /// Inserts saved rows before position, as they were; nothing when the grid's column count
+    /// differs from theirs. Merges move as for insertRows.
+    void insertSavedRows(int position, const SavedRows &rows);
+
+    // --- observation --------------------------------------------------------------------------
+    /// The one observer told of every change (null: none). Not owned.
+    void setObserver(CellGridObserver *observer) { m_observer = observer; }
+    CellGridObserver *observer() const { return m_observer; }
 
     // --- grid-wide settings -------------------------------------------------------------------
     /// Cells accept typing only while the grid is editable and the cell is not read-only.
@@ -250,6 +313,8 @@ private:
 
     RowWriter beginAppendRow();
     void endAppendRow();
+    /// True when the observer is told of changes (there is one and no bulk update runs).
+    bool observed() const { return m_observer && m_bulkDepth == 0; }
     bool isCell(const QModelIndex &index) const;
     bool clip(CellRange &range) const;
     template<typename Apply> void applyToRange(const CellRange &range, Apply apply, const QList<int> &roles);
@@ -290,6 +355,7 @@ private:
     int m_highlightColor = RgbNumber(185, 220, 255);
     int m_defaultRowHeight = 24;
     int m_defaultColumnWidth = 60;
+    CellGridObserver *m_observer = nullptr;
 };
 
 Q_DECLARE_METATYPE(CellFormat)

@@ -136,9 +136,9 @@ void TestRequisitionMenu::administratorRunsARequisitionThroughTheMenu()
                           "cOrderId='SD-CKLLD-4' AND cItemName='合页';"_s),
              u"50|30|2"_s);
 
-    // A row deleted with No comes back with the next loading; with Yes it is gone.
+    // A row deleted with No comes back with the next loading (which asks first); with Yes it is gone.
     grid->setCurrentCell(2, 1);
-    boxes.answer({MsgAnswer::No});
+    boxes.answer({MsgAnswer::No, MsgAnswer::Yes});
     page->deleteRowsAction()->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 20000);
     QCOMPARE(grid->rowCount(), 3);

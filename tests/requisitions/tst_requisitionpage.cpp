@@ -155,7 +155,8 @@ void TestRequisitionPage::controlsAreNamedAndWired()
     for (QAction *a : f.page->gridMenu()->actions())
         menu << (a->isSeparator() ? u"-"_s : a->text());
     QCOMPARE(f.page->gridMenu()->title(), u"领料单菜单"_s);
-    QCOMPARE(menu, (QStringList{u"&I.插入行..."_s, u"&D.删除行"_s, u"-"_s, u"&V.刷新"_s}));
+    QCOMPARE(menu, (QStringList{u"撤销(&U)"_s, u"重做(&R)"_s, u"-"_s, u"&I.插入行..."_s, u"&D.删除行"_s, u"-"_s,
+                                u"&V.刷新"_s}));
 
     QSignalSpy print(f.page.get(), &RequisitionPage::printRequested);
     QVERIFY(print.isValid());
@@ -535,7 +536,11 @@ void TestRequisitionPage::deletingRowsWithNoAndYes()
     // The totals follow at once.
     QCOMPARE(f.grid()->text(3, Col::Drawn), u"610"_s);
     QCOMPARE(f.count(u"House_TblGetItemOrderInfo"_s), 3);
+    // Refreshing drops the deletion, once the user agrees.
+    rec.clear();
+    rec.answer({MsgAnswer::Yes});
     f.page->refreshAction()->trigger();
+    QCOMPARE(rec.texts(), QStringList{u"表格中有尚未提交的修改，刷新将放弃这些修改，是否继续？"_s});
     QCOMPARE(f.grid()->rowCount(), 5);
 
     // Yes over two lines, a row added on the page and the summary row: the summary stays, the
