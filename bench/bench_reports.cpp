@@ -100,10 +100,10 @@ void fetchOpenLines(BareClient &bare, DbSession &db, const OpenLinesFilter &filt
     bare.fetch(ReportSql::OrderLines(db, filter, false));
 }
 
-void report(const char *what, double program, double bare)
+/// A figure run by run beside the bare fetch of its statements, and the median of the runs' ratios.
+void report(const char *what, const std::vector<std::vector<double>> &times, size_t program = 0, size_t bare = 1)
 {
-    std::printf("%-44s %9.1f ms   bare fetch of its statements %9.1f ms   ratio %5.2f\n", what, program, bare,
-                program / bare);
+    ReportRuns(what, times[program], times[bare], "bare fetch of its statements");
 }
 
 } // namespace
@@ -134,12 +134,12 @@ int main(int argc, char **argv)
     if (!bare.connect(server, BenchDatabase))
         return 1;
     const QDate today(2026, 12, 14);
-    std::printf("median of %d runs, the program and the bare fetch taking turns\n", runs);
+    std::printf("%d runs, the program and the bare fetch taking turns; ratios are the median of the runs' ratios\n", runs);
 
     if (part(u"open"_s)) {
         const OpenLinesFilter all;
         OpenLinesReport shown;
-        const auto m = MediansInTurns(runs, {[&] { shown = RunOpenLinesReport(db, all, today); },
+        const auto m = TimesInTurns(runs, {[&] { shown = RunOpenLinesReport(db, all, today); },
                                              [&] { fetchOpenLines(bare, db, all); },
                                              [&] {
                                                  bare.fetch(ReportSql::OrderLines(db, all, true));
@@ -147,57 +147,58 @@ int main(int argc, char **argv)
                                              }});
         std::printf("%lld lines still to arrive from %zu suppliers, %zu over-arrived\n",
                     shown.grandTotal.lines, shown.groups.size(), shown.overArrived.size());
-        report("lines still to arrive, grouped and summed", m[0], m[1]);
-        std::printf("%-44s %9.1f ms   (the open lines in one statement, bare)\n", "", m[2]);
+        report("lines still to arrive, grouped and summed", m);
+        std::printf("%-44s %9.1f ms   (the open lines in one statement, bare)\n", "", MedianOf(m[2]));
         // What the page's worker does: the report, then the rows of both lists.
         OpenLinesRows rows;
-        const auto w = MediansInTurns(runs, {[&] {
+        const auto w = TimesInTurns(runs, {[&] {
                                                  shown = RunOpenLinesReport(db, all, today);
                                                  rows = MakeOpenLinesRows(shown);
                                              },
                                              [&] { fetchOpenLines(bare, db, all); }});
         std::printf("%zu rows shown\n", rows.open.size());
-        report("  and the rows the two lists show", w[0], w[1]);
+        report("  and the rows the two lists show", w);
         OpenLinesFilter old;
         old.supplier = u"坚美"_s;
         old.olderThanDays = 365;
-        const auto f = MediansInTurns(runs, {[&] { shown = RunOpenLinesReport(db, old, today); },
+        const auto f = TimesInTurns(runs, {[&] { shown = RunOpenLinesReport(db, old, today); },
                                              [&] { fetchOpenLines(bare, db, old); }});
         std::printf("%lld lines of 坚美 older than a year\n", shown.grandTotal.lines);
-        report("the same, one supplier, older than a year", f[0], f[1]);
+        report("the same, one supplier, older than a year", f);
     }
     if (part(u"history"_s)) {
         const HistoryFilter all;
         EditHistoryReport shown;
-        const auto m = MediansInTurns(runs, {[&] { shown = RunEditHistoryReport(db, all); },
+        const auto m = TimesInTurns(runs, {[&] { shown = RunEditHistoryReport(db, all); },
                                              [&] { bare.fetch(ReportSql::EditHistory(db, all)); }});
         std::printf("%zu edit history records\n", shown.rows.size());
-        report("edit history, newest first", m[0], m[1]);
-        // The page's change column compares every record's lines before and after, on its worker.
+        report("edit history, newest first", m);
+        // The page shows the list once it is read; its change column compares a record's lines
+        // before and after only for the rows on screen (about 40), selected or exported.
         const double compared = MedianMs(runs, [&] {
-            for (const EditRecordRow &row : shown.rows)
-                CompareEditHistory(row.text()).summary();
+            for (size_t row = 0; row < shown.rows.size() && row < 40; ++row)
+                CompareEditHistory(shown.rows[row].text()).summary();
         });
-        std::printf("%-44s %9.1f ms more (the page's worker, after the list is read)\n",
-                    "  its change column for every record", compared);
+        std::printf("%-44s %9.3f ms more (a screen of 40 rows, on the window's thread as they paint)\n",
+                    "  its change column", compared);
         HistoryFilter month;
         month.from = QDate(2026, 3, 1);
         month.to = QDate(2026, 3, 31);
-        const auto d = MediansInTurns(runs, {[&] { shown = RunEditHistoryReport(db, month); },
+        const auto d = TimesInTurns(runs, {[&] { shown = RunEditHistoryReport(db, month); },
                                              [&] { bare.fetch(ReportSql::EditHistory(db, month)); }});
         std::printf("%zu records in March 2026\n", shown.rows.size());
-        report("edit history of one month", d[0], d[1]);
+        report("edit history of one month", d);
     }
     if (part(u"glance"_s)) {
         GlanceReport shown;
-        const auto m = MediansInTurns(runs, {[&] { shown = RunGlanceReport(db, today); },
+        const auto m = TimesInTurns(runs, {[&] { shown = RunGlanceReport(db, today); },
                                              [&] {
                                                  bare.fetch(ReportSql::OrdersAtAGlance());
                                              }});
         std::printf("%zu orders counted; top supplier %s with %lld still to arrive\n", shown.orders.size(),
                     shown.topSuppliers.empty() ? "-" : shown.topSuppliers[0].first.toUtf8().constData(),
                     shown.topSuppliers.empty() ? 0LL : shown.topSuppliers[0].second);
-        report("the three charts' counts", m[0], m[1]);
+        report("the three charts' counts", m);
     }
     return 0;
 }

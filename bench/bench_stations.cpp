@@ -1,9 +1,11 @@
 // Eight workstations submitting 1 000 order lines each at the same moment, the way the order page
 // submits them (OrderLinesWorker: one transaction per line under the order's lock), each on its
-// own connection and thread: into eight orders (one each) and into one shared order. Beside it, the
-// same statements of each line through the bare C API on as many threads. Printed: lines per
-// second, duplicate rows (must be 0), refusals the server answered and the runs retried (deadlocks,
-// and certification failures on a cluster), lines reported failed.
+// own connection and thread: into eight orders (one each) and into one shared order. Beside it, a
+// bare C-API replay of the very statements each station sent (recorded once from the server's
+// general log), on as many threads, the two taking turns run by run into emptied tables. Printed:
+// lines per second, duplicate rows (must be 0), refusals the server answered and the runs retried
+// (deadlocks, and certification failures on a cluster), lines reported failed, and the program's
+// time against the replay's per run with the median of the runs' ratios.
 //
 // On a cluster (FENESTRIX_BENCH_CLUSTER_NODES=host:port,host:port,…) the stations are spread over
 // the nodes: station i lists node i mod n first and the others after it. With
@@ -11,7 +13,9 @@
 // are done; the stations on it go on on the next node; then every station submits its lines again,
 // which must store exactly the lines the first run did not, and the node rejoins.
 //
-// Run: bench_stations [--stations 8] [--lines 1000] [--kill DIR:N]
+// On a cluster the replay is left out (the general log is a node's own).
+//
+// Run: bench_stations [--stations 8] [--lines 1000] [--runs 3] [--kill DIR:N]
 //      with FENESTRIX_BENCH_DB_* (or FENESTRIX_TEST_DB_*) naming an account that may create
 //      databases; it makes and drops a database of its own.
 
@@ -54,6 +58,7 @@ struct Options
 {
     int stations = 8;
     int lines = 1000;
+    int runs = 3;
     QString killDir;
     int killNode = 0;
 };
@@ -167,16 +172,23 @@ struct RunFigures
     int stored = 0, alreadyStored = 0, failed = 0, notSubmitted = 0, unknown = 0;
 };
 
-/// Every station submits its rows at once on its own thread; `afterLine` runs after each line.
-RunFigures submitAll(const BenchServer &base, const QStringList &nodes, const Options &o, bool shared,
-                     const std::function<void()> &afterLine = {})
+using Stations = std::vector<std::unique_ptr<DbSession>>;
+
+/// One connection per station, each to its own node first.
+Stations connectStations(const BenchServer &base, const QStringList &nodes, const Options &o)
 {
-    std::vector<std::unique_ptr<DbSession>> sessions;
+    Stations sessions;
     for (int i = 0; i < o.stations; ++i) {
         sessions.push_back(std::make_unique<DbSession>());
         if (!sessions.back()->Connect(addressOf(nodes, i), base.user, base.password, Database, base.port))
             std::fprintf(stderr, "station %d cannot connect: %s\n", i + 1, qPrintable(sessions.back()->LastDbError()));
     }
+    return sessions;
+}
+
+/// Every station submits its rows at once on its own thread; `afterLine` runs after each line.
+RunFigures submitAll(const Stations &sessions, const Options &o, bool shared, const std::function<void()> &afterLine = {})
+{
     std::mutex mutex;
     RunFigures figures;
     std::vector<std::thread> threads;
@@ -222,51 +234,27 @@ RunFigures submitAll(const BenchServer &base, const QStringList &nodes, const Op
     return figures;
 }
 
-/// The same statements per line through the bare C API (no retry bookkeeping beyond a deadlock).
-double bareRun(const BenchServer &base, const QStringList &nodes, const Options &o, bool shared)
+/// Each station's recorded statements replayed bare on a thread of its own, all at once: seconds.
+double replayAll(const BenchServer &base, const std::vector<std::vector<QByteArray>> &recorded)
 {
+    std::vector<std::unique_ptr<BareClient>> clients;
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        clients.push_back(std::make_unique<BareClient>());
+        if (!clients.back()->connect(base, Database))
+            return -1;
+    }
+    std::atomic<bool> failed{false};
     std::vector<std::thread> threads;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < o.stations; ++i) {
+    for (size_t i = 0; i < recorded.size(); ++i)
         threads.emplace_back([&, i] {
-            BareClient client;
-            if (!client.connect(serverOf(base, nodes[i % nodes.size()]), Database))
-                return;
-            MYSQL *m = client.handle();
-            const QByteArray order = orderOf(i, shared).toUtf8();
-            const auto run = [m](const QByteArray &sql) {
-                if (mysql_real_query(m, sql.constData(), sql.size()) != 0)
-                    return false;
-                if (MYSQL_RES *r = mysql_store_result(m))
-                    mysql_free_result(r);
-                return true;
-            };
-            for (int l = 1; l <= o.lines; ++l) {
-                const QByteArray code = "B" + QByteArray::number(i + 1) + "-" + QByteArray::number(l);
-                for (int attempt = 0; attempt < 10; ++attempt) {
-                    const bool ok = run("START TRANSACTION")
-                                    && run("SELECT cNo,cNew,cDeleteStatus FROM House_TblOrderId WHERE cOrderId='" + order
-                                           + "' FOR UPDATE")
-                                    && run("UPDATE House_TblOrderId SET cOrderStatus=cOrderStatus+1 WHERE cOrderId='" + order + "'")
-                                    && run("UPDATE House_TblOrderId SET cOrderStatus=cOrderStatus+-1 WHERE cOrderId='" + order + "'")
-                                    && run("SELECT * FROM House_TblOrderInfo WHERE cOrderId='" + order
-                                           + "' AND BINARY cItemId='" + code + "' AND BINARY cItemName='x' AND cSize=5.8"
-                                             " AND cItemNum=10 AND cAttachNum=0 AND BINARY cText='y'")
-                                    && run("INSERT INTO House_TblOrderInfo (cOrderId,cItemId,cItemName,cThickness,cSize,"
-                                           "cItemNum,cAttachNum,cWeight,cText) VALUES ('" + order + "','" + code
-                                           + "','x',0,5.8,10,0,0,'y')")
-                                    && run("COMMIT");
-                    if (ok)
-                        break;
-                    run("ROLLBACK");
-                }
-            }
+            if (ReplayStatements(clients[i]->handle(), recorded[i]) < 0)
+                failed = true;
         });
-    }
     for (std::thread &t : threads)
         t.join();
-    return double(timer.nsecsElapsed()) / 1e9;
+    return failed ? -1 : double(timer.nsecsElapsed()) / 1e9;
 }
 
 struct Stored
@@ -298,6 +286,43 @@ bool cluster(const QString &command, const QString &dir, int node)
     return p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+/// The program against a bare replay of its own statements, taking turns into emptied tables.
+void compareWithReplay(const BenchServer &base, const QStringList &nodes, const Options &o, bool shared)
+{
+    DbSession admin;
+    if (!prepare(base, nodes, o) || !admin.Connect(base.host, base.user, base.password, {}, base.port))
+        return;
+    // One untimed run of the program, every station's statements recorded for the replay.
+    Stations recording = connectStations(base, nodes, o);
+    std::vector<DbSession *> sessions;
+    for (const auto &s : recording)
+        sessions.push_back(s.get());
+    const auto recorded = RecordStatements(admin, sessions, [&] { submitAll(recording, o, shared); });
+    size_t statements = 0;
+    for (const auto &list : recorded)
+        statements += list.size();
+    if (statements == 0)
+        return;
+    std::vector<double> program, replay;
+    for (int run = 0; run < o.runs; ++run) {
+        if (!prepare(base, nodes, o))
+            return;
+        program.push_back(submitAll(connectStations(base, nodes, o), o, shared).seconds * 1000);
+        if (!prepare(base, nodes, o))
+            return;
+        const double bare = replayAll(base, recorded);
+        if (bare < 0)
+            return;
+        replay.push_back(bare * 1000);
+    }
+    const Stored replayed = storedLines(base, u"S"_s);
+    out() << "  bare replay of the stations' own " << statements << " statements stored " << replayed.rows
+          << " rows, duplicates " << replayed.duplicates << "\n";
+    out().flush();
+    ReportRuns("  program against the replay, the two taking turns", program, replay, "replay");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -310,6 +335,8 @@ int main(int argc, char **argv)
             o.stations = std::max(1, args[i + 1].toInt());
         else if (args[i] == u"--lines"_s)
             o.lines = std::max(1, args[i + 1].toInt());
+        else if (args[i] == u"--runs"_s)
+            o.runs = std::max(1, args[i + 1].toInt());
         else if (args[i] == u"--kill"_s) {
             o.killDir = args[i + 1].section(u':', 0, -2);
             o.killNode = args[i + 1].section(u':', -1).toInt();
@@ -337,7 +364,7 @@ int main(int argc, char **argv)
         std::thread killer;
         std::mutex killerMutex;
         const bool kill = !o.killDir.isEmpty() && o.killNode >= 1 && o.killNode <= nodes.size();
-        const RunFigures run = submitAll(base, nodes, o, shared, [&] {
+        const RunFigures run = submitAll(connectStations(base, nodes, o), o, shared, [&] {
             if (kill && ++done == total / 2 && !killed.exchange(true)) {
                 std::lock_guard lock(killerMutex);
                 killer = std::thread([&] { cluster(u"kill"_s, o.killDir, o.killNode); });
@@ -361,7 +388,7 @@ int main(int argc, char **argv)
               << (kill ? u"(not counted: a node was killed)"_s : QString::number(refused)) << "\n";
         out().flush();
         if (kill) {
-            const RunFigures again = submitAll(base, nodes, o, shared);
+            const RunFigures again = submitAll(connectStations(base, nodes, o), o, shared);
             const Stored after = storedLines(survivor, u"S"_s);
             out() << "  second submission: " << again.stored << " stored, " << again.alreadyStored
                   << " found stored, failed " << again.failed << "; rows " << after.rows << " of " << total
@@ -373,17 +400,11 @@ int main(int argc, char **argv)
             out() << "  node " << o.killNode << (back ? " rejoined in " : " did not rejoin after ")
                   << QString::number(rejoin.elapsed() / 1000.0, 'f', 1) << " s\n";
             out().flush();
-        } else {
-            // Into empty tables again, as the program's run started: the duplicate lookup reads
-            // the order's lines, so a fuller order costs more.
-            if (!prepare(base, nodes, o))
-                return 1;
-            const double bare = bareRun(base, nodes, o, shared);
-            const Stored bareStored = storedLines(survivor, u"B"_s);
-            out() << "  bare C API: " << bareStored.rows << " stored in " << QString::number(bare, 'f', 2) << " s = "
-                  << QString::number(bareStored.rows / bare, 'f', 0) << " lines/s; program / bare "
-                  << QString::number(run.seconds / bare, 'f', 2) << "\n";
+        } else if (onCluster) {
+            out() << "  (no bare replay on a cluster: each node logs only its own statements)\n";
             out().flush();
+        } else {
+            compareWithReplay(base, nodes, o, shared);
         }
     }
     DbSession admin;

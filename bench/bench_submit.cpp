@@ -180,61 +180,6 @@ qint64 bareRun(MYSQL *mysql, const std::vector<QByteArray> &checks, const std::v
     return timer.nsecsElapsed();
 }
 
-/// Statements replayed bare in their order, each result stored and freed; a failing one ends
-/// the replay.
-qint64 replayRun(MYSQL *mysql, const std::vector<QByteArray> &statements)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (const QByteArray &sql : statements) {
-        if (mysql_real_query(mysql, sql.constData(), sql.size()) != 0) {
-            std::fprintf(stderr, "replay: %s\n", mysql_error(mysql));
-            return -1;
-        }
-        if (mysql_field_count(mysql) > 0)
-            mysql_free_result(mysql_store_result(mysql));
-    }
-    return timer.nsecsElapsed();
-}
-
-/// What the program's connection sent during one run, read from the server's general log
-/// (empty when the log cannot be switched on).
-std::vector<QByteArray> recordStatements(DbSession &admin, DbSession &db, const std::function<void()> &run)
-{
-    ResultSet id;
-    if (!db.Query(u"SELECT CONNECTION_ID() AS id;"_s, &id))
-        return {};
-    const qint64 thread = id.integer(u"id"_s);
-    // The server logs the statements its triggers run as the connection's own: they are left out.
-    QSet<QByteArray> triggerBodies;
-    ResultSet triggers;
-    if (db.Query(u"SELECT ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE();"_s,
-                 &triggers)) {
-        for (quint64 r = 0; r < triggers.RowCount(); ++r, triggers.NextRow())
-            triggerBodies.insert(triggers.bytesAt(0).toByteArray().trimmed());
-    }
-    if (!admin.Query(u"SET GLOBAL log_output='TABLE'"_s) || !admin.Query(u"TRUNCATE TABLE mysql.general_log"_s)
-        || !admin.Query(u"SET GLOBAL general_log=1"_s)) {
-        std::fprintf(stderr, "no replay: %s\n", qPrintable(admin.LastDbError()));
-        return {};
-    }
-    run();
-    admin.Query(u"SET GLOBAL general_log=0"_s);
-    ResultSet log;
-    std::vector<QByteArray> statements;
-    if (admin.Query(Sql(admin, u"SELECT argument FROM mysql.general_log WHERE thread_id=%1 AND command_type='Query';"_s,
-                        {thread}),
-                    &log)) {
-        for (quint64 r = 0; r < log.RowCount(); ++r, log.NextRow()) {
-            const QByteArray statement = log.bytesAt(0).toByteArray();
-            if (!triggerBodies.contains(statement.trimmed()))
-                statements.push_back(statement);
-        }
-    }
-    admin.Query(u"TRUNCATE TABLE mysql.general_log"_s);
-    return statements;
-}
-
 /// The lines stored one per transaction, with the program's statements: the lock of the order,
 /// the lookup of an equal line and the insert, each line its own step.
 qint64 oneByOneRun(DbSession &db, const QList<LineValues> &lines)
@@ -364,7 +309,7 @@ int main(int argc, char **argv)
             status = 1;
         } else {
             // One untimed run of the program, its statements recorded for the replay.
-            replay = recordStatements(admin, db, [&] { programRun(ctx, grid, storedNos); });
+            replay = RecordStatements(admin, {&db}, [&] { programRun(ctx, grid, storedNos); }).front();
             if (!done()) {
                 out() << "the program stored " << storedCount() << " lines, not " << Lines << "\n";
                 status = 1;
@@ -383,7 +328,7 @@ int main(int argc, char **argv)
         if (modify) {
             pieces = {
                 {"program", [&] { return programRun(ctx, grid, storedNos); }, {}},
-                {"replay", [&] { return replay.empty() ? 0 : replayRun(bare.handle(), replay); }, {}},
+                {"replay", [&] { return replay.empty() ? 0 : ReplayStatements(bare.handle(), replay); }, {}},
                 {"one by one", [&] { return modifyOneByOneRun(db, modifiedLines); }, {}},
                 {"batches alone", [&] {
                      QElapsedTimer timer;
@@ -396,7 +341,7 @@ int main(int argc, char **argv)
             pieces = {
                 {"program", [&] { return programRun(ctx, grid); }, {}},
                 {"bare", [&] { return bareRun(bare.handle(), checks, inserts); }, {}},
-                {"replay", [&] { return replay.empty() ? 0 : replayRun(bare.handle(), replay); }, {}},
+                {"replay", [&] { return replay.empty() ? 0 : ReplayStatements(bare.handle(), replay); }, {}},
                 {"one by one", [&] { return oneByOneRun(db, lines); }, {}},
                 {"batches alone", [&] {
                      QElapsedTimer timer;

@@ -6,8 +6,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 
 #include "db/dbsession.h"
+#include "db/sql.h"
 
 using namespace Qt::StringLiterals;
 
@@ -198,4 +200,61 @@ double MedianMs(std::vector<qint64> nanoseconds)
     for (qint64 ns : nanoseconds)
         times.push_back(double(ns) / 1e6);
     return MedianOf(std::move(times));
+}
+
+qint64 ReplayStatements(MYSQL *mysql, const std::vector<QByteArray> &statements)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QByteArray &sql : statements) {
+        if (mysql_real_query(mysql, sql.constData(), sql.size()) != 0) {
+            std::fprintf(stderr, "replay: %s\n", mysql_error(mysql));
+            return -1;
+        }
+        if (mysql_field_count(mysql) > 0)
+            mysql_free_result(mysql_store_result(mysql));
+    }
+    return timer.nsecsElapsed();
+}
+
+std::vector<std::vector<QByteArray>> RecordStatements(DbSession &admin, const std::vector<DbSession *> &sessions,
+                                                      const std::function<void()> &run)
+{
+    std::vector<std::vector<QByteArray>> statements(sessions.size());
+    std::vector<qint64> threads;
+    for (DbSession *db : sessions) {
+        ResultSet id;
+        if (!db->Query(u"SELECT CONNECTION_ID() AS id;"_s, &id))
+            return statements;
+        threads.push_back(id.integer(u"id"_s));
+    }
+    QSet<QByteArray> triggerBodies;
+    ResultSet triggers;
+    if (!sessions.empty()
+        && sessions.front()->Query(
+            u"SELECT ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA=DATABASE();"_s, &triggers)) {
+        for (quint64 r = 0; r < triggers.RowCount(); ++r, triggers.NextRow())
+            triggerBodies.insert(triggers.bytesAt(0).toByteArray().trimmed());
+    }
+    if (!admin.Query(u"SET GLOBAL log_output='TABLE'"_s) || !admin.Query(u"TRUNCATE TABLE mysql.general_log"_s)
+        || !admin.Query(u"SET GLOBAL general_log=1"_s)) {
+        std::fprintf(stderr, "no replay: %s\n", qPrintable(admin.LastDbError()));
+        return statements;
+    }
+    run();
+    admin.Query(u"SET GLOBAL general_log=0"_s);
+    for (size_t s = 0; s < sessions.size(); ++s) {
+        ResultSet log;
+        if (!admin.Query(Sql(admin, u"SELECT argument FROM mysql.general_log WHERE thread_id=%1 AND command_type='Query';"_s,
+                             {threads[s]}),
+                         &log))
+            continue;
+        for (quint64 r = 0; r < log.RowCount(); ++r, log.NextRow()) {
+            const QByteArray statement = log.bytesAt(0).toByteArray();
+            if (!triggerBodies.contains(statement.trimmed()))
+                statements[s].push_back(statement);
+        }
+    }
+    admin.Query(u"TRUNCATE TABLE mysql.general_log"_s);
+    return statements;
 }

@@ -34,6 +34,16 @@ bool LoadSchema(DbSession &db);
 bool OpenBenchDatabase(DbSession &admin, const BenchServer &server, const QString &name, bool dropFirst,
                        DbSession &db);
 
+/// What each of the connections `sessions` sent while `run` ran, in its order, read from the
+/// server's general log (switched on for the run through `admin`, which needs the right to); the
+/// statements the tables' triggers run, which the server logs as the connection's own, are left
+/// out. One list per session; all empty when the log cannot be switched on.
+std::vector<std::vector<QByteArray>> RecordStatements(DbSession &admin, const std::vector<DbSession *> &sessions,
+                                                      const std::function<void()> &run);
+/// Statements replayed bare in their order, each result stored and freed: the nanoseconds taken,
+/// or -1 when one fails (which ends the replay, its error printed).
+qint64 ReplayStatements(MYSQL *mysql, const std::vector<QByteArray> &statements);
+
 /// The bare C API a figure is compared with: run, store, fetch every row and touch every
 /// cell's length.
 class BareClient

@@ -204,6 +204,14 @@ HistoryPage::HistoryPage(AppContext &context, QWidget *parent)
             m_context.openOrder(number);
     });
     connect(m_runner, &ReportRunner::progress, this, [](const QString &text) { SetProgressBoxText(text); });
+    m_edits->setDerivedColumn(EditSummary, [this](int record) { return changeSummary(m_rows[size_t(record)]); });
+}
+
+QString HistoryPage::changeSummary(const EditRecordRow &record)
+{
+    // An account's change is one sentence: it is its own summary.
+    static const QByteArray accountKey = AccountAdmin::HistoryKey(QString()).toUtf8();
+    return record.cell(0).startsWith(accountKey) ? record.text() : CompareEditHistory(record.text()).summary();
 }
 
 HistoryPage::~HistoryPage()
@@ -260,16 +268,13 @@ void HistoryPage::startReport()
             progress(u"已读取 %1 条修改记录，正在查询删除记录..."_s.arg(edits->rows.size()));
             if (edits->status.ok)
                 *deletes = RunDeleteHistoryReport(*db, f);
-            // Every record's text is compared and its row made here, off the window's thread.
+            // The rows are made here, off the window's thread; the change column is worked out by
+            // the list for the rows it shows, so the list shows as soon as it is read.
             editRows->reserve(edits->rows.size());
-            static const QByteArray accountKey = AccountAdmin::HistoryKey(QString()).toUtf8();
             for (const EditRecordRow &r : edits->rows) {
-                // An account's change is one sentence: it is its own summary.
-                const QString summary = r.cell(0).startsWith(accountKey) ? r.text()
-                                                                         : CompareEditHistory(r.text()).summary();
                 ReportRowTexts texts;
-                texts.reserve(4, r.cell(0).size() + r.cell(1).size() + r.cell(2).size() + summary.size());
-                texts.appendUtf8(r.cell(0)).appendUtf8(r.cell(1)).appendUtf8(r.cell(2)).append(summary);
+                texts.reserve(4, r.cell(0).size() + r.cell(1).size() + r.cell(2).size());
+                texts.appendUtf8(r.cell(0)).appendUtf8(r.cell(1)).appendUtf8(r.cell(2)).append(QString());
                 editRows->push_back({std::move(texts), -1});
             }
         },
@@ -317,20 +322,9 @@ void HistoryPage::showReport(EditHistoryReport &&edits, DeleteHistoryReport &&de
 
 void HistoryPage::showChange(int row)
 {
-    // A sorted list no longer matches m_rows by index: find the record by its shown texts.
-    const EditRecordRow *record = nullptr;
-    if (row >= 0 && row < m_edits->rowCount()) {
-        const QString number = m_edits->text(row, EditNumber), at = m_edits->text(row, EditTime),
-                      by = m_edits->text(row, EditBy);
-        const auto same = [](QByteArrayView bytes, const QString &text) {
-            return QAnyStringView::equal(QUtf8StringView(bytes), text);
-        };
-        for (const EditRecordRow &r : m_rows)
-            if (same(r.cell(0), number) && same(r.cell(1), at) && same(r.cell(2), by)) {
-                record = &r;
-                break;
-            }
-    }
+    // The list remembers where each row came from, however it was sorted since.
+    const int filled = m_edits->listModel()->filledRowOf(row);
+    const EditRecordRow *record = filled >= 0 && size_t(filled) < m_rows.size() ? &m_rows[size_t(filled)] : nullptr;
     if (!record) {
         m_before->setRowCount(0);
         m_after->setRowCount(0);

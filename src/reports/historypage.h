@@ -36,6 +36,8 @@ public:
     HistoryFilter filter() const;
     /// Shows the lines of a row of the edit list below it.
     void showChange(int row);
+    /// The change column's text of one record.
+    static QString changeSummary(const EditRecordRow &record);
 
     QLineEdit *orderField() const { return m_order; }
     QLineEdit *accountField() const { return m_account; }

@@ -163,7 +163,24 @@ void ReportListModel::setRows(std::vector<ReportRow> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_filledRow.resize(m_rows.size());
+    std::iota(m_filledRow.begin(), m_filledRow.end(), 0);
+    m_derived.assign(m_derive ? m_rows.size() : 0, std::nullopt);
     endResetModel();
+}
+
+void ReportListModel::setDerivedColumn(int column, std::function<QString(int filledRow)> derive)
+{
+    beginResetModel();
+    m_derivedColumn = derive ? column : -1;
+    m_derive = std::move(derive);
+    m_derived.assign(m_derive ? m_rows.size() : 0, std::nullopt);
+    endResetModel();
+}
+
+int ReportListModel::filledRowOf(int row) const
+{
+    return row >= 0 && size_t(row) < m_filledRow.size() ? m_filledRow[size_t(row)] : -1;
 }
 
 void ReportListModel::removeRowAt(int row)
@@ -172,14 +189,25 @@ void ReportListModel::removeRowAt(int row)
         return;
     beginRemoveRows({}, row, row);
     m_rows.erase(m_rows.begin() + row);
+    m_filledRow.erase(m_filledRow.begin() + row);
     endRemoveRows();
+}
+
+QString ReportListModel::cellText(size_t row, int column) const
+{
+    if (column != m_derivedColumn)
+        return m_rows[row].texts.value(column);
+    std::optional<QString> &derived = m_derived[size_t(m_filledRow[row])];
+    if (!derived)
+        derived = m_derive(m_filledRow[row]);
+    return *derived;
 }
 
 QString ReportListModel::text(int row, int column) const
 {
     if (row < 0 || size_t(row) >= m_rows.size())
         return {};
-    return m_rows[size_t(row)].texts.value(column);
+    return cellText(size_t(row), column);
 }
 
 void ReportListModel::sortBy(int column, SortKind kind, bool descending)
@@ -192,8 +220,8 @@ void ReportListModel::sortBy(int column, SortKind kind, bool descending)
         using Key = decltype(keyOf(m_rows[0].texts.value(column)));
         std::vector<Key> keys;
         keys.reserve(m_rows.size());
-        for (const ReportRow &row : m_rows)
-            keys.push_back(keyOf(row.texts.value(column)));
+        for (size_t row = 0; row < m_rows.size(); ++row)
+            keys.push_back(keyOf(cellText(row, column)));
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             return descending ? less(keys[b], keys[a]) : less(keys[a], keys[b]);
         });
@@ -216,12 +244,16 @@ void ReportListModel::sortBy(int column, SortKind kind, bool descending)
     const QModelIndexList before = persistentIndexList();
     std::vector<int> newPlace(m_rows.size());
     std::vector<ReportRow> sorted;
+    std::vector<int> filledRow;
     sorted.reserve(m_rows.size());
+    filledRow.reserve(m_rows.size());
     for (size_t i = 0; i < order.size(); ++i) {
         newPlace[order[i]] = int(i);
         sorted.push_back(std::move(m_rows[order[i]]));
+        filledRow.push_back(m_filledRow[order[i]]);
     }
     m_rows = std::move(sorted);
+    m_filledRow = std::move(filledRow);
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex &index : before)
@@ -251,13 +283,13 @@ QVariant ReportListModel::data(const QModelIndex &index, int role) const
         if (picture)
             return {};
         // One line a row: a multi-line remark reads on with blanks where its breaks are.
-        QString text = row.texts.value(index.column());
+        QString text = cellText(size_t(index.row()), index.column());
         if (text.contains(u'\n'))
             text.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ');
         return text;
     }
     case Qt::ToolTipRole:
-        return row.texts.value(index.column());
+        return cellText(size_t(index.row()), index.column());
     case Qt::DecorationRole:
         if (index.column() == 0 && row.image >= 0 && row.image < m_images.size())
             return m_images[row.image];

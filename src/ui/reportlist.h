@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,12 @@ public:
     void removeRowAt(int row);
     const ReportRow &rowAt(int row) const { return m_rows[size_t(row)]; }
     QString text(int row, int column) const;
+    /// A column whose texts are worked out only when first needed (shown, sorted, exported or
+    /// read), by `derive` from the row's place in the list last given to setRows, and kept until
+    /// the next setRows. The rows' own texts of that column are not read.
+    void setDerivedColumn(int column, std::function<QString(int filledRow)> derive);
+    /// The row's place in the list last given to setRows, whatever the sorting did since.
+    int filledRowOf(int row) const;
 
     /// Sorts by one column with the comparison of `kind`; rows that compare equal keep their order.
     void sortBy(int column, SortKind kind, bool descending);
@@ -69,9 +76,17 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    QString cellText(size_t row, int column) const;
+
     QList<ReportColumn> m_columns;
     QList<QPixmap> m_images;
     std::vector<ReportRow> m_rows;
+    /// Each row's place in the list setRows was given, moved along with the row by sorting.
+    std::vector<int> m_filledRow;
+    int m_derivedColumn = -1;
+    std::function<QString(int)> m_derive;
+    /// The derived texts worked out so far, by filled row.
+    mutable std::vector<std::optional<QString>> m_derived;
 };
 
 /// A report-style result list: a QTreeView over ReportListModel with fixed column widths, an
@@ -92,6 +107,11 @@ public:
     void clearRows() { m_model->clearRows(); }
     int rowCount() const { return m_model->rowCount(); }
     QString text(int row, int column) const { return m_model->text(row, column); }
+    /// See ReportListModel::setDerivedColumn.
+    void setDerivedColumn(int column, std::function<QString(int filledRow)> derive)
+    {
+        m_model->setDerivedColumn(column, std::move(derive));
+    }
     /// The selected row, or -1.
     int selectedRow() const;
 

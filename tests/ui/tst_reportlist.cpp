@@ -47,6 +47,7 @@ private slots:
     void sortingKeepsEqualRowsAndSharesDirection();
     void columnThatDoesNotSortChangesNothing();
     void fillingIsOneReset();
+    void derivedColumnIsWorkedOutWhenNeeded();
     void pressedCellAndPicture();
     void layoutText();
     void csvExport();
@@ -92,7 +93,7 @@ void TestReportList::comparisons_data()
         {"hour of a clock change", u"1991-04-14 02:30:00"_s, u"1991-04-14 01:30:00"_s, 1},
     };
     // The same order in every zone a workstation may run in (east and west of UTC).
-    for (const QByteArray zone : {QByteArray(), "Asia/Shanghai"_ba, "America/Bogota"_ba}) {
+    for (const QByteArray &zone : {QByteArray(), "Asia/Shanghai"_ba, "America/Bogota"_ba}) {
         for (const DateCase &c : dates)
             QTest::addRow("%s%s%s", c.name, zone.isEmpty() ? "" : ", ", zone.constData())
                 << zone << date << c.a << c.b << c.expected;
@@ -240,6 +241,46 @@ void TestReportList::layoutText()
     QCOMPARE(columns[0].header, u"订单号"_s);
     QCOMPARE(columns[0].width, 120);
     QCOMPARE(columns[2].header, u"删除时间"_s);
+}
+
+void TestReportList::derivedColumnIsWorkedOutWhenNeeded()
+{
+    const QStringList numbers = {u"SD-3"_s, u"SD-1"_s, u"SD-2"_s, u"SD-5"_s, u"SD-4"_s};
+    QList<int> asked;
+    ReportList list;
+    list.setColumns({{u"订单号"_s, 80, SortKind::Text}, {u"改动"_s, 120, SortKind::Text}});
+    list.setDerivedColumn(1, [&](int filled) {
+        asked << filled;
+        return u"改动 %1 处"_s.arg(numbers[filled].mid(3));
+    });
+    std::vector<ReportRow> rows;
+    for (const QString &number : numbers)
+        rows.push_back({{number, u"不读"_s}, -1});
+    list.setRows(std::move(rows));
+    QVERIFY(asked.isEmpty());
+
+    // Read once per row, when first read, and kept.
+    QCOMPARE(list.text(3, 1), u"改动 5 处"_s);
+    QCOMPARE(list.listModel()->index(3, 1).data().toString(), u"改动 5 处"_s);
+    QCOMPARE(asked, QList<int>{3});
+
+    // Sorting by it works every row out once; the texts and the rows' first places move together.
+    list.sortByHeader(1);
+    QCOMPARE(column(list, 0), (QStringList{u"SD-5"_s, u"SD-4"_s, u"SD-3"_s, u"SD-2"_s, u"SD-1"_s}));
+    QCOMPARE(column(list, 1), (QStringList{u"改动 5 处"_s, u"改动 4 处"_s, u"改动 3 处"_s, u"改动 2 处"_s,
+                                           u"改动 1 处"_s}));
+    QCOMPARE(asked.size(), 5);
+    QCOMPARE(list.listModel()->filledRowOf(0), 3);
+    QCOMPARE(list.listModel()->filledRowOf(4), 1);
+
+    // An export reads them too; filling again forgets them.
+    QTemporaryDir dir;
+    QVERIFY(list.saveCsv(dir.filePath(u"x.csv"_s)));
+    QCOMPARE(asked.size(), 5);
+    list.setRows(rowsOf({{u"SD-9"_s, QString()}}));
+    QCOMPARE(list.listModel()->filledRowOf(0), 0);
+    QCOMPARE(list.text(0, 1), u"改动 3 处"_s);
+    QCOMPARE(asked.size(), 6);
 }
 
 void TestReportList::csvExport()
