@@ -107,7 +107,11 @@ others_of() {
                + (SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA='$1')
                + (SELECT COUNT(*) FROM information_schema.EVENTS WHERE EVENT_SCHEMA='$1')"
 }
-contains() { local x=$1 e; shift; for e in "$@"; do [ "$e" = "$x" ] && return 0; done; return 1; }
+# Names compared as the server compares them: a server with lower-case table names stores and
+# lists them in lower case whatever the schema spells.
+lower_names=0
+same_name() { if [ "$lower_names" != 0 ]; then [ "${1,,}" = "${2,,}" ]; else [ "$1" = "$2" ]; fi; }
+contains() { local x=$1 e; shift; for e in "$@"; do same_name "$e" "$x" && return 0; done; return 1; }
 index_of() { local x=$1 i=0 e; shift; for e in "$@"; do [ "$e" = "$x" ] && { echo "$i"; return 0; }; i=$((i + 1)); done; return 1; }
 
 exists=$(sql -e "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME='$database'") \
@@ -183,6 +187,7 @@ scratch_made=1
 gzip -dc "$file" | sql "$scratch" || fail 7 "载入 $file 失败（见上面服务器的报错）；$unchanged"
 
 # The loaded dump, checked before anyone can see it.
+lower_names=$(sql -e "SELECT @@lower_case_table_names") || fail 1 "无法读出服务器的设置；$unchanged"
 mapfile -t new_tables < <(tables_of "$scratch")
 missing=()
 for t in "${schema_tables[@]}"; do contains "$t" "${new_tables[@]}" || missing+=("$t"); done

@@ -201,10 +201,17 @@ enum class Damage {
     EmptyGzip,
 };
 
+/// Where `marker` starts in the dump text, table names compared as a server with lower-case
+/// table names writes them; -1 when it is missing.
+qsizetype placeOf(const QByteArray &text, const QByteArray &marker, qsizetype from = 0)
+{
+    return text.toLower().indexOf(marker.toLower(), from);
+}
+
 /// The dump text up to (not including) `marker`, or empty when the marker is missing.
 QByteArray upTo(const QByteArray &text, const QByteArray &marker, qsizetype extra = 0)
 {
-    const qsizetype at = text.indexOf(marker);
+    const qsizetype at = placeOf(text, marker);
     return at < 0 ? QByteArray() : text.left(at + extra);
 }
 
@@ -221,7 +228,7 @@ QByteArray damagedFile(Damage damage, const QByteArray &dumpGz, const QByteArray
         return gzipped(upTo(text, "INSERT INTO `House_TblOrderInfo` VALUES", 60));
     case Damage::CutAtALine: {
         // After the first line of a statement that spans several.
-        const qsizetype at = text.indexOf("CREATE TABLE `House_TblOrderInfo`");
+        const qsizetype at = placeOf(text, "CREATE TABLE `House_TblOrderInfo`");
         return at < 0 ? QByteArray() : gzipped(text.left(text.indexOf('\n', at) + 1));
     }
     case Damage::CutBetweenTables:
@@ -233,9 +240,9 @@ QByteArray damagedFile(Damage damage, const QByteArray &dumpGz, const QByteArray
     case Damage::NoSqlEndingLikeADump:
         return gzipped("这不是数据库转储。\nJust a letter.\n" + lastLine);
     case Damage::BrokenStatementInside: {
-        QByteArray broken = text;
-        broken.replace("INSERT INTO `House_TblOrderId` VALUES", "INSERT INTO `House_TblOrderId` VALUES (");
-        return broken == text ? QByteArray() : gzipped(broken);
+        const QByteArray marker = "INSERT INTO `House_TblOrderId` VALUES";
+        const qsizetype at = placeOf(text, marker);
+        return at < 0 ? QByteArray() : gzipped(QByteArray(text).insert(at + marker.size(), " ("));
     }
     case Damage::WithoutTriggers: {
         QByteArray stripped = text;
@@ -454,7 +461,8 @@ void BackupRestoreTest::replaceSwapsTheDumpIn()
     QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.output));
     // The row counts it read back from the loaded tables.
     for (const QString &count : {u"House_TblOrderInfo +2 行"_s, u"House_TblMessageBoard +1 行"_s})
-        QVERIFY2(replaced.output.contains(QRegularExpression(count)), qPrintable(replaced.output));
+        QVERIFY2(replaced.output.contains(QRegularExpression(count, QRegularExpression::CaseInsensitiveOption)),
+                 qPrintable(replaced.output));
     // Exactly the dump's tables, rows and triggers; the old tables and the scratch databases are gone.
     QCOMPARE(databaseState(admin, db.name()), atDump);
     QCOMPARE(databasesAfter(admin, db.name()), QString());

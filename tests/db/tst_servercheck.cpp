@@ -103,8 +103,10 @@ void ServerCheckTest::missingTables()
 
     TestDatabase db;
     REQUIRE_TEST_DB(db);
-    // The suite's server compares table names exactly, as Linux servers do by default.
-    QCOMPARE(db.scalar(u"SELECT @@lower_case_table_names"_s), u"0"_s);
+    // A table renamed to lower case is another table only where names are compared exactly, as
+    // Linux servers do by default; the suite may also run against a lower-case server.
+    if (!otherCase.isEmpty() && db.scalar(u"SELECT @@lower_case_table_names"_s) != u"0"_s)
+        QSKIP("this server compares table names in lower case");
     for (const QString &statement : damage)
         QVERIFY(db.adminExec(statement));
 
