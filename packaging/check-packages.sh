@@ -50,7 +50,7 @@ check "board: fenestrix-restore"                 has "$board" '-rwxr-xr-x' usr/s
 check "board: backup service and timer"          bash -c "dpkg-deb -c '$board' | grep -q 'usr/lib/systemd/system/fenestrix-backup.service\$' && dpkg-deb -c '$board' | grep -q 'usr/lib/systemd/system/fenestrix-backup.timer\$'"
 check "board: backup settings template"          has "$board" '-rw-r--r--' usr/share/fenestrix-board/backup.cnf
 check "board: postinst makes the backup settings root's only" bash -c "dpkg-deb -I '$board' postinst | grep -q 'install -m 0600 /usr/share/fenestrix-board/backup.cnf /etc/fenestrix/backup.cnf'"
-check "board: timer not enabled by the package"  bash -c "! dpkg-deb -I '$board' postinst | grep -q 'enable'"
+check "board: timer not enabled by the package"  bash -c "! dpkg-deb -c '$board' | grep -q 'timers.target.wants' && ! dpkg-deb -I '$board' postinst | grep -qE 'systemctl (--[a-z-]+ )*enable|deb-systemd-helper enable'"
 check "board: depends on the database client"    bash -c "dpkg-deb -f '$board' Depends | grep -q 'mariadb-client'"
 
 # The shipped settings template is read by the server as it is installed.

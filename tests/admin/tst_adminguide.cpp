@@ -284,7 +284,11 @@ bool AdminGuideTest::runStep(const QString &name, QString &output, const QString
     const bool finished = process.waitForFinished(240000);
     output = QString::fromUtf8(process.readAll());
     if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        output = u"step %1 (docs/admin-guide.md line %2) failed:\n%3"_s.arg(name).arg(block->line).arg(output);
+        // The whole output goes to the log: a failed check's message is cut short.
+        qWarning("%s", qPrintable(output));
+        output = u"step %1 (docs/admin-guide.md line %2) failed (exit status %3); its output is above"_s.arg(name)
+                     .arg(block->line)
+                     .arg(finished ? process.exitCode() : -1);
         return false;
     }
     return true;
