@@ -42,13 +42,22 @@ check "board: postinst makes the service user"   bash -c "dpkg-deb -I '$board' p
 check "board: maintainer scripts are valid sh"   bash -c "for s in postinst prerm postrm; do dpkg-deb -I '$board' \$s | sh -n || exit 1; done"
 check "board: depends on adduser and the client library" bash -c "dpkg-deb -f '$board' Depends | grep -q adduser && dpkg-deb -f '$board' Depends | grep -q libmariadb"
 check "board: copyright"                         has "$board" '-rw-r--r--' usr/share/doc/fenestrix-board/copyright
-check "board: server-setup.md"                   has "$board" '-rw-r--r--' usr/share/doc/fenestrix-board/server-setup.md
 check "board: no Qt"                             bash -c "! dpkg-deb -f '$board' Depends | grep -qi qt6"
+check "board: admin-guide.md"                    has "$board" '-rw-r--r--' usr/share/doc/fenestrix-board/admin-guide.md
+check "board: the schema outside /usr/share/doc" has "$board" '-rw-r--r--' usr/share/fenestrix-board/schema.sql
+check "board: fenestrix-backup"                  has "$board" '-rwxr-xr-x' usr/sbin/fenestrix-backup
+check "board: fenestrix-restore"                 has "$board" '-rwxr-xr-x' usr/sbin/fenestrix-restore
+check "board: backup service and timer"          bash -c "dpkg-deb -c '$board' | grep -q 'usr/lib/systemd/system/fenestrix-backup.service\$' && dpkg-deb -c '$board' | grep -q 'usr/lib/systemd/system/fenestrix-backup.timer\$'"
+check "board: backup settings template"          has "$board" '-rw-r--r--' usr/share/fenestrix-board/backup.cnf
+check "board: postinst makes the backup settings root's only" bash -c "dpkg-deb -I '$board' postinst | grep -q 'install -m 0600 /usr/share/fenestrix-board/backup.cnf /etc/fenestrix/backup.cnf'"
+check "board: timer not enabled by the package"  bash -c "! dpkg-deb -c '$board' | grep -q 'timers.target.wants' && ! dpkg-deb -I '$board' postinst | grep -qE 'systemctl (--[a-z-]+ )*enable|deb-systemd-helper enable'"
+check "board: depends on the database client"    bash -c "dpkg-deb -f '$board' Depends | grep -q 'mariadb-client'"
 
 # The shipped settings template is read by the server as it is installed.
 tmp="$out/board-run"
 mkdir -p "$tmp"
 dpkg-deb -x "$board" "$tmp"
 check "board: --config with a missing file is refused" bash -c "! '$tmp/usr/bin/fenestrix-board' --config '$out/none.ini'"
+check "board: the installed restore finds the installed schema" bash -c "'$tmp/usr/sbin/fenestrix-restore' --config /dev/null --file /dev/null --database x; test \$? -eq 4"
 echo "$failures failure(s)"
 [ "$failures" -eq 0 ]

@@ -28,7 +28,7 @@ foreach(size 16 24 32 48 64 128 256)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/fenestrix.svg DESTINATION share/icons/hicolor/scalable/apps)
 # What a shop's database administrator needs on the server side.
-install(FILES ${CMAKE_SOURCE_DIR}/sql/schema.sql ${CMAKE_SOURCE_DIR}/docs/server-setup.md
+install(FILES ${CMAKE_SOURCE_DIR}/sql/schema.sql ${CMAKE_SOURCE_DIR}/docs/admin-guide.md
         DESTINATION share/doc/fenestrix)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION share/doc/fenestrix)
 
@@ -39,8 +39,18 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/board/fenestrix-board.service DESTIN
         COMPONENT board)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/board/fenestrix-board.ini DESTINATION share/fenestrix-board
         COMPONENT board)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_SOURCE_DIR}/docs/server-setup.md
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_SOURCE_DIR}/docs/admin-guide.md
         DESTINATION share/doc/fenestrix-board COMPONENT board)
+# The shop server's other duties: the schema that makes and updates the database (outside
+# /usr/share/doc, which minimal systems leave out), the nightly dump and the restore with their
+# settings template (postinst copies it to /etc/fenestrix/backup.cnf, root only) and a systemd
+# service and timer (installed, not enabled).
+install(FILES ${CMAKE_SOURCE_DIR}/sql/schema.sql ${CMAKE_SOURCE_DIR}/packaging/board/backup.cnf
+        DESTINATION share/fenestrix-board COMPONENT board)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/backup.sh DESTINATION sbin RENAME fenestrix-backup COMPONENT board)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/restore.sh DESTINATION sbin RENAME fenestrix-restore COMPONENT board)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/board/fenestrix-backup.service
+        ${CMAKE_SOURCE_DIR}/packaging/board/fenestrix-backup.timer DESTINATION lib/systemd/system COMPONENT board)
 
 # The menu entry must satisfy the freedesktop checker.
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
@@ -84,10 +94,12 @@ set(CPACK_DEBIAN_FENESTRIX_PACKAGE_SUGGESTS "mariadb-server, fenestrix-board")
 
 set(CPACK_DEBIAN_BOARD_PACKAGE_NAME fenestrix-board)
 set(CPACK_DEBIAN_BOARD_PACKAGE_SECTION web)
-set(CPACK_COMPONENT_BOARD_DESCRIPTION "Message-board web page for Fenestrix workstations
+set(CPACK_COMPONENT_BOARD_DESCRIPTION "Message board, backups and schema for a Fenestrix shop server
 The shop server's web page that lists the messages Fenestrix workstations post, newest first,
-and serves the version file of their update check. Runs as a systemd service under its own user.")
-set(CPACK_DEBIAN_BOARD_PACKAGE_DEPENDS "adduser")
+and serves the version file of their update check, run as a systemd service under its own user;
+the database schema; fenestrix-backup, a nightly consistent dump of the shop's database by a
+systemd timer, and fenestrix-restore, which loads a dump without ever leaving a half-made database.")
+set(CPACK_DEBIAN_BOARD_PACKAGE_DEPENDS "adduser, mariadb-client | default-mysql-client, gzip")
 set(CPACK_DEBIAN_BOARD_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/packaging/board/postinst ${CMAKE_SOURCE_DIR}/packaging/board/prerm
     ${CMAKE_SOURCE_DIR}/packaging/board/postrm)

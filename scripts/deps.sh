@@ -8,7 +8,7 @@ PACKAGES=(
   libmariadb-dev mariadb-server mariadb-client
   libicu-dev nettle-dev libsodium-dev libcpp-httplib-dev libqrencode-dev chromium
   fonts-noto-cjk fonts-arphic-ukai
-  xvfb xauth imagemagick poppler-utils zbar-tools openssl
+  xvfb xauth imagemagick poppler-utils zbar-tools openssl curl
   desktop-file-utils dpkg-dev
 )
 

@@ -7,6 +7,7 @@
 #   --database the database to load into; it must not exist yet, unless --replace is given (then its
 #              tables are replaced by the dump's: everything in it is lost)
 #   --schema   the program's sql/schema.sql (default: ../sql/schema.sql beside this script, else
+#              ../share/fenestrix-board/schema.sql beside it as the package installs it, else
 #              /usr/share/doc/fenestrix/schema.sql); the dump must hold every table and trigger it makes
 #
 # How: the dump must end with the line mariadb-dump writes last ("-- Dump completed") and must not
@@ -58,7 +59,7 @@ done
 [ -r "$file" ] || { echo "无法读取 $file" >&2; exit 2; }
 if [ -z "$schema" ]; then
   here=$(cd "$(dirname "$0")" && pwd)
-  for s in "$here/../sql/schema.sql" /usr/share/doc/fenestrix/schema.sql; do
+  for s in "$here/../sql/schema.sql" "$here/../share/fenestrix-board/schema.sql" /usr/share/doc/fenestrix/schema.sql; do
     [ -r "$s" ] && { schema=$s; break; }
   done
   [ -n "$schema" ] || { echo "找不到 schema.sql，请用 --schema 指明" >&2; exit 2; }

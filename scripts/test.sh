@@ -11,7 +11,7 @@
 #               UndefinedBehaviorSanitizer, leak detection on
 #   --cluster   run the suite against node 1 of a throw-away three-node Galera cluster
 #               (scripts/cluster.sh) instead of a single server
-# The program's connection uses a workstation account with the rights docs/server-setup.md gives
+# The program's connection uses a workstation account with the rights docs/admin-guide.md gives
 # (rows of the test database, ALTER on House_TblOrderId); a second, administrating account makes
 # and drops each test's database.
 set -euo pipefail

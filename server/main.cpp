@@ -20,6 +20,7 @@
 #include "boardconfig.h"
 #include "boardpage.h"
 #include "connectionfront.h"
+#include "dbfailure.h"
 
 namespace {
 
@@ -41,6 +42,16 @@ struct Connection
             mysql_close(mysql);
     }
 };
+
+/// Logs the library's text of a failure and, where the settings can be named, what to look at:
+/// the page itself only says that the messages cannot be read.
+void logDatabaseFailure(MYSQL *mysql, const BoardConfig &config)
+{
+    std::cerr << "fenestrix-board: " << mysql_error(mysql) << std::endl;
+    const std::string hint = ExplainDatabaseFailure(mysql_errno(mysql), config);
+    if (!hint.empty())
+        std::cerr << "fenestrix-board: " << hint << std::endl;
+}
 
 /// Connects to the board's database with the settings' encryption; null after logging why not.
 MYSQL *connectDatabase(const BoardConfig &config)
@@ -66,7 +77,7 @@ MYSQL *connectDatabase(const BoardConfig &config)
     mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &timeout);
     if (!mysql_real_connect(mysql, config.dbHost.c_str(), config.dbUser.c_str(), config.dbPassword.c_str(),
                             config.dbName.c_str(), config.dbPort, nullptr, 0)) {
-        std::cerr << "fenestrix-board: " << mysql_error(mysql) << std::endl;
+        logDatabaseFailure(mysql, config);
         mysql_close(mysql);
         return nullptr;
     }
@@ -90,7 +101,7 @@ bool readMessages(const BoardConfig &config, const std::string &requestedPage, s
         return false;
     auto query = [&](const std::string &sql) -> MYSQL_RES * {
         if (mysql_real_query(connection.mysql, sql.c_str(), sql.size()) != 0) {
-            std::cerr << "fenestrix-board: " << mysql_error(connection.mysql) << std::endl;
+            logDatabaseFailure(connection.mysql, config);
             return nullptr;
         }
         return mysql_store_result(connection.mysql);

@@ -95,7 +95,7 @@ TestDatabase::TestDatabase()
         return;
     }
     // The tables are made by the administrator, as on a shop's server; the workstation account
-    // then gets the rights docs/server-setup.md gives it (a table right needs its table first).
+    // then gets the rights docs/admin-guide.md gives it (a table right needs its table first).
     if (!execFile(SourcePath(QStringLiteral("sql/schema.sql")), *m_admin))
         return;
     if (m_server.separateAdmin()) {
