@@ -466,6 +466,7 @@ SheetReading readXlsxSheet(const SpreadsheetBook &book, int sheet)
         } else if (r.isEndElement() && r.name() == u"row") {
             if (hidden) {
                 ++out.hiddenRows;
+                lastShownSheetRow = sheetRow; // no empty row stands for it
                 continue;
             }
             // Empty rows between two rows read are kept (as the sheet shows them), hidden ones not.
@@ -569,8 +570,9 @@ XlsHandle openXls(const QString &path, bool infoOnly, SpreadsheetRefusal &refusa
         detail = u"FreeXL %1"_s.arg(ret);
         return {};
     }
+    // An encrypted workbook opens, but its handle answers nothing: only a plain one says so.
     unsigned int password = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED) {
+    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) != FREEXL_OK || password != FREEXL_BIFF_PLAIN) {
         freexl_close(handle);
         refusal = SpreadsheetRefusal::Encrypted;
         return {};
