@@ -14,12 +14,29 @@ namespace {
 /// "0.25"; not "007", "1e5", "+3" or a code of 16 digits.
 bool isPlainNumber(const QString &text, double &value)
 {
-    static const QRegularExpression number(u"^-?(0|[1-9]\\d*)(\\.\\d+)?$"_s);
-    if (text.size() > 17 || !number.match(text).hasMatch())
+    // By hand rather than by a pattern: it runs once for every cell of a list of 100 000 rows.
+    const qsizetype n = text.size();
+    if (n == 0 || n > 17)
         return false;
-    int digits = 0;
-    for (const QChar c : text)
-        digits += c.isDigit() ? 1 : 0;
+    qsizetype i = text[0] == u'-' ? 1 : 0;
+    const qsizetype intStart = i;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && text[intStart] == u'0'))
+        return false;
+    qsizetype digits = intDigits;
+    if (i < n) {
+        if (text[i] != u'.' || i + 1 == n)
+            return false;
+        ++i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9') {
+            ++i;
+            ++digits;
+        }
+        if (i != n)
+            return false;
+    }
     if (digits > 15)
         return false;
     bool ok = false;
@@ -27,8 +44,44 @@ bool isPlainNumber(const QString &text, double &value)
     return ok;
 }
 
+/// "yyyy-MM-dd", "yyyy-MM-dd hh:mm:ss" and "yyyy-MM-dd hh:mm:ss:zzz" (as the lists show them)
+/// read without a pattern; anything else is left to the pattern.
+bool readPlainDateTime(const QString &text, QDateTime &when, bool &hasTime)
+{
+    const qsizetype n = text.size();
+    if (n != 10 && n != 19 && n != 23)
+        return false;
+    auto number = [&](qsizetype at, qsizetype length, int &out) {
+        out = 0;
+        for (qsizetype k = at; k < at + length; ++k) {
+            if (text[k] < u'0' || text[k] > u'9')
+                return false;
+            out = out * 10 + (text[k].unicode() - u'0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
+    if (!number(0, 4, y) || text[4] != u'-' || !number(5, 2, mo) || text[7] != u'-' || !number(8, 2, d))
+        return false;
+    hasTime = n > 10;
+    if (hasTime && (text[10] != u' ' || !number(11, 2, h) || text[13] != u':' || !number(14, 2, mi)
+                    || text[16] != u':' || !number(17, 2, sec)))
+        return false;
+    if (n == 23 && ((text[19] != u':' && text[19] != u'.') || !number(20, 3, ms)))
+        return false;
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec, ms);
+    if (!date.isValid() || !time.isValid() || y < 1900)
+        return false;
+    when = QDateTime(date, time, Qt::UTC);
+    return true;
+}
+
 QDateTime readDateTime(const QString &text, bool &hasTime)
 {
+    QDateTime plain;
+    if (readPlainDateTime(text, plain, hasTime))
+        return plain;
     static const QRegularExpression pattern(
         uR"(^\s*(\d{4})\s*[-/.年]\s*(\d{1,2})\s*[-/.月]\s*(\d{1,2})\s*日?(?:[\sT]+(\d{1,2})\s*[:：]\s*(\d{1,2})(?:\s*[:：]\s*(\d{1,2}))?(?:\s*[:.]\s*(\d{1,3}))?)?\s*$)"_s);
     const QRegularExpressionMatch m = pattern.match(text);
