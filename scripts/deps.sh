@@ -10,6 +10,8 @@ PACKAGES=(
   fonts-noto-cjk fonts-arphic-ukai
   xvfb xauth imagemagick poppler-utils zbar-tools openssl curl
   desktop-file-utils dpkg-dev
+  libxlsxwriter-dev libzip-dev libfreexl-dev
+  python3-openpyxl libreoffice-calc-nogui
 )
 
 # dpkg-query answers for one package without a pipe that pipefail could break.

@@ -100,3 +100,22 @@ QStringList LoadedLineTexts(const OrderLine &line, bool hardware, LineTotals &to
         texts.append(cell.text());
     return texts;
 }
+
+QList<TargetColumn> OrderPasteTargets(bool hardware)
+{
+    using namespace OrderColumn;
+    using namespace Qt::StringLiterals;
+    QList<TargetColumn> targets = {
+        {ItemName, u"型材名称"_s, {u"名称"_s, u"品名"_s, u"材料名称"_s, u"配件名称"_s, u"物料名称"_s}, ValueKind::Text},
+        {ItemId, u"型材编号"_s, {u"编号"_s, u"代码"_s, u"型号"_s, u"物料编号"_s, u"配件编号"_s, u"型材代码"_s}, ValueKind::Text},
+        {Thickness, u"壁厚要求(mm)"_s, {u"壁厚"_s, u"厚度"_s}, ValueKind::Number},
+        {Size, u"订货规格"_s, {u"规格"_s, u"长度"_s, u"支长"_s}, ValueKind::Number},
+        {ItemNum, u"订货数量"_s, {u"数量"_s, u"支数"_s}, ValueKind::Quantity},
+        {AttachNum, u"加订数量"_s, {u"加订"_s}, ValueKind::Quantity},
+        {Weight, hardware ? u"单价"_s : u"材料米重"_s, {u"米重"_s, u"单价"_s, u"单重"_s}, ValueKind::Number},
+        {Note, u"备注"_s, {u"说明"_s, u"附注"_s}, ValueKind::Text},
+    };
+    if (hardware)
+        targets.removeAt(2); // the hidden 壁厚 column
+    return targets;
+}

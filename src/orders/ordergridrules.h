@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "base/columnmatch.h"
 #include "base/texthelpers.h"
 #include "orders/ordertypes.h"
 #include "ui/cellcontent.h"
@@ -65,6 +66,10 @@ constexpr int AlreadyStored = Rgb(255, 209, 56);
 constexpr int BlueText = Rgb(0, 0, 255);
 constexpr int RedText = Rgb(255, 0, 0);
 }
+
+/// The columns a pasted or imported line fills, with the other headings a customer's or a
+/// supplier's sheet names them by (the computed columns and 已到数量 take nothing).
+QList<TargetColumn> OrderPasteTargets(bool hardware);
 
 struct GridColumnSpec
 {

@@ -1,7 +1,5 @@
 #include "orderlinegrid.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -13,6 +11,8 @@
 #include "orders/orderqueries.h"
 #include "ui/cellgrid.h"
 #include "ui/cellgridhistory.h"
+#include "ui/gridexport.h"
+#include "ui/importdialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +67,13 @@ OrderLineGrid::OrderLineGrid(std::function<int()> orderKind, const CurrentUser &
     m_gridMenu->addSeparator();
     m_refreshAction = m_gridMenu->addAction(u"&V.刷新"_s);
     m_refreshAction->setObjectName(u"refreshAction"_s);
+    m_gridMenu->addSeparator();
+    m_importAction = m_gridMenu->addAction(u"&I.导入..."_s);
+    m_importAction->setObjectName(u"importLinesAction"_s);
+    m_exportAction = m_gridMenu->addAction(u"&X.导出为Excel文件..."_s);
+    m_exportAction->setObjectName(u"exportLinesAction"_s);
+    connect(m_importAction, &QAction::triggered, this, &OrderLineGrid::importLines);
+    connect(m_exportAction, &QAction::triggered, this, &OrderLineGrid::exportLines);
 
     connect(m_submitButton, &QPushButton::clicked, this, &OrderLineGrid::submitClicked);
     connect(m_modifyLinesButton, &QPushButton::clicked, this, &OrderLineGrid::detailClicked);
@@ -85,6 +92,8 @@ OrderLineGrid::OrderLineGrid(std::function<int()> orderKind, const CurrentUser &
             [this](int row, int column, int, int) { onCurrentCellMoved(row, column); });
     connect(m_grid, &CellGrid::keyPressed, this, &OrderLineGrid::onGridKey);
     connect(m_grid, &CellGrid::focusReceived, this, &OrderLineGrid::onGridFocus);
+    connect(m_grid, &CellGrid::cellsPasted, this, &OrderLineGrid::onCellsPasted);
+    m_grid->setPasteRoom([this](int row, int lines) { makeRoomForLines(row, lines); });
     connect(m_grid, &CellGrid::rightClicked, this,
             [this](int, int, const QPoint &globalPos) { onGridRightClick(globalPos); });
 
@@ -101,6 +110,7 @@ bool OrderLineGrid::isHardwareOrder() const
 void OrderLineGrid::buildEmptyGrid(int orderKind)
 {
     m_model->layOut(orderKind);
+    applyPasteTargets();
 }
 
 void OrderLineGrid::resetGrid()
@@ -113,6 +123,7 @@ void OrderLineGrid::showLines(int orderKind, QList<OrderLine> lines)
 {
     const bool none = lines.isEmpty();
     m_model->load(orderKind, std::move(lines));
+    applyPasteTargets();
     // The placeholder is no input: the detail button turns it into empty rows. Loaded lines
     // are read until the detail button opens them.
     m_grid->setEditable(false);
@@ -212,19 +223,48 @@ void OrderLineGrid::onGridKey(CellGridKeyPress *press)
         }
         return;
     }
-    if (press->key == Qt::Key_V && (press->modifiers & Qt::ControlModifier)) {
-        const int row = m_grid->currentRow();
-        const int column = m_grid->currentColumn();
-        if (!hasLineRows() || column != OrderColumn::ItemName || row < 1 || !m_grid->isEditable())
-            return;
-        const auto pieces = CellGrid::splitPastedText(QApplication::clipboard()->text());
-        if (pieces.isEmpty())
-            return;
-        // Room for the pasted lines at the current row, so the paste that follows fills new
-        // rows instead of writing over lines already typed.
-        m_grid->cells().insertRows(row, int(pieces.size()));
-        m_grid->setCurrentCell(row, column);
+}
+
+void OrderLineGrid::makeRoomForLines(int row, int lines)
+{
+    if (!hasLineRows() || row < 1 || lines <= 0)
+        return;
+    const int summary = m_model->summaryRow();
+    if (m_grid->currentColumn() == OrderColumn::ItemName && row == m_grid->currentRow() && row != summary) {
+        // Pasted at the name of a line: the lines go in there, and those below move down
+        // instead of being written over.
+        m_grid->cells().insertRows(row, lines);
+        return;
     }
+    // Anywhere else the lines fill the rows from there down; rows are added above the summary
+    // row for those that do not fit.
+    const int end = summary >= 0 ? summary : m_grid->rowCount();
+    const int missing = row + lines - end;
+    if (missing > 0) {
+        m_grid->cells().insertRows(end, missing);
+        const int last = m_grid->rowCount() - 1;
+        if (m_model->summaryRow() == last && m_grid->columnCount() > 1)
+            m_grid->cells().setReadOnly(CellRange(last, 1, last, m_grid->columnCount() - 1), true);
+    }
+}
+
+void OrderLineGrid::onCellsPasted(const CellRange &range)
+{
+    // Pasted lines count as typed ones: marked edited, their computed cells worked out; a
+    // quantity that cannot be read is reported on its row when the lines are stored.
+    const bool hardware = isHardwareOrder();
+    for (int row = std::max(range.top, 1); row <= range.bottom && row < m_grid->rowCount(); ++row) {
+        if (!m_model->isLine(row))
+            continue;
+        markEdited(row);
+        m_model->recomputeRow(row, hardware);
+    }
+    m_model->recomputeSummary(hardware);
+}
+
+void OrderLineGrid::applyPasteTargets()
+{
+    m_grid->setPasteTargets(OrderPasteTargets(m_model->isHardware()));
 }
 
 void OrderLineGrid::onGridFocus()
@@ -240,5 +280,32 @@ void OrderLineGrid::onGridRightClick(const QPoint &globalPos)
     if (m_grid->currentRow() < 1 || !hasLineRows())
         return;
     m_deleteLinesAction->setEnabled(m_grid->isEditable());
+    m_importAction->setEnabled(m_grid->isEditable());
     m_gridMenu->popup(globalPos);
+}
+
+void OrderLineGrid::importLines()
+{
+    if (!m_grid->isEditable() || !hasLineRows())
+        return;
+    const QList<TargetColumn> targets = OrderPasteTargets(isHardwareOrder());
+    const auto block = RunImport(window(), {u"导入订单明细"_s, targets, m_importSettingsFile, u"order"_s});
+    if (!block || block->rows.isEmpty())
+        return;
+    const int summary = m_model->summaryRow();
+    const int last = summary >= 0 ? summary - 1 : m_grid->rowCount() - 1;
+    const int first = FirstFreeRow(*m_grid, targets, last);
+    m_grid->setCurrentCell(first, OrderColumn::ItemId);
+    m_grid->writeBlock(first, *block);
+}
+
+void OrderLineGrid::exportLines()
+{
+    using namespace OrderColumn;
+    QList<ExportKind> kinds(m_grid->columnCount(), ExportKind::Number);
+    kinds[Heading] = ExportKind::Auto;
+    for (const int text : {ItemName, ItemId, Note})
+        if (text < kinds.size())
+            kinds[text] = ExportKind::Text;
+    ExportTableAsXlsx(window(), GridExportTable(*m_grid, u"订单明细"_s, kinds), u"订单明细"_s);
 }

@@ -11,6 +11,7 @@
 #include "orders/ordertypes.h"
 
 struct CellGridKeyPress;
+struct CellRange;
 struct CurrentUser;
 struct OrderRowData;
 class CellGrid;
@@ -83,6 +84,15 @@ public:
     QAction *arrivedTotalsAction() const { return m_arrivedTotalsAction; } ///< "&S.查看已到总数"
     QAction *deleteLinesAction() const { return m_deleteLinesAction; }     ///< "&D.删除选中"
     QAction *refreshAction() const { return m_refreshAction; }             ///< "&V.刷新"
+    QAction *importAction() const { return m_importAction; }               ///< "&I.导入..."
+    QAction *exportAction() const { return m_exportAction; }               ///< "&X.导出为Excel文件..."
+    /// Where the import remembers its column mappings (the user's settings folder).
+    void setImportSettingsFile(const QString &file) { m_importSettingsFile = file; }
+    /// "&I.导入...": a sheet's lines into the grid below the lines there are (one undo step);
+    /// nothing is stored until the lines are submitted.
+    void importLines();
+    /// "&X.导出为Excel文件...": the grid as shown, summary row included.
+    void exportLines();
     QAction *undoAction() const;                                           ///< "撤销(&U)"
     QAction *redoAction() const;                                           ///< "重做(&R)"
 
@@ -103,6 +113,10 @@ private:
     void onGridFocus();
     void onGridRightClick(const QPoint &globalPos);
     void applyModifyLock(int row, int column);
+    /// The rows a paste or an import of `lines` lines at `row` needs.
+    void makeRoomForLines(int row, int lines);
+    void onCellsPasted(const CellRange &range);
+    void applyPasteTargets();
 
     std::function<int()> m_orderKind;
     const CurrentUser &m_user;
@@ -114,6 +128,9 @@ private:
     QAction *m_arrivedTotalsAction = nullptr;
     QAction *m_deleteLinesAction = nullptr;
     QAction *m_refreshAction = nullptr;
+    QAction *m_importAction = nullptr;
+    QAction *m_exportAction = nullptr;
+    QString m_importSettingsFile;
 
     OrderLineModel *m_model = nullptr;
     QString m_editText;

@@ -61,6 +61,7 @@ OrderPage::OrderPage(AppContext &context, QWidget *parent)
 
     m_header = new OrderHeaderFields(context.clock, this);
     m_lines = new OrderLineGrid([header = m_header] { return header->orderKind(); }, context.user, this);
+    m_lines->setImportSettingsFile(context.configDir() + u"/ImportColumns.json"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(m_header, 0);

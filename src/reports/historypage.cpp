@@ -135,10 +135,12 @@ HistoryPage::HistoryPage(AppContext &context, QWidget *parent)
     m_state->setWordWrap(true);
     m_run = MakeReportButton(u"查询"_s, u"按钮_记录_查询"_s, this);
     auto *csv = MakeReportButton(u"导出CSV..."_s, u"按钮_记录_导出CSV"_s, this);
+    auto *xlsx = MakeReportButton(u"导出Excel..."_s, u"按钮_记录_导出Excel"_s, this);
     auto *pdf = MakeReportButton(u"导出PDF..."_s, u"按钮_记录_导出PDF"_s, this);
     buttons->addWidget(m_state, 1);
     buttons->addWidget(m_run);
     buttons->addWidget(csv);
+    buttons->addWidget(xlsx);
     buttons->addWidget(pdf);
     layout->addLayout(buttons);
 
@@ -192,6 +194,7 @@ HistoryPage::HistoryPage(AppContext &context, QWidget *parent)
     for (QLineEdit *field : {m_order, m_account})
         connect(field, &QLineEdit::returnPressed, this, &HistoryPage::startReport);
     connect(csv, &QPushButton::clicked, this, [this] { currentList()->exportCsv(); });
+    connect(xlsx, &QPushButton::clicked, this, [this] { currentList()->exportXlsx(); });
     connect(pdf, &QPushButton::clicked, this, [this] {
         ExportListPdf(m_context, window(), currentList(), currentTitle(), m_shownFilters);
     });

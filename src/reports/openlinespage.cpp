@@ -146,10 +146,12 @@ OpenLinesPage::OpenLinesPage(AppContext &context, QWidget *parent)
     m_state->setWordWrap(true);
     m_run = MakeReportButton(u"统计"_s, u"按钮_未到货_统计"_s, this);
     auto *csv = MakeReportButton(u"导出CSV..."_s, u"按钮_未到货_导出CSV"_s, this);
+    auto *xlsx = MakeReportButton(u"导出Excel..."_s, u"按钮_未到货_导出Excel"_s, this);
     auto *pdf = MakeReportButton(u"导出PDF..."_s, u"按钮_未到货_导出PDF"_s, this);
     buttons->addWidget(m_state, 1);
     buttons->addWidget(m_run);
     buttons->addWidget(csv);
+    buttons->addWidget(xlsx);
     buttons->addWidget(pdf);
     layout->addLayout(buttons);
 
@@ -180,6 +182,7 @@ OpenLinesPage::OpenLinesPage(AppContext &context, QWidget *parent)
     for (QLineEdit *field : {m_supplier, m_project})
         connect(field, &QLineEdit::returnPressed, this, &OpenLinesPage::startReport);
     connect(csv, &QPushButton::clicked, m_open, &ReportList::exportCsv);
+    connect(xlsx, &QPushButton::clicked, m_open, &ReportList::exportXlsx);
     connect(pdf, &QPushButton::clicked, this, [this] {
         ExportListPdf(m_context, window(), m_open, Title, m_shownFilters, m_totalRows);
     });

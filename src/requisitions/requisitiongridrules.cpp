@@ -107,3 +107,22 @@ RequisitionLineRead ReadRequisitionLine(const QStringList &cells)
     line.Text = cell(Text);
     return read;
 }
+
+QList<TargetColumn> RequisitionPasteTargets()
+{
+    using namespace RequisitionColumn;
+    using namespace Qt::StringLiterals;
+    QList<TargetColumn> targets = {
+        {ItemName, u"配件名称"_s, {u"名称"_s, u"品名"_s, u"型材名称"_s, u"材料名称"_s}, ValueKind::Text},
+        {ItemId, u"配件编号"_s, {u"编号"_s, u"代码"_s, u"型号"_s, u"型材编号"_s}, ValueKind::Text},
+        {Size, u"规格"_s, {u"订货规格"_s, u"长度"_s}, ValueKind::Text},
+        {WorkAddr, u"加工地点"_s, {u"地点"_s}, ValueKind::Text},
+        {ItemNum, u"应领数量"_s, {u"数量"_s, u"订货数量"_s}, ValueKind::Quantity},
+    };
+    const QStringList draws = {u"第一次"_s, u"第二次"_s, u"第三次"_s, u"第四次"_s, u"第五次"_s};
+    for (int i = 0; i < draws.size(); ++i)
+        targets.append({FirstDraw + i, draws[i], {}, ValueKind::Quantity});
+    targets.append({Supplement, u"补领"_s, {}, ValueKind::Quantity});
+    targets.append({Text, u"备注"_s, {u"说明"_s}, ValueKind::Text});
+    return targets;
+}

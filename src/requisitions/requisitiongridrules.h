@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/columnmatch.h"
 #include "requisitions/requisitiontypes.h"
 
 // The rules of the requisition grid that need no widget: the column layout, the texts of a
@@ -36,6 +37,10 @@ inline const QString RequisitionLayoutText = QStringLiteral(
 inline const QString RequisitionHeadingTitle = QStringLiteral("标识");
 inline const QString RequisitionSummaryHeading = QStringLiteral("汇总");
 inline const QString RequisitionNoLinesText = QStringLiteral("<此领料单没有明细>");
+
+/// The columns a pasted or imported line fills, with the other headings sheets name them by
+/// (实际领用 is computed and takes nothing).
+QList<TargetColumn> RequisitionPasteTargets();
 
 /// The three choices of "加工地点", by code.
 inline const QStringList WorkAddrNames = {QStringLiteral("车间完成"), QStringLiteral("工地完成"),

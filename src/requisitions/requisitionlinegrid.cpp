@@ -10,6 +10,8 @@
 #include "requisitions/requisitiongridrules.h"
 #include "ui/cellgrid.h"
 #include "ui/cellgridhistory.h"
+#include "ui/gridexport.h"
+#include "ui/importdialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +58,13 @@ RequisitionLineGrid::RequisitionLineGrid(QWidget *parent)
     m_gridMenu->addSeparator();
     m_refreshAction = m_gridMenu->addAction(u"&V.刷新"_s);
     m_refreshAction->setObjectName(u"refreshRequisitionAction"_s);
+    m_gridMenu->addSeparator();
+    m_importAction = m_gridMenu->addAction(u"&M.导入..."_s);
+    m_importAction->setObjectName(u"importRequisitionLinesAction"_s);
+    m_exportAction = m_gridMenu->addAction(u"&X.导出为Excel文件..."_s);
+    m_exportAction->setObjectName(u"exportRequisitionLinesAction"_s);
+    connect(m_importAction, &QAction::triggered, this, &RequisitionLineGrid::importLines);
+    connect(m_exportAction, &QAction::triggered, this, &RequisitionLineGrid::exportLines);
 
     connect(m_storeLinesButton, &QPushButton::clicked, this, &RequisitionLineGrid::storeClicked);
     connect(m_modifyLinesButton, &QPushButton::clicked, this, &RequisitionLineGrid::modifyClicked);
@@ -66,6 +75,8 @@ RequisitionLineGrid::RequisitionLineGrid(QWidget *parent)
     connect(m_grid, &CellGrid::editEnded, m_model, &RequisitionLineModel::noteEdited);
     connect(m_grid, &CellGrid::cellsPasted, this,
             [this](const CellRange &range) { m_model->notePasted(range.top, range.bottom); });
+    m_grid->setPasteTargets(RequisitionPasteTargets());
+    m_grid->setPasteRoom([this](int row, int lines) { makeRoomForLines(row, lines); });
     connect(m_grid, &CellGrid::currentCellMoved, this, [this](int row, int, int, int) {
         if (!m_running)
             m_model->highlightRow(row);
@@ -103,6 +114,7 @@ void RequisitionLineGrid::onGridRightClick(const QPoint &globalPos)
     if (m_running)
         return;
     m_deleteRowsAction->setEnabled(hasLineRows());
+    m_importAction->setEnabled(hasLineRows() && m_grid->isEditable());
     m_gridMenu->popup(globalPos);
 }
 
@@ -116,6 +128,19 @@ void RequisitionLineGrid::insertRows()
     const CellGridStep step(m_grid);
     m_model->insertLines(count);
     offerWorkAddrChoices();
+}
+
+void RequisitionLineGrid::makeRoomForLines(int row, int lines)
+{
+    // Lines beyond the last line row are added above the summary row.
+    const int summary = m_model->summaryRow();
+    if (!hasLineRows() || summary < 0 || row < 1)
+        return;
+    const int missing = row + lines - summary;
+    if (missing > 0) {
+        m_model->insertLines(missing);
+        offerWorkAddrChoices();
+    }
 }
 
 void RequisitionLineGrid::setRunning(bool running)
@@ -154,4 +179,28 @@ void RequisitionLineGrid::endHistory()
 void RequisitionLineGrid::removeRows(int firstRow, int count)
 {
     m_grid->cells().removeRows(firstRow, count);
+}
+
+void RequisitionLineGrid::importLines()
+{
+    if (m_running || !m_grid->isEditable() || !hasLineRows())
+        return;
+    const QList<TargetColumn> targets = RequisitionPasteTargets();
+    const auto block = RunImport(window(), {u"导入领料明细"_s, targets, m_importSettingsFile, u"requisition"_s});
+    if (!block || block->rows.isEmpty())
+        return;
+    const int summary = m_model->summaryRow();
+    const int last = summary >= 0 ? summary - 1 : m_grid->rowCount() - 1;
+    m_grid->writeBlock(FirstFreeRow(*m_grid, targets, last), *block);
+}
+
+void RequisitionLineGrid::exportLines()
+{
+    using namespace RequisitionColumn;
+    QList<ExportKind> kinds(m_grid->columnCount(), ExportKind::Number);
+    kinds[Heading] = ExportKind::Auto;
+    for (const int text : {ItemName, ItemId, Size, WorkAddr, Text})
+        if (text < kinds.size())
+            kinds[text] = ExportKind::Text;
+    ExportTableAsXlsx(window(), GridExportTable(*m_grid, u"领料明细"_s, kinds), u"领料明细"_s);
 }

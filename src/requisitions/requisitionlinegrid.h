@@ -34,6 +34,15 @@ public:
     QAction *insertRowsAction() const { return m_insertRowsAction; }       ///< "&I.插入行..."
     QAction *deleteRowsAction() const { return m_deleteRowsAction; }       ///< "&D.删除行"
     QAction *refreshAction() const { return m_refreshAction; }             ///< "&V.刷新"
+    QAction *importAction() const { return m_importAction; }               ///< "&M.导入..."
+    QAction *exportAction() const { return m_exportAction; }               ///< "&X.导出为Excel文件..."
+    /// Where the import remembers its column mappings (the user's settings folder).
+    void setImportSettingsFile(const QString &file) { m_importSettingsFile = file; }
+    /// "&M.导入...": a sheet's lines into the grid below the lines there are (one undo step);
+    /// nothing is stored until the lines are stored.
+    void importLines();
+    /// "&X.导出为Excel文件...": the grid as shown, summary row included.
+    void exportLines();
     QAction *undoAction() const;                                           ///< "撤销(&U)"
     QAction *redoAction() const;                                           ///< "重做(&R)"
     /// True when the grid holds edits that a reload would drop: steps of its history (typing,
@@ -82,6 +91,8 @@ private:
     void onGridRightClick(const QPoint &globalPos);
     /// The drop-down of "加工地点" while lines are shown.
     void offerWorkAddrChoices();
+    /// The rows a paste or an import of `lines` lines at `row` needs.
+    void makeRoomForLines(int row, int lines);
 
     CellGrid *m_grid = nullptr;
     RequisitionLineModel *m_model = nullptr;
@@ -92,5 +103,8 @@ private:
     QAction *m_insertRowsAction = nullptr;
     QAction *m_deleteRowsAction = nullptr;
     QAction *m_refreshAction = nullptr;
+    QAction *m_importAction = nullptr;
+    QAction *m_exportAction = nullptr;
+    QString m_importSettingsFile;
     bool m_running = false;
 };

@@ -36,6 +36,7 @@ RequisitionPage::RequisitionPage(AppContext &context, QWidget *parent)
     m_header = new RequisitionHeaderFields(m_context.clock, this);
     // After the header's fields: Tab goes from the header down to the grid, as before.
     m_lines = new RequisitionLineGrid(this);
+    m_lines->setImportSettingsFile(context.configDir() + u"/ImportColumns.json"_s);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

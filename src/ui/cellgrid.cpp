@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -552,20 +553,58 @@ QList<QStringList> CellGrid::splitPastedText(const QString &text)
 
 CellRange CellGrid::pasteText(const QString &text)
 {
-    if (!isEditable() || currentRow() < 0)
+    if (currentRow() < 0)
         return {};
-    // One paste, with what its owner does about it, is one step.
+    return writeBlock(currentRow(), pasteBlockFor(ParseDelimitedText(text, u'\t'), currentColumn()));
+}
+
+TextBlock CellGrid::clipboardCells(const QMimeData *data)
+{
+    if (!data)
+        return {};
+    if (data->hasHtml()) {
+        TextBlock table = ParseHtmlTable(data->html());
+        if (!table.isEmpty())
+            return table;
+    }
+    TextBlock cells = ParseDelimitedText(data->text(), u'\t');
+    return cells;
+}
+
+GridBlock CellGrid::pasteBlockFor(TextBlock cells, int column) const
+{
+    GridBlock block;
+    if (!cells.isEmpty() && !m_pasteTargets.isEmpty() && IsHeadingRow(cells.first(), m_pasteTargets)) {
+        const QList<int> match = MatchHeading(cells.first(), m_pasteTargets);
+        for (const int target : match)
+            block.columns << (target >= 0 ? m_pasteTargets[target].column : -1);
+        cells.removeFirst();
+    } else {
+        qsizetype width = 0;
+        for (const QStringList &row : cells)
+            width = std::max(width, row.size());
+        for (qsizetype i = 0; i < width; ++i)
+            block.columns << column + int(i);
+    }
+    block.rows = std::move(cells);
+    return block;
+}
+
+CellRange CellGrid::writeBlock(int firstRow, const GridBlock &block)
+{
+    if (!isEditable() || firstRow < 0 || block.rows.isEmpty())
+        return {};
+    // One paste or import, with the rows its owner adds for it, is one step.
     const CellGridStep step(this);
-    const QList<QStringList> rows = splitPastedText(text);
-    const int firstRow = currentRow();
-    const int firstColumn = currentColumn();
+    if (m_pasteRoom)
+        m_pasteRoom(firstRow, int(block.rows.size()));
     CellRange written;
-    for (int i = 0; i < rows.size() && firstRow + i < m_model->rows(); ++i) {
-        const QStringList &fields = rows[i];
-        for (int j = 0; j < fields.size() && firstColumn + j < m_model->columns(); ++j) {
-            const int row = firstRow + i;
-            const int column = firstColumn + j;
-            if (m_model->format(row, column).readOnly)
+    for (int i = 0; i < block.rows.size() && firstRow + i < m_model->rows(); ++i) {
+        const QStringList &fields = block.rows[i];
+        const int row = firstRow + i;
+        for (int j = 0; j < fields.size() && j < block.columns.size(); ++j) {
+            const int column = block.columns[j];
+            if (column < 0 || column >= m_model->columns() || m_model->format(row, column).readOnly)
                 continue;
             m_model->setText(row, column, fields[j]);
             if (!written.isValid()) {
@@ -585,7 +624,14 @@ CellRange CellGrid::pasteText(const QString &text)
 
 CellRange CellGrid::paste()
 {
-    return pasteText(QApplication::clipboard()->text());
+    return pasteMimeData(QApplication::clipboard()->mimeData());
+}
+
+CellRange CellGrid::pasteMimeData(const QMimeData *data)
+{
+    if (currentRow() < 0)
+        return {};
+    return writeBlock(currentRow(), pasteBlockFor(clipboardCells(data), currentColumn()));
 }
 
 QString CellGrid::selectedText() const

@@ -1,15 +1,28 @@
 #pragma once
 
+#include <functional>
+
 #include <QHash>
 #include <QPoint>
 #include <QStringList>
 #include <QTableView>
 
+#include "base/columnmatch.h"
+#include "base/textblock.h"
 #include "ui/cellgridmodel.h"
 
 class CellGridDelegate;
 class CellGridHistory;
 class CellGridRowKeeper;
+class QMimeData;
+
+/// Cells to write into a grid from a row down: the i-th text of each row goes to grid column
+/// columns[i] (-1, or no entry: nowhere).
+struct GridBlock
+{
+    QList<int> columns;
+    TextBlock rows;
+};
 
 /// A key press offered to the grid's owner before the grid handles it. Set suppressDefault to
 /// keep the grid from doing its own work for the key (moving, starting an edit, pasting).
@@ -91,8 +104,32 @@ public:
     /// not editable. Returns the range written (invalid when nothing was written) and emits
     /// cellsPasted for it.
     CellRange pasteText(const QString &text);
-    /// Pastes the system clipboard's text (the grid's own Ctrl+V).
+    /// Pastes the system clipboard (the grid's own Ctrl+V): see pasteMimeData.
     CellRange paste();
+    /// Pastes a copied block from the current cell on: the HTML table office suites put on the
+    /// clipboard when there is one, otherwise the text split at tabs and line breaks (a quoted
+    /// cell may hold both). When the grid has paste targets and the block's first row names
+    /// some of them, the cells below it go to the columns their heading names, whatever the
+    /// current column; otherwise they go in grid order from the current column. One undo step.
+    CellRange pasteMimeData(const QMimeData *data);
+    /// The cells a clipboard's contents hold, as pasteMimeData reads them.
+    static TextBlock clipboardCells(const QMimeData *data);
+    /// Where a block of copied cells goes when pasted at `column`: by its heading row (then left
+    /// out of the rows) or in grid order.
+    GridBlock pasteBlockFor(TextBlock cells, int column) const;
+    /// The columns a pasted heading row may name (none: every paste goes in grid order).
+    void setPasteTargets(const QList<TargetColumn> &targets) { m_pasteTargets = targets; }
+    const QList<TargetColumn> &pasteTargets() const { return m_pasteTargets; }
+    /// The owner's rule for the rows a paste or an import needs: called with the first row and
+    /// the number of lines before anything is written, inside the same undo step, it inserts
+    /// or adds the rows its grid's rules call for. Without one, rows beyond the grid are not
+    /// written.
+    using PasteRoom = std::function<void(int row, int lines)>;
+    void setPasteRoom(PasteRoom room) { m_pasteRoom = std::move(room); }
+    /// Writes a block from `firstRow` down as one undo step: the owner makes room first, then
+    /// every cell that exists and is not read-only takes its text. Does nothing while the grid
+    /// is not editable. Returns the range written and emits cellsPasted for it.
+    CellRange writeBlock(int firstRow, const GridBlock &block);
     /// The selected cells as tab-separated text, rows joined by CR LF (the grid's own Ctrl+C).
     QString selectedText() const;
     void copy() const;
@@ -166,4 +203,6 @@ private:
     bool m_editorClosing = false;
     CellGridHistory *m_history = nullptr;
     bool m_editStep = false; ///< the edit under way opened a step of the history
+    QList<TargetColumn> m_pasteTargets;
+    PasteRoom m_pasteRoom;
 };

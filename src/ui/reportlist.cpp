@@ -14,6 +14,7 @@
 
 #include "base/texthelpers.h"
 #include "ui/filedialog.h"
+#include "ui/gridexport.h"
 #include "ui/messagebox.h"
 
 using namespace Qt::StringLiterals;
@@ -381,6 +382,9 @@ void ReportList::contextMenuEvent(QContextMenuEvent *event)
     QAction *save = menu.addAction(u"导出为CSV文件(&E)..."_s);
     save->setObjectName(u"actionExportCsv"_s);
     connect(save, &QAction::triggered, this, &ReportList::exportCsv);
+    QAction *xlsx = menu.addAction(u"导出为Excel文件(&X)..."_s);
+    xlsx->setObjectName(u"actionExportXlsx"_s);
+    connect(xlsx, &QAction::triggered, this, &ReportList::exportXlsx);
     menu.exec(event->globalPos());
 }
 
@@ -414,4 +418,39 @@ void ReportList::exportCsv()
     else
         ShowMessageBox(window(), u"导出成功！共 "_s + QString::number(rowCount()) + u" 条记录。"_s,
                        MsgStyle::InformationOk);
+}
+
+ExportTable ReportList::exportTable(const QString &sheetName) const
+{
+    ExportTable table;
+    table.sheetName = sheetName.isEmpty() ? u"查询结果"_s : sheetName;
+    for (const ReportColumn &c : m_model->columns()) {
+        ExportKind kind = ExportKind::Auto;
+        switch (c.sort) {
+        case SortKind::Text: kind = ExportKind::Text; break;
+        case SortKind::Integer: kind = ExportKind::Number; break;
+        case SortKind::DateTime: kind = ExportKind::DateTime; break;
+        case SortKind::None: break;
+        }
+        table.columns.append({c.header, std::max(c.width, 40), kind});
+    }
+    table.rowCount = m_model->rowCount();
+    const ReportListModel *model = m_model;
+    table.text = [model](qsizetype row, int column) { return model->text(int(row), column); };
+    // The totals rows ("汇总", "合计", a supplier's "小计") are bold.
+    table.isSummary = [model](qsizetype row) {
+        static const QStringList totals = {u"汇总"_s, u"合计"_s, u"小计"_s};
+        return totals.contains(model->text(int(row), 0)) || totals.contains(model->text(int(row), 1));
+    };
+    return table;
+}
+
+bool ReportList::saveXlsx(const QString &path, QString *error) const
+{
+    return WriteXlsxFile(path, exportTable(), error);
+}
+
+void ReportList::exportXlsx()
+{
+    ExportTableAsXlsx(window(), exportTable(), u"查询结果"_s);
 }

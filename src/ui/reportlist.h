@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTreeView>
 
+#include "base/sheetexport.h"
 #include "ui/reportdata.h"
 
 class QMenu;
@@ -128,6 +129,13 @@ public:
     bool saveCsv(const QString &path) const;
     /// Asks for a file name and saves; reports a failure.
     void exportCsv();
+    /// The rows and columns shown as an exported table: integer columns as numbers, date-time
+    /// columns as dates, text columns as texts, the others numbers when they read as one.
+    ExportTable exportTable(const QString &sheetName = {}) const;
+    /// The pop-up menu's "导出为Excel文件..." without the file dialog.
+    bool saveXlsx(const QString &path, QString *error = nullptr) const;
+    /// Asks for a file name and writes the .xlsx; says how it went.
+    void exportXlsx();
 
 signals:
     /// Left button pressed over a cell (after the view selected its row).

@@ -249,7 +249,8 @@ void TestRequisitionLineModel::pastedBlockLandsOnLinesOnly()
     QAbstractItemModelTester tester(&grid.cells(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     lines.fillGrid({Line(11, u"合页"_s, 200, {5}), Line(12, u"执手"_s, 80, {40})});
     // Two rows of four cells from the last line's 第五次 on: 第五次 and 补领 are written, 实际领用 is
-    // skipped, 备注 written; the second row would land on the summary row, which keeps its totals.
+    // skipped, 备注 written; the second row gets a line row of its own above the summary row,
+    // which keeps its totals.
     grid.setCurrentCell(2, Col::FirstDraw + 4);
     const CellRange written = grid.pasteText(u"7\t8\t99\t贴上\r\n1\t1\t1\t1\r\n"_s);
     QVERIFY(written.isValid());
@@ -257,14 +258,18 @@ void TestRequisitionLineModel::pastedBlockLandsOnLinesOnly()
     QCOMPARE(grid.text(2, Col::Supplement), u"8"_s);
     QCOMPARE(grid.text(2, Col::Text), u"贴上"_s);
     QCOMPARE(grid.text(2, Col::Drawn), u"55"_s);
+    QCOMPARE(grid.text(3, Col::FirstDraw + 4), u"1"_s);
+    QCOMPARE(grid.text(3, Col::Drawn), u"2"_s);
+    QCOMPARE(grid.text(3, Col::Text), u"1"_s);
     QCOMPARE(model.state(2), LineState::Edited);
+    QCOMPARE(model.state(3), LineState::Edited);
     QCOMPARE(model.state(1), LineState::Stored);
-    QCOMPARE(model.summaryRow(), 3);
-    QCOMPARE(grid.text(3, Col::Heading), RequisitionSummaryHeading);
-    QCOMPARE(grid.text(3, Col::FirstDraw + 4), u"7"_s);
-    QCOMPARE(grid.text(3, Col::Supplement), u"8"_s);
-    QCOMPARE(grid.text(3, Col::Drawn), u"60"_s);
-    QCOMPARE(grid.text(3, Col::Text), QString());
+    QCOMPARE(model.summaryRow(), 4);
+    QCOMPARE(grid.text(4, Col::Heading), RequisitionSummaryHeading);
+    QCOMPARE(grid.text(4, Col::FirstDraw + 4), u"8"_s);
+    QCOMPARE(grid.text(4, Col::Supplement), u"9"_s);
+    QCOMPARE(grid.text(4, Col::Drawn), u"62"_s);
+    QCOMPARE(grid.text(4, Col::Text), QString());
 
     // Nothing lands on the placeholder.
     lines.showNoLines();

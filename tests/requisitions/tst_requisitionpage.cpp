@@ -156,7 +156,7 @@ void TestRequisitionPage::controlsAreNamedAndWired()
         menu << (a->isSeparator() ? u"-"_s : a->text());
     QCOMPARE(f.page->gridMenu()->title(), u"领料单菜单"_s);
     QCOMPARE(menu, (QStringList{u"撤销(&U)"_s, u"重做(&R)"_s, u"-"_s, u"&I.插入行..."_s, u"&D.删除行"_s, u"-"_s,
-                                u"&V.刷新"_s}));
+                                u"&V.刷新"_s, u"-"_s, u"&M.导入..."_s, u"&X.导出为Excel文件..."_s}));
 
     QSignalSpy print(f.page.get(), &RequisitionPage::printRequested);
     QVERIFY(print.isValid());

@@ -266,7 +266,7 @@ void TestRequisitionUndo::menuEntriesHaveMnemonicsOfTheirOwn()
         if (!action->isSeparator())
             keys << QRegularExpression(u"&(.)"_s).match(action->text()).captured(1).toUpper();
     }
-    QCOMPARE(keys.size(), 5);
+    QCOMPARE(keys.size(), 7);
     QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size());
     QVERIFY(f.page->gridMenu()->actions().contains(f.page->lines()->undoAction()));
     QVERIFY(f.page->gridMenu()->actions().contains(f.page->lines()->redoAction()));
