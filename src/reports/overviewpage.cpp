@@ -118,7 +118,8 @@ OverviewPage::OverviewPage(AppContext &context, QWidget *parent)
         view->setObjectName(u"图表_"_s + ChartTitles[c]);
         view->setAccessibleName(ChartTitles[c]);
         view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumHeight(MinimumChartHeight);
+        // The months' chart carries a legend under its bars.
+        view->setMinimumHeight(c == MonthChart ? MinimumChartHeight + 40 : MinimumChartHeight);
         m_views[size_t(c)] = view;
         auto *save = MakeReportButton(u"导出图片..."_s, u"按钮_概览_导出图片%1"_s.arg(c + 1), box);
         save->setAccessibleName(u"导出图片："_s + ChartTitles[c]);

@@ -879,7 +879,8 @@ void TestReports::subtotalRowsReadInEverySkin()
 void TestReports::smallShopChartsNameEveryBarAndCountWhole()
 {
     // A shop of six orders, one to each of six suppliers, on the page at the size the main
-    // window gives it: every bar is named, the axes count in whole numbers, each once.
+    // window gives it: every bar is named, the axes count in whole numbers, each once, up to the
+    // highest bar.
     TestDatabase db;
     REQUIRE_TEST_DB(db);
     const QStringList suppliers = {u"坚美铝业"_s, u"凤铝铝业有限公司"_s, u"兴发铝业"_s,
@@ -897,11 +898,21 @@ void TestReports::smallShopChartsNameEveryBarAndCountWhole()
                 > 0);
     }
     AppContext ctx = Seed::LoggedIn(db, 1);
-    OverviewPage page(ctx);
-    page.resize(940, 520);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // The face the program sets at start, whose Han characters are wider than the default's.
+    const QFont plain = QApplication::font();
+    const auto fontBack = qScopeGuard([plain] { QApplication::setFont(plain); });
+    QFont font = plain;
+    font.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Sans"_s, font.family()});
+    QApplication::setFont(font);
+    ReportsPage reports(ctx);
+    reports.resize(960, 560);
+    reports.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reports));
     MessageRecorder recorder;
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.openLinesPage()->stateLine()->text().isEmpty(), 30000);
+    QVERIFY(waitShown(*reports.openLinesPage()));
+    reports.tabs()->setCurrentIndex(ReportsPage::OverviewTab);
+    OverviewPage &page = *reports.overviewPage();
     QTRY_VERIFY_WITH_TIMEOUT(page.barSet(OverviewPage::MonthChart) != nullptr, 30000);
     QVERIFY(waitShown(page));
     QTest::qWait(50);

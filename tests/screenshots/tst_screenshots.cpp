@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -425,8 +427,8 @@ void TestScreenshots::reportsPages()
     QVERIFY(recorder.boxes().isEmpty());
 }
 
-/// reports-overview-small-shop.png: the overview of a shop of six orders at the size the main
-/// window gives it; reports-open-lines-dark.png: the lines still to arrive in a dark skin, its
+/// reports-overview-small-shop.png and …-scrolled.png: the overview of a shop of six orders at
+/// the size the main window gives it, its charts scrolled down; reports-open-lines-dark.png: the lines still to arrive in a dark skin, its
 /// 小计 and 合计 rows on their band.
 void TestScreenshots::reportsSmallShopAndDarkSkin()
 {
@@ -466,6 +468,12 @@ void TestScreenshots::reportsSmallShopAndDarkSkin()
     QVERIFY(wait(page.overviewPage()));
     QTest::qWait(50);
     QVERIFY(save(page.grab().toImage(), u"reports-overview-small-shop.png"_s));
+    // The charts scroll at this size: the lower ones, scrolled into view.
+    auto *charts = page.overviewPage()->findChild<QScrollArea *>(u"概览图表"_s);
+    QVERIFY(charts);
+    charts->verticalScrollBar()->setValue(charts->verticalScrollBar()->maximum());
+    QTest::qWait(50);
+    QVERIFY(save(page.grab().toImage(), u"reports-overview-small-shop-scrolled.png"_s));
 
     const auto guard = qScopeGuard([] { SkinH_Detach(); });
     ApplySkin(26); // 酷炫黑
