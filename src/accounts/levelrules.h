@@ -4,17 +4,17 @@
 
 /// The operations whose right depends on the account level.
 enum class Operation {
-    StoreOrderHeader,     ///< "录入订单主体信息(&S)"
-    SubmitOrderLines,     ///< "提交录入(&S)"
+    StoreOrderHeader,     ///< "录入订单主体信息(&L)"
+    SubmitOrderLines,     ///< "提交录入(&T)"
     PrintOrder,           ///< "打印(&P)" on the order page
-    ModifyOrderHeader,    ///< "修改订单主体信息(&O)"
+    ModifyOrderHeader,    ///< "修改订单主体信息(&M)"
     ModifyOrderLines,     ///< "修改表单(&E)"
     EditArrivedQuantity,  ///< typing into the arrived-quantity column when lines are modified
     ReviewOrder,          ///< "审核为:"
     SoftDeleteOrder,      ///< "&D.删除订单"
     RestoreOrder,         ///< "&F.恢复被删除的订单"
     PermanentDeleteOrder, ///< "&G.永久性删除订单"
-    CreateRequisition,    ///< "录入新领料单(&S)"
+    CreateRequisition,    ///< "录入新领料单(&N)"
     DeleteRequisition,    ///< "&D.删除领料单"
     ResetInitialOrderNumber, ///< settings "修改(&E)"
     UnrestrictedSettings, ///< every field of the settings window

@@ -1,6 +1,5 @@
 #include "mainwindow.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -9,7 +8,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcutEvent>
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -91,7 +89,6 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
     buildMenus();
     buildStatusBar();
     connectCommands();
-    giveMenusTheirMnemonics();
 }
 
 MainWindow::~MainWindow()
@@ -169,7 +166,7 @@ void MainWindow::buildMenus()
     orders->addSeparator();
     add(orders, u"&O.订单录入和修改"_s, u"actionOrderEntry"_s);
     add(orders, u"&S.订单查询"_s, u"actionOrderSearch"_s);
-    add(orders, u"&D.删除订单查询"_s, u"actionDeletedSearch"_s);
+    add(orders, u"&C.删除订单查询"_s, u"actionDeletedSearch"_s);
     orders->addSeparator();
     add(orders, u"&D.删除订单"_s, u"actionSoftDelete"_s);
     add(orders, u"&F.恢复被删除的订单"_s, u"actionRestore"_s);
@@ -223,67 +220,6 @@ void MainWindow::buildStatusBar()
         statusBar()->addWidget(label, stretch[part]);
         m_statusParts[size_t(part)] = label;
     }
-}
-
-void MainWindow::giveMenusTheirMnemonics()
-{
-    // Some page buttons share their Alt letter with a menu ("录入订单主体信息(&S)" and
-    // "&S.系统管理"). Qt would take turns between them on each press. Instead, while the focus is
-    // on a page, its visible button wins; elsewhere the menu does.
-    for (QAbstractButton *button : m_tabs->findChildren<QAbstractButton *>())
-        button->installEventFilter(this);
-    menuBar()->installEventFilter(this);
-}
-
-QAbstractButton *MainWindow::pageButtonFor(const QKeySequence &key) const
-{
-    QWidget *page = m_tabs->currentWidget();
-    QWidget *focus = QApplication::focusWidget();
-    if (!page || !focus || !page->isAncestorOf(focus))
-        return nullptr;
-    // Two buttons of a page may share a letter ("录入订单主体信息(&S)" over the header, "提交录入(&S)"
-    // under the grid): the one in the innermost group that also holds the focus wins.
-    auto sharedDepth = [&](QWidget *button) {
-        int depth = 0;
-        for (QWidget *w = button->parentWidget(); w && w != page; w = w->parentWidget()) {
-            if (w->isAncestorOf(focus))
-                ++depth;
-        }
-        return depth;
-    };
-    QAbstractButton *best = nullptr;
-    int bestDepth = -1;
-    for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
-        if (!button->isVisible() || !button->isEnabled() || QKeySequence::mnemonic(button->text()) != key)
-            continue;
-        const int depth = sharedDepth(button);
-        if (depth > bestDepth) {
-            best = button;
-            bestDepth = depth;
-        }
-    }
-    return best;
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Shortcut) {
-        const auto *shortcut = static_cast<QShortcutEvent *>(event);
-        if (shortcut->isAmbiguous()) {
-            if (QAbstractButton *button = pageButtonFor(shortcut->key())) {
-                button->setFocus(Qt::ShortcutFocusReason);
-                button->click();
-                return true;
-            }
-            for (QAction *menu : menuBar()->actions()) {
-                if (menu->isVisible() && menu->isEnabled() && QKeySequence::mnemonic(menu->text()) == shortcut->key()) {
-                    menuBar()->setActiveAction(menu);
-                    return true;
-                }
-            }
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 QAction *MainWindow::action(const QString &objectName) const

@@ -15,10 +15,8 @@ class OrderDeletion;
 class OrderOperations;
 class OrderPage;
 class OrderSearchPage;
-class QAbstractButton;
 class QAction;
 class QActionGroup;
-class QKeySequence;
 class QLabel;
 class QTabWidget;
 class ReportsPage;
@@ -100,16 +98,11 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildPages();
     void buildMenus();
     void buildStatusBar();
-    void giveMenusTheirMnemonics();
-    /// The visible, enabled button of the current page whose mnemonic is `key`, while the focus
-    /// is on that page; null otherwise.
-    QAbstractButton *pageButtonFor(const QKeySequence &key) const;
     void connectCommands();
     bool connectDatabase();
     void afterLogin();

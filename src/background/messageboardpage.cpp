@@ -43,7 +43,7 @@ MessageBoardPage::MessageBoardPage(AppContext &context, QWidget *parent)
     m_edit = new QPlainTextEdit(postGroup);
     m_edit->setObjectName(u"messageEdit"_s);
     m_edit->setAccessibleName(u"留言内容"_s);
-    m_post = new QPushButton(u"发布"_s, postGroup);
+    m_post = new QPushButton(u"发布(&P)"_s, postGroup);
     m_post->setObjectName(u"postButton"_s);
     auto *postLayout = new QHBoxLayout(postGroup);
     postLayout->addWidget(m_edit, 1);

@@ -25,7 +25,7 @@ public:
     /// Loads an address into the view; an address that cannot be reached shows a page that
     /// says so.
     void navigate(const QUrl &url);
-    /// "发布": checks the text, stores it and reloads the board.
+    /// "发布(&P)": checks the text, stores it and reloads the board.
     void post();
 
     QPlainTextEdit *messageEdit() const { return m_edit; }

@@ -55,7 +55,7 @@ QPixmap bannerPixmap(int width, qreal ratio)
     p.setFont(sub);
     p.setPen(QColor(220, 234, 248));
     p.drawText(QRectF(20, 36, width - 160, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               u"选择一个订单模版，预先填好订单主体信息和表单行数"_s);
+               u"选择一个订单模板，预先填好订单主体信息和表单行数"_s);
     return pixmap;
 }
 
@@ -118,11 +118,11 @@ NewOrderWindow::NewOrderWindow(const QString &programDir, QWidget *parent)
     m_banner->setMinimumWidth(1);
     m_banner->setAccessibleName(u"新建订单"_s);
 
-    auto *group = new QGroupBox(u"选择模版"_s, this);
+    auto *group = new QGroupBox(u"选择模板"_s, this);
     group->setObjectName(u"templateGroup"_s);
     m_list = new QListWidget(group);
     m_list->setObjectName(u"templateList"_s);
-    m_list->setAccessibleName(u"选择模版"_s);
+    m_list->setAccessibleName(u"选择模板"_s);
     m_list->setIconSize(QSize(32, 32));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setUniformItemSizes(true);
@@ -130,10 +130,10 @@ NewOrderWindow::NewOrderWindow(const QString &programDir, QWidget *parent)
     auto *groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(m_list);
 
-    auto *link = new QLabel(u"<a href=\"#\">新建订单模版</a>"_s, this);
+    auto *link = new QLabel(u"<a href=\"#\">新建订单模板</a>"_s, this);
     link->setObjectName(u"newTemplateLink"_s);
     link->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    link->setToolTip(u"订单模版是程序目录 Template 文件夹中的 .ordtpl 文件"_s);
+    link->setToolTip(u"订单模板是程序目录 Template 文件夹中的 .ordtpl 文件"_s);
     m_newButton = new QPushButton(u"新建(&N)"_s, this);
     m_newButton->setObjectName(u"newButton"_s);
     m_newButton->setDefault(true);
@@ -158,6 +158,13 @@ NewOrderWindow::NewOrderWindow(const QString &programDir, QWidget *parent)
     for (const OrderTemplateEntry &entry : ListOrderTemplates(programDir)) {
         auto *item = new QListWidgetItem(TemplateIcon(entry.icon), entry.name, m_list);
         item->setSizeHint(QSize(0, 40));
+    }
+
+    // The first entry is chosen and the list holds the focus when the window opens: Enter takes
+    // it, the arrow keys choose another, no click needed.
+    if (m_list->count() > 0) {
+        m_list->setCurrentRow(0);
+        m_list->setFocus(Qt::OtherFocusReason);
     }
 
     connect(m_newButton, &QPushButton::clicked, this, &NewOrderWindow::choose);

@@ -99,9 +99,9 @@ OrderHeaderFields::OrderHeaderFields(Clock clock, QWidget *parent)
     m_stampLabel->setFixedSize(StampWidth, StampHeight);
     m_stampLabel->setAlignment(Qt::AlignCenter);
 
-    m_storeHeaderButton = new QPushButton(u"录入订单主体信息(&S)"_s, this);
+    m_storeHeaderButton = new QPushButton(u"录入订单主体信息(&L)"_s, this);
     m_storeHeaderButton->setObjectName(u"storeHeaderButton"_s);
-    m_modifyHeaderButton = new QPushButton(u"修改订单主体信息(&O)"_s, this);
+    m_modifyHeaderButton = new QPushButton(u"修改订单主体信息(&M)"_s, this);
     m_modifyHeaderButton->setObjectName(u"modifyHeaderButton"_s);
 
     // Four label/field pairs per row; the fields share the width evenly.

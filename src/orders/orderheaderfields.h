@@ -85,8 +85,8 @@ public:
     void setStamp(int reviewState);
     int stamp() const { return m_stampState; }
 
-    QPushButton *storeHeaderButton() const { return m_storeHeaderButton; }   ///< "录入订单主体信息(&S)"
-    QPushButton *modifyHeaderButton() const { return m_modifyHeaderButton; } ///< "修改订单主体信息(&O)"
+    QPushButton *storeHeaderButton() const { return m_storeHeaderButton; }   ///< "录入订单主体信息(&L)"
+    QPushButton *modifyHeaderButton() const { return m_modifyHeaderButton; } ///< "修改订单主体信息(&M)"
 
 signals:
     /// A number was chosen from the number list (typing never reports it).

@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString ModifyLinesCaption = u"修改表单(&E)"_s;
-const QString ConfirmModifyCaption = u"确定修改(&O)"_s;
+const QString ConfirmModifyCaption = u"确定修改(&E)"_s;
 
 } // namespace
 
@@ -37,7 +37,7 @@ OrderLineGrid::OrderLineGrid(std::function<int()> orderKind, const CurrentUser &
     // are stored or loaded again.
     CellGridHistory *history = m_grid->enableHistory(m_model);
 
-    m_submitButton = new QPushButton(u"提交录入(&S)"_s, this);
+    m_submitButton = new QPushButton(u"提交录入(&T)"_s, this);
     m_submitButton->setObjectName(u"submitLinesButton"_s);
     m_modifyLinesButton = new QPushButton(ModifyLinesCaption, this);
     m_modifyLinesButton->setObjectName(u"modifyLinesButton"_s);

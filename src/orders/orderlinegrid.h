@@ -72,12 +72,12 @@ public:
     /// Recomputes the totals of the summary row (when the last row is one).
     void recomputeSummary();
 
-    /// Modify mode: the detail button then reads "确定修改(&O)". Setting it does not change
+    /// Modify mode: the detail button then reads "确定修改(&E)". Setting it does not change
     /// the grid's editable flag.
     bool isModifyMode() const { return m_modifyMode; }
     void setModifyMode(bool on);
 
-    QPushButton *submitButton() const { return m_submitButton; }           ///< "提交录入(&S)"
+    QPushButton *submitButton() const { return m_submitButton; }           ///< "提交录入(&T)"
     QPushButton *modifyLinesButton() const { return m_modifyLinesButton; } ///< "修改表单(&E)"
     QPushButton *printButton() const { return m_printButton; }             ///< "打印(&P)"
     QMenu *gridMenu() const { return m_gridMenu; }                         ///< "&E.编辑"

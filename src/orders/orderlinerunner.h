@@ -24,15 +24,15 @@ struct OrderLinePageAccess
     OrderLineModel *lines = nullptr;
     /// The number field's text as shown (it may carry the deleted mark).
     std::function<QString()> numberText;
-    /// The buttons a run disables while it goes ("提交录入(&S)", "打印(&P)", and for a
-    /// modification also "录入订单主体信息(&S)" and the detail button); the grid is handled here.
+    /// The buttons a run disables while it goes ("提交录入(&T)", "打印(&P)", and for a
+    /// modification also "录入订单主体信息(&L)" and the detail button); the grid is handled here.
     std::function<void(bool enabled)> setRunControlsEnabled;
-    /// Modify mode: the detail button below the grid reads "确定修改(&O)" instead of "修改表单(&E)".
+    /// Modify mode: the detail button below the grid reads "确定修改(&E)" instead of "修改表单(&E)".
     std::function<bool()> isModifyMode;
     std::function<void(bool on)> setModifyMode;
 };
 
-/// Runs the submission ("提交录入(&S)") and the modification (the detail button) of an order's
+/// Runs the submission ("提交录入(&T)") and the modification (the detail button) of an order's
 /// lines: asks, then hands the model's typed lines to an OrderLinesWorker on the shared
 /// LineRunner (ProgressBox open, the work on a worker thread) and, on the user-interface
 /// thread, settles each row's outcome in the model, writes the status bar and the ProgressBox
@@ -49,7 +49,7 @@ public:
     /// From the moment a run is confirmed until its closing steps are done.
     bool isRunning() const { return m_running; }
 
-    /// "提交录入(&S)" clicked.
+    /// "提交录入(&T)" clicked.
     void submit();
     /// The detail button clicked: enters modify mode, or stores the changes.
     void detailButtonClicked();

@@ -40,7 +40,7 @@ struct OrderLinesEnd
 };
 
 /// The work of one run over an order's lines, on a LineRunner's worker thread: the submission
-/// ("提交录入(&S)") stores the named lines as new lines, skipping lines already stored with
+/// ("提交录入(&T)") stores the named lines as new lines, skipping lines already stored with
 /// equal values; the modification (the detail button in modify mode) updates the lines tied to
 /// a stored line, inserts the others, writes the arrived quantity for accounts of level 4 and
 /// up, and records one House_TblEditOrderHistory row. Both write their lines in batches, each

@@ -14,7 +14,7 @@ QString ModifySummaryText(const QString &orderNumber, const LineRunSummary &summ
 {
     return u"修改订单["_s + orderNumber + u"]结束！\r\n成功："_s + QString::number(summary.succeeded)
            + u"\r\n失败："_s + QString::number(summary.failed) + u"\r\n新增："_s
-           + QString::number(summary.inserted) + LostLinesText(summary, u"确定修改(&O)"_s);
+           + QString::number(summary.inserted) + LostLinesText(summary, u"确定修改(&E)"_s);
 }
 
 QString ArrivedColumnNoticeText(int level)

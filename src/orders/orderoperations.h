@@ -7,7 +7,7 @@ struct AppContext;
 class OrderPage;
 
 /// The order operations that act on a shown order from outside the page's pieces: review
-/// ("审核为:"), order status ("订单状态:"), modifying the header ("修改订单主体信息(&O)"), arrived
+/// ("审核为:"), order status ("订单状态:"), modifying the header ("修改订单主体信息(&M)"), arrived
 /// totals ("&S.查看已到总数") and new orders from a template. Connects itself to the signals of
 /// the page's header fields and line grid.
 class OrderOperations final : public QObject

@@ -86,13 +86,13 @@ public:
     void rememberShownNumber();
     /// Leaving "工程名称:": proposes a number unless the field shows an order of its list.
     void suggestOrderNumber();
-    /// "录入订单主体信息(&S)": checks the fields, asks, and stores a new header.
+    /// "录入订单主体信息(&L)": checks the fields, asks, and stores a new header.
     void storeNewHeader();
     /// "&D.删除选中": deletes the selected grid lines, from the grid or also from the server.
     void deleteSelectedLines();
 
-    /// Enables or disables the buttons that change an order: "提交录入(&S)", "打印(&P)",
-    /// "录入订单主体信息(&S)", the detail button and, when asked, "修改订单主体信息(&O)".
+    /// Enables or disables the buttons that change an order: "提交录入(&T)", "打印(&P)",
+    /// "录入订单主体信息(&L)", the detail button and, when asked, "修改订单主体信息(&M)".
     void setChangeButtonsEnabled(bool enabled, bool withHeaderModification);
 
 signals:

@@ -29,8 +29,12 @@ bool ReviewOrder(AppContext &context, QWidget *owner, const QString &numberText,
         return false;
     }
     const QString number = withoutMark(numberText);
-    if (ShowMessageBox(owner, u"是否审核订单["_s + number + u"]？\r\n*进行此操作需要有足够的权限等级"_s,
-                       MsgStyle::QuestionYesNo)
+    // The line about rights is for an account whose level may not allow the review; an account
+    // that has the level is not told it may lack it.
+    const QString rightsNote = LevelAllows(context.user.Level, Operation::ReviewOrder)
+                                   ? QString()
+                                   : u"\r\n*进行此操作需要有足够的权限等级"_s;
+    if (ShowMessageBox(owner, u"是否审核订单["_s + number + u"]？"_s + rightsNote, MsgStyle::QuestionYesNo)
         != MsgAnswer::Yes)
         return false;
     const AccountCheck account = CheckCurrentAccount(context, Operation::ReviewOrder);

@@ -15,7 +15,7 @@ class DbSession;
 // worker thread (every statement runs under the session's lock).
 namespace OrderStore {
 
-/// Storing a new header ("录入订单主体信息(&S)").
+/// Storing a new header ("录入订单主体信息(&L)").
 struct HeaderStoring
 {
     enum Outcome { Stored, AlreadyExists, CheckFailed, InsertFailed };

@@ -86,6 +86,8 @@ void PrintDesignerWindow::buildToolBar()
     QStyle *s = style();
     const auto add = [this](const QIcon &icon, const QString &text, void (PrintDesignerWindow::*slot)()) {
         QAction *action = m_toolBar->addAction(icon, text);
+        // The button shows the text with its letter, and so answers Alt and that letter.
+        action->setIconText(text);
         action->setObjectName(u"button%1"_s.arg(m_buttons.size()));
         connect(action, &QAction::triggered, this, slot);
         m_buttons.append(action);
@@ -98,14 +100,14 @@ void PrintDesignerWindow::buildToolBar()
     add(s->standardIcon(QStyle::SP_DialogApplyButton), u"直接打印(&P)"_s, &PrintDesignerWindow::printDirect);
     separator();
     add(s->standardIcon(QStyle::SP_FileDialogContentsView), u"打印预览(&V)"_s, &PrintDesignerWindow::openPreview);
-    QAction *adjust = add(s->standardIcon(QStyle::SP_FileDialogDetailedView), u"表单调整"_s,
+    QAction *adjust = add(s->standardIcon(QStyle::SP_FileDialogDetailedView), u"表单调整(&T)"_s,
                           &PrintDesignerWindow::toggleAdjustment);
     adjust->setCheckable(true);
     separator();
-    add(s->standardIcon(QStyle::SP_DialogSaveButton), u"保存样式"_s, &PrintDesignerWindow::saveStyle);
-    add(s->standardIcon(QStyle::SP_DialogOpenButton), u"加载样式"_s, &PrintDesignerWindow::loadStyle);
-    add(s->standardIcon(QStyle::SP_DialogYesButton), u"设为默认样式"_s, &PrintDesignerWindow::setDefaultStyle);
-    add(s->standardIcon(QStyle::SP_DriveFDIcon), u"导出PDF"_s, &PrintDesignerWindow::exportPdf);
+    add(s->standardIcon(QStyle::SP_DialogSaveButton), u"保存样式(&S)"_s, &PrintDesignerWindow::saveStyle);
+    add(s->standardIcon(QStyle::SP_DialogOpenButton), u"加载样式(&L)"_s, &PrintDesignerWindow::loadStyle);
+    add(s->standardIcon(QStyle::SP_DialogYesButton), u"设为默认样式(&D)"_s, &PrintDesignerWindow::setDefaultStyle);
+    add(s->standardIcon(QStyle::SP_DriveFDIcon), u"导出PDF(&E)"_s, &PrintDesignerWindow::exportPdf);
 }
 
 void PrintDesignerWindow::buildMenu()
@@ -138,7 +140,7 @@ void PrintDesignerWindow::buildMenu()
     add(u"&I.插入行"_s, &PrintDesignerWindow::insertRows);
     add(u"&N.插入列"_s, &PrintDesignerWindow::insertColumns);
     m_menu->addSeparator();
-    add(u"&H.删除行..."_s, &PrintDesignerWindow::deleteRows);
+    add(u"&R.删除行..."_s, &PrintDesignerWindow::deleteRows);
     add(u"&L.删除列..."_s, &PrintDesignerWindow::deleteColumns);
 }
 

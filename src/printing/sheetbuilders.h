@@ -38,7 +38,7 @@ struct RequisitionSheetInput
     QString project;            ///< "工程名称："
     QString team;               ///< "班组："
     QString teamLeader;         ///< "班组负责人："
-    QString printedAt;          ///< the time of printing, as the stored timestamps write it
+    QString printedAt;          ///< the time of printing, "yyyy-MM-dd hh:mm:ss"
     /// The requisition's lines as the grid shows them, top down (not its summary row): each
     /// line's texts of columns 1 to 13, name to remarks.
     QList<QStringList> lines;

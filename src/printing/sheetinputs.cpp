@@ -72,7 +72,8 @@ RequisitionSheetInput ReadRequisitionSheetInput(const RequisitionPage &page, con
     in.project = page.field(Field::ProjectName)->currentText();
     in.team = page.field(Field::ClassName)->currentText();
     in.teamLeader = page.field(Field::PersonRole)->currentText();
-    in.printedAt = context.timestamp();
+    // The time printed is read by people: to the second, without the stored milliseconds.
+    in.printedAt = context.clock().toString(u"yyyy-MM-dd hh:mm:ss"_s);
     const RequisitionLineModel &model = page.lines()->model();
     for (const RequisitionLineItem &line : model.lines())
         in.lines << line.cells.mid(RequisitionColumn::ItemName);

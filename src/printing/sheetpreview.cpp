@@ -9,6 +9,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "base/texthelpers.h"
@@ -21,11 +22,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+/// "打印(&P)" without "(&P)".
+QString CaptionWithoutLetter(const QString &text)
+{
+    static const QRegularExpression letter(u"\\(&.\\)"_s);
+    return QString(text).remove(letter);
+}
+
 QPushButton *MakeButton(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setAutoDefault(false);
-    button->setAccessibleName(text);
+    button->setAccessibleName(CaptionWithoutLetter(text));
     return button;
 }
 
@@ -107,17 +115,17 @@ SheetPreviewWindow::SheetPreviewWindow(SheetGrid &sheet, QPrinter &printer, std:
         bar->addWidget(button);
         m_buttons.append(button);
     };
-    add(u"打印"_s, [print] { print(); });
-    add(u"页边距"_s, [this] { editMargins(); });
-    add(u"打印设置"_s, [this] { editPageSetup(); });
-    add(u"上页"_s, [this] { m_view->setCurrentPage(std::max(1, currentPage() - 1)); });
-    add(u"下页"_s, [this] { m_view->setCurrentPage(std::min(pageCount(), currentPage() + 1)); });
-    add(u"到指定页"_s, [this] { goToPage(); });
-    add(u"放大"_s, [this] { m_view->zoomIn(); });
-    add(u"缩小"_s, [this] { m_view->zoomOut(); });
-    add(u"等宽"_s, [this] { m_view->fitToWidth(); });
-    add(u"等高"_s, [this] { m_view->fitInView(); });
-    add(u"退出"_s, [this] { reject(); });
+    add(u"打印(&P)"_s, [print] { print(); });
+    add(u"页边距(&M)"_s, [this] { editMargins(); });
+    add(u"打印设置(&S)"_s, [this] { editPageSetup(); });
+    add(u"上页(&U)"_s, [this] { m_view->setCurrentPage(std::max(1, currentPage() - 1)); });
+    add(u"下页(&N)"_s, [this] { m_view->setCurrentPage(std::min(pageCount(), currentPage() + 1)); });
+    add(u"到指定页(&G)"_s, [this] { goToPage(); });
+    add(u"放大(&I)"_s, [this] { m_view->zoomIn(); });
+    add(u"缩小(&O)"_s, [this] { m_view->zoomOut(); });
+    add(u"等宽(&W)"_s, [this] { m_view->fitToWidth(); });
+    add(u"等高(&H)"_s, [this] { m_view->fitInView(); });
+    add(u"退出(&X)"_s, [this] { reject(); });
     bar->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
@@ -131,7 +139,7 @@ SheetPreviewWindow::~SheetPreviewWindow() = default;
 QPushButton *SheetPreviewWindow::button(const QString &text) const
 {
     for (QPushButton *b : m_buttons) {
-        if (b->text() == text)
+        if (CaptionWithoutLetter(b->text()) == text)
             return b;
     }
     return nullptr;

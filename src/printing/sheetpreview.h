@@ -46,6 +46,7 @@ public:
     ~SheetPreviewWindow() override;
 
     QPrintPreviewWidget *view() const { return m_view; }
+    /// The button whose caption, without its letter ("(&N)"), is text.
     QPushButton *button(const QString &text) const;
     int pageCount() const;
     int currentPage() const;

@@ -1,5 +1,7 @@
 #include "openlinespage.h"
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -50,7 +52,21 @@ QList<ReportColumn> overColumns()
             {u"订单状态"_s, 70, SortKind::Text}};
 }
 
-/// Paints the subtotal and total rows bold on a light band.
+double relativeLuminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// Paints the subtotal and total rows bold on a band of the list's own ground tinted with the
+/// selection colour, so that it suits light and dark skins alike; their text is the list's, or
+/// black or white where that would not stand out 4.5 : 1 on the band.
 class TotalRowDelegate final : public QStyledItemDelegate
 {
 public:
@@ -64,10 +80,20 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (m_rows.contains(index.row())) {
-            option->font.setBold(true);
-            option->backgroundBrush = QColor(235, 242, 255);
-        }
+        if (!m_rows.contains(index.row()))
+            return;
+        option->font.setBold(true);
+        const QColor ground = option->palette.color(QPalette::Base);
+        const QColor tint = option->palette.color(QPalette::Highlight);
+        const double share = 0.15;
+        const QColor band = QColor::fromRgbF(float(ground.redF() * (1 - share) + tint.redF() * share),
+                                             float(ground.greenF() * (1 - share) + tint.greenF() * share),
+                                             float(ground.blueF() * (1 - share) + tint.blueF() * share));
+        QColor text = option->palette.color(QPalette::Text);
+        if (contrast(text, band) < 4.5)
+            text = contrast(Qt::black, band) >= contrast(Qt::white, band) ? QColor(Qt::black) : QColor(Qt::white);
+        option->backgroundBrush = band;
+        option->palette.setColor(QPalette::Text, text);
     }
 
 private:

@@ -5,11 +5,13 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedBarSeries>
 #include <QValueAxis>
@@ -29,6 +31,8 @@ namespace {
 
 const QStringList ChartTitles = {u"近12个月订单数（按订单种类）"_s, u"未完成订单（按审核状态）"_s,
                                  u"未到数量最多的十家厂家"_s};
+constexpr int MinimumChartHeight = 180;
+
 const QStringList ChartFiles = {u"近12个月订单数.png"_s, u"未完成订单.png"_s, u"未到货厂家.png"_s};
 
 QList<ReportColumn> orderColumns()
@@ -49,13 +53,34 @@ QChart *newChart(const QString &title)
     return chart;
 }
 
-/// A value axis whose top is a whole number of at least `max` (1 when everything is 0).
+/// A value axis for counts: from 0 to a whole number of at least `max` (1 when everything is 0),
+/// a label at every step of 1, 2 or 5 times a power of ten, so that every label is a whole
+/// number and no more than six of them show, however small the counts.
 QValueAxis *countAxis(qint64 max)
 {
+    const qint64 top = std::max<qint64>(max, 1);
+    qint64 step = 1;
+    for (qint64 scale = 1;; scale *= 10) {
+        if (top <= 5 * scale) {
+            step = scale;
+            break;
+        }
+        if (top <= 10 * scale) {
+            step = 2 * scale;
+            break;
+        }
+        if (top <= 25 * scale) {
+            step = 5 * scale;
+            break;
+        }
+    }
     auto *axis = new QValueAxis;
     axis->setLabelFormat(u"%d"_s);
-    axis->setRange(0, double(std::max<qint64>(max, 1)));
-    axis->applyNiceNumbers();
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(double(step));
+    axis->setMinorTickCount(0);
+    axis->setRange(0, double((top + step - 1) / step * step));
     return axis;
 }
 
@@ -78,7 +103,11 @@ OverviewPage::OverviewPage(AppContext &context, QWidget *parent)
     layout->addLayout(top);
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
-    auto *charts = new QWidget(splitter);
+    auto *scroller = new QScrollArea(splitter);
+    scroller->setObjectName(u"概览图表"_s);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    auto *charts = new QWidget(scroller);
     auto *grid = new QGridLayout(charts);
     grid->setContentsMargins(0, 0, 0, 0);
     for (int c = 0; c < ChartCount; ++c) {
@@ -89,7 +118,8 @@ OverviewPage::OverviewPage(AppContext &context, QWidget *parent)
         view->setObjectName(u"图表_"_s + ChartTitles[c]);
         view->setAccessibleName(ChartTitles[c]);
         view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumHeight(180);
+        // The months' chart carries a legend under its bars.
+        view->setMinimumHeight(c == MonthChart ? MinimumChartHeight + 40 : MinimumChartHeight);
         m_views[size_t(c)] = view;
         auto *save = MakeReportButton(u"导出图片..."_s, u"按钮_概览_导出图片%1"_s.arg(c + 1), box);
         save->setAccessibleName(u"导出图片："_s + ChartTitles[c]);
@@ -118,7 +148,8 @@ OverviewPage::OverviewPage(AppContext &context, QWidget *parent)
     m_orders->setColumns(orderColumns());
     listLayout->addWidget(m_listTitle);
     listLayout->addWidget(m_orders, 1);
-    splitter->addWidget(charts);
+    scroller->setWidget(charts);
+    splitter->addWidget(scroller);
     splitter->addWidget(listBox);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
@@ -281,6 +312,10 @@ void OverviewPage::buildCharts()
         auto *y = new QBarCategoryAxis;
         y->append(names);
         y->setTruncateLabels(false); // the whole name, however long
+        // A name that would overlap its neighbour is left out by the chart: the chart grows
+        // until every bar has room for its name (the charts scroll when the page is too low).
+        const int line = QFontMetrics(y->labelsFont()).height() + 6;
+        m_views[SupplierChart]->setMinimumHeight(std::max(MinimumChartHeight, int(names.size()) * line + 110));
         chart->addAxis(y, Qt::AlignLeft);
         series->attachAxis(y);
         auto *x = countAxis(most);

@@ -89,7 +89,7 @@ RequisitionHeaderFields::RequisitionHeaderFields(Clock clock, QWidget *parent)
         grid->setColumnStretch(pair * 2 + 1, 1);
     }
 
-    m_createButton = new QPushButton(u"录入新领料单(&S)"_s, this);
+    m_createButton = new QPushButton(u"录入新领料单(&N)"_s, this);
     m_createButton->setObjectName(u"createRequisitionButton"_s);
     m_modifyHeaderButton = new QPushButton(u"修改(&E)"_s, this);
     m_modifyHeaderButton->setObjectName(u"modifyRequisitionButton"_s);

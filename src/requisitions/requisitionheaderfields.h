@@ -46,7 +46,7 @@ public:
     ~RequisitionHeaderFields() override;
 
     QComboBox *field(Field which) const { return m_fields[size_t(which)]; }
-    QPushButton *createButton() const { return m_createButton; }             ///< "录入新领料单(&S)"
+    QPushButton *createButton() const { return m_createButton; }             ///< "录入新领料单(&N)"
     QPushButton *modifyHeaderButton() const { return m_modifyHeaderButton; } ///< "修改(&E)"
 
     /// The selected entry of "领料单编号：" (empty when none is selected), not text typed over it.

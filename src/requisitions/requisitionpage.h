@@ -43,7 +43,7 @@ public:
     /// Lists the requisitions whose column contains the value (exact: equals it) into the header
     /// choices and loads the newest. False when nothing was listed.
     bool listBy(RequisitionListColumn column, const QString &value, bool exact = false);
-    /// "录入新领料单(&S)".
+    /// "录入新领料单(&N)".
     void createRequisition();
     /// "修改(&E)".
     void modifyHeader();

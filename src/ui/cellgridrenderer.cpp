@@ -5,6 +5,7 @@
 
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextOption>
 
 using namespace Qt::StringLiterals;
@@ -13,6 +14,34 @@ namespace {
 
 constexpr qreal GridDpi = 96.0;
 constexpr qreal TextPadding = 3.0;
+
+/// Paints a picture of modules into square: white ground, each dark pixel a filled square. The
+/// dark runs of a row make one rectangle each and all of them one path, filled once, so that no
+/// seam shows between neighbouring modules when a viewer smooths the edges.
+void PaintModules(QPainter &painter, const QRectF &square, const QImage &picture)
+{
+    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
+    const qreal moduleWidth = square.width() / gray.width();
+    const qreal moduleHeight = square.height() / gray.height();
+    QPainterPath dark;
+    dark.setFillRule(Qt::WindingFill);
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar *line = gray.constScanLine(y);
+        for (int x = 0; x < gray.width();) {
+            if (line[x] >= 128) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < gray.width() && line[x] < 128)
+                ++x;
+            dark.addRect(QRectF(square.left() + start * moduleWidth, square.top() + y * moduleHeight,
+                                (x - start) * moduleWidth, moduleHeight));
+        }
+    }
+    painter.fillRect(square, Qt::white);
+    painter.fillPath(dark, Qt::black);
+}
 
 } // namespace
 
@@ -132,8 +161,8 @@ void PaintCells(QPainter &painter, const CellGridModel &model, const CellRange &
             continue;
         const QRectF square(rect.right() - TextPadding - side, rect.top() + (rect.height() - side) / 2, side, side);
         painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(square, picture.picture);
+        painter.setPen(Qt::NoPen);
+        PaintModules(painter, square, picture.picture);
         painter.restore();
     }
 

@@ -26,8 +26,9 @@ void PaintCellContent(QPainter &painter, const QRectF &rect, const CellGridModel
 QSizeF CellRangeSize(const CellGridModel &model, const CellRange &range);
 
 /// A picture printed in a cell over its text (a sheet's QR code): a square at the right end of
-/// the cell, or of the merge the cell heads, as high as the cell less a small margin. Its pixels
-/// are scaled without smoothing, so that a code of one pixel per module keeps sharp edges.
+/// the cell, or of the merge the cell heads, as high as the cell less a small margin. It is a
+/// picture of one pixel per module: the square is painted white and each dark pixel as a filled
+/// square over it (vectors in a PDF), so that the code keeps sharp edges at any resolution.
 struct CellPicture
 {
     int row = 0;

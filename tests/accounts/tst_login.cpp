@@ -24,8 +24,8 @@
 
 namespace {
 
-const QStringList GatedButtons = {u"提交录入(&S)"_s, u"打印(&P)"_s, u"录入订单主体信息(&S)"_s, u"修改表单(&E)"_s,
-                                  u"修改订单主体信息(&O)"_s};
+const QStringList GatedButtons = {u"提交录入(&T)"_s, u"打印(&P)"_s, u"录入订单主体信息(&L)"_s, u"修改表单(&E)"_s,
+                                  u"修改订单主体信息(&M)"_s};
 
 /// Types an id and a password into the login window and presses "登录(&E)".
 void typeAndLogIn(QDialog &dialog, const QString &id, const QString &password, bool savePassword = true,
@@ -396,7 +396,7 @@ void TestLogin::autoLoginAndSwitching()
     driver.then([&](QDialog &d) {
         captionDuringSwitch = w.windowTitle();
         for (QAbstractButton *b : gatedButtons(w))
-            if (b->text() != u"修改订单主体信息(&O)"_s && b->isEnabled())
+            if (b->text() != u"修改订单主体信息(&M)"_s && b->isEnabled())
                 captionDuringSwitch += u" (still enabled: "_s + b->text() + u")"_s;
         d.show();
         QCoreApplication::processEvents();

@@ -118,8 +118,6 @@ private slots:
     void noExitWhileLinesAreStored();
     void menus();
     void pageSwitching();
-    void menuMnemonics_data();
-    void menuMnemonics();
     void skins();
     void windowIcons();
     void progressBox();
@@ -365,7 +363,7 @@ void TestMainWindow::menus()
     QVERIFY(!w.action(u"actionAccounts"_s)->isVisible());
     QVERIFY(!w.action(u"actionAccounts"_s)->isEnabled());
     QCOMPARE(menu(u"menuOrders"_s),
-             (QStringList{u"&N.新订单..."_s, u"-"_s, u"&O.订单录入和修改"_s, u"&S.订单查询"_s, u"&D.删除订单查询"_s,
+             (QStringList{u"&N.新订单..."_s, u"-"_s, u"&O.订单录入和修改"_s, u"&S.订单查询"_s, u"&C.删除订单查询"_s,
                           u"-"_s, u"&D.删除订单"_s, u"&F.恢复被删除的订单"_s, u"-"_s, u"&G.永久性删除订单"_s}));
     QCOMPARE(menu(u"menuRequisitions"_s),
              (QStringList{u"&N.领料单录入和修改"_s, u"&S.领料单查询"_s, u"-"_s, u"&D.删除领料单"_s}));
@@ -405,80 +403,6 @@ void TestMainWindow::pageSwitching()
         w.action(QString::fromUtf16(c.action))->trigger();
         QCOMPARE(tabs->currentIndex(), c.page);
     }
-}
-
-void TestMainWindow::menuMnemonics_data()
-{
-    QTest::addColumn<int>("page");
-    QTest::addColumn<QString>("focus");    // objectName of the widget holding the focus
-    QTest::addColumn<int>("key");          // pressed with Alt
-    QTest::addColumn<QString>("expected"); // a button's objectName, or "menu:" and the menu's
-    QTest::addColumn<int>("answer");       // to the question the button asks, 0 for none
-
-    // The order page's buttons share Alt+S and Alt+O with menus: the page wins while it has the
-    // focus, and within the page the button nearest to the focus wins.
-    QTest::newRow("order header, Alt+S") << 0 << u"组合框_工程名称"_s << int(Qt::Key_S) << u"storeHeaderButton"_s << 0;
-    QTest::newRow("order grid, Alt+S") << 0 << u"高级表格1"_s << int(Qt::Key_S) << u"submitLinesButton"_s << int(MsgAnswer::No);
-    QTest::newRow("order header, Alt+O") << 0 << u"组合框_订单编号"_s << int(Qt::Key_O) << u"modifyHeaderButton"_s << 0;
-    QTest::newRow("order header, Alt+E") << 0 << u"组合框_工程名称"_s << int(Qt::Key_E) << u"modifyLinesButton"_s << 0;
-    QTest::newRow("requisition header, Alt+S")
-        << 5 << u"组合框_领料单_工程名"_s << int(Qt::Key_S) << u"createRequisitionButton"_s << 0;
-    // Letters no button of the page has, and the focus outside the pages: the menus.
-    QTest::newRow("order header, Alt+G") << 0 << u"组合框_工程名称"_s << int(Qt::Key_G) << u"menu:menuRequisitions"_s << 0;
-    QTest::newRow("order search, Alt+S") << 1 << u"编辑框1"_s << int(Qt::Key_S) << u"menu:menuSystem"_s << 0;
-    QTest::newRow("tab bar, Alt+S") << 0 << u"tabBar"_s << int(Qt::Key_S) << u"menu:menuSystem"_s << 0;
-    QTest::newRow("tab bar, Alt+O") << 0 << u"tabBar"_s << int(Qt::Key_O) << u"menu:menuOrders"_s << 0;
-}
-
-void TestMainWindow::menuMnemonics()
-{
-    QFETCH(int, page);
-    QFETCH(QString, focus);
-    QFETCH(int, key);
-    QFETCH(QString, expected);
-    QFETCH(int, answer);
-
-    ShellFixture fx;
-    REQUIRE_TEST_DB(fx.db);
-    fx.addAccount(u"admin01"_s, u"secret9"_s, u"管理员"_s, 9);
-    MessageRecorder boxes;
-    ModalDriver driver;
-    MainWindow w(fx.programDir());
-    driver.then(logInAs(u"admin01"_s, u"secret9"_s));
-    w.setProgramEnder([] {});
-    QVERIFY(w.startUp());
-    w.showPage(page);
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QWidget *target = focus == u"tabBar"_s ? static_cast<QWidget *>(w.tabs()->tabBar()) : child<QWidget>(&w, focus);
-    target->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
-
-    // Every button of every page and every menu, watched; only the expected one may act.
-    QHash<QString, std::shared_ptr<QSignalSpy>> clicks;
-    for (QAbstractButton *button : w.tabs()->findChildren<QAbstractButton *>())
-        if (!button->objectName().isEmpty())
-            clicks.insert(button->objectName(), std::make_shared<QSignalSpy>(button, &QAbstractButton::clicked));
-    boxes.clear();
-    if (answer)
-        boxes.answer({answer});
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
-    if (expected.startsWith(u"menu:"_s)) {
-        QMenu *menu = child<QMenu>(&w, expected.mid(5));
-        QTRY_VERIFY(menu->isVisible());
-        menu->hide();
-    } else {
-        QVERIFY2(clicks.contains(expected), qPrintable(expected));
-        QTRY_COMPARE(clicks[expected]->size(), 1);
-        for (QMenu *menu : w.menuBar()->findChildren<QMenu *>())
-            QVERIFY2(!menu->isVisible(), qPrintable(menu->objectName()));
-    }
-    for (auto it = clicks.cbegin(); it != clicks.cend(); ++it)
-        if (it.key() != expected)
-            QVERIFY2(it.value()->isEmpty(), qPrintable(it.key()));
-    // Whatever the button asked was an information only (no question waited for an answer).
-    QVERIFY(boxes.pendingAnswers() == 0);
-    w.hide();
 }
 
 void TestMainWindow::windowIcons()

@@ -233,7 +233,7 @@ void TestOrderPageGrid::modifyModeLock()
     EditableOrder f(3, level);
     REQUIRE_TEST_DB(f.db);
     f.page->lines().setModifyMode(true);
-    QCOMPARE(f.page->lines().modifyLinesButton()->text(), u"确定修改(&O)"_s);
+    QCOMPARE(f.page->lines().modifyLinesButton()->text(), u"确定修改(&E)"_s);
     const auto editableAt = [&](int row, int column) {
         f.grid()->setCurrentCell(row, column);
         return f.grid()->isEditable();

@@ -44,10 +44,11 @@ void OrderReviewTest::reviewToCompletedFreezesTheOrder()
     QVERIFY(reviewed.isValid());
     MessageRecorder rec;
 
-    // "加急" first: stored with the reviewer and the time; the reminder is told.
+    // "加急" first: stored with the reviewer and the time; the reminder is told. An account that
+    // may review is not warned that it may lack the level.
     rec.answer({MsgAnswer::Yes});
     choose(review, 2);
-    QCOMPARE(rec.texts(), QStringList({u"是否审核订单[SD-SH-1]？\r\n*进行此操作需要有足够的权限等级"_s, u"审核订单成功！"_s}));
+    QCOMPARE(rec.texts(), QStringList({u"是否审核订单[SD-SH-1]？"_s, u"审核订单成功！"_s}));
     QCOMPARE(f.db.scalar(u"SELECT CONCAT(cNew,'|',cNewRole,'|',cNewDate,'|',cStatus) FROM House_TblOrderId"_s),
              u"2|王芳|2026-05-06 07:08:09:010|"_s);
     QCOMPARE(f.page->header().stamp(), 2);
@@ -132,6 +133,10 @@ void OrderReviewTest::reviewRefusals()
     if (!numberText.isEmpty())
         rec.answer({MsgAnswer::Yes});
     choose(f.page->field(OrderPage::Field::Review), 1);
+    // The question warns only an account whose level does not allow the review.
+    if (!numberText.isEmpty())
+        QCOMPARE(rec.texts().first(), u"是否审核订单[%1]？"_s.arg(QString(numberText).remove(DeletedMark))
+                                         + (cachedLevel < 2 ? u"\r\n*进行此操作需要有足够的权限等级"_s : QString()));
     QCOMPARE(rec.lastText(), message);
     QCOMPARE(rec.lastStyle(), style);
     QCOMPARE(f.db.scalar(u"SELECT CONCAT(cNew,'|',cNewRole) FROM House_TblOrderId"_s), u"0|"_s);

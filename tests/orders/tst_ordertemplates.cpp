@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
 
 #include "support/windows.h"
@@ -99,6 +100,9 @@ void OrderTemplatesTest::windowChoosesOnlyASelectedEntry()
     QCOMPARE(window.windowTitle(), u"新建..."_s);
     QCOMPARE(listTexts(window.templateList()), QStringList({u"铝材订单"_s, QString(), u"五金订单"_s, u"无行订单"_s}));
 
+    // Opened, the first entry is chosen; with no entry selected "新建(&N)" does nothing.
+    QCOMPARE(window.templateList()->currentRow(), 0);
+    window.templateList()->clearSelection();
     window.newButton()->click();
     QCOMPARE(window.result(), int(QDialog::Rejected));
     QVERIFY(window.chosenTemplate().isEmpty());
@@ -112,6 +116,18 @@ void OrderTemplatesTest::windowChoosesOnlyASelectedEntry()
     again.templateList()->setCurrentRow(0);
     emit again.templateList()->itemDoubleClicked(again.templateList()->item(0));
     QCOMPARE(again.chosenTemplate(), u"铝材订单"_s);
+
+    // From the keyboard alone: the list has the focus, Down moves on, Enter takes the entry.
+    NewOrderWindow typed(dir.path());
+    typed.show();
+    QVERIFY(QTest::qWaitForWindowActive(&typed));
+    QCOMPARE(QApplication::focusWidget(), typed.templateList());
+    QTest::keyClick(typed.templateList(), Qt::Key_Down);
+    QTest::keyClick(typed.templateList(), Qt::Key_Down);
+    QTest::keyClick(typed.templateList(), Qt::Key_Return);
+    QCOMPARE(typed.result(), int(QDialog::Accepted));
+    QCOMPARE(typed.chosenTemplate(), u"五金订单"_s);
+    QVERIFY(typed.isHidden());
 
     NewOrderWindow cancelled(dir.path());
     cancelled.templateList()->setCurrentRow(0);

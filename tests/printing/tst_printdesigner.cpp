@@ -125,12 +125,14 @@ QImage RenderFirstPage(const QString &pdf, const QString &name)
     return QImage(png);
 }
 
-/// The QR codes zbarimg reads on page 1 of a PDF rendered at 300 dpi, one text per code.
-QStringList DecodeFirstPage(const QString &pdf)
+/// The QR codes zbarimg reads on page 1 of a PDF rendered at `dpi`, one text per code. 150 dpi
+/// is what a phone's camera makes of a printed sheet held at arm's length, and what a viewer
+/// shows on screen at about twice the page's size.
+QStringList DecodeFirstPage(const QString &pdf, int dpi = 300)
 {
     const QString stem = pdf + u"-codes"_s;
     QProcess render;
-    render.start(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"300"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s, pdf, stem});
+    render.start(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, QString::number(dpi), u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s, pdf, stem});
     render.waitForFinished(60000);
     QProcess zbar;
     zbar.start(u"zbarimg"_s, {u"--raw"_s, u"-q"_s, stem + u".png"_s});
@@ -353,8 +355,10 @@ void TestPrintDesigner::orderPageOpensDesigner()
     const QImage page = RenderFirstPage(pdf, name);
     QVERIFY(!page.isNull());
     QVERIFY(page.height() > page.width());
-    // The order number as a QR code in the title row, read as a scanner reads it.
+    // The order number as a QR code in the title row, read as a scanner reads it, from the page
+    // rendered at a low resolution too: its modules are squares, not a picture to be blurred.
     QCOMPARE(DecodeFirstPage(pdf), QStringList{u"SD-YGHY-0001"_s});
+    QCOMPARE(DecodeFirstPage(pdf, 150), QStringList{u"SD-YGHY-0001"_s});
     // Something dark (lines and text) near the top, paper white at the bottom.
     int dark = 0;
     for (int x = 0; x < page.width(); ++x)
@@ -543,7 +547,7 @@ void TestPrintDesigner::requisitionPdfIsLandscape()
         [&] {
             QCOMPARE(sheet.rowCount(), 7);
             QVERIFY(sheet.text(1, 0).startsWith(u"工程名称：阳光花园"_s + QString(25, u' ') + u"班组：安装一组"_s));
-            QVERIFY(sheet.text(1, 0).endsWith(u"制单日期:2026-05-06 07:08:09:010"_s));
+            QVERIFY(sheet.text(1, 0).endsWith(u"制单日期:2026-05-06 07:08:09"_s));
             QCOMPARE(sheet.text(3, 8), QString());
             QCOMPARE(sheet.text(6, 5), u"60"_s);
             QCOMPARE(designer->pageLayout().orientation(), QPageLayout::Landscape);
@@ -559,6 +563,7 @@ void TestPrintDesigner::requisitionPdfIsLandscape()
     const QImage image = RenderFirstPage(pdf, u"print-requisition"_s);
     QVERIFY(image.width() > image.height());
     QCOMPARE(DecodeFirstPage(pdf), QStringList{u"SD-CKLLD-41"_s});
+    QCOMPARE(DecodeFirstPage(pdf, 150), QStringList{u"SD-CKLLD-41"_s});
 }
 
 void TestPrintDesigner::numberTooLongForTheCode()
@@ -671,7 +676,7 @@ void TestPrintDesigner::popupMenuRowsAndColumns()
     QCOMPARE(items, (QStringList{u"&F.调整字体属性"_s, u"&E.修改单元格样式"_s, u"-"_s, u"&H.合并单元格"_s,
                                  u"&U.拆分单元格"_s, u"-"_s, u"&W.调整行高"_s, u"&K.调整列宽"_s, u"-"_s,
                                  u"&A.添加行"_s, u"&J.添加列"_s, u"&I.插入行"_s, u"&N.插入列"_s, u"-"_s,
-                                 u"&H.删除行..."_s, u"&L.删除列..."_s}));
+                                 u"&R.删除行..."_s, u"&L.删除列..."_s}));
 
     // "&I.插入行" with 3 on focus row 4: three new rows of height 30, the former row 4 at row 7.
     const QString row4 = sheet.text(4, 0);
@@ -715,12 +720,12 @@ void TestPrintDesigner::popupMenuRowsAndColumns()
     QCOMPARE(sheet.columnWidth(2), 80);
     QCOMPARE(sheet.text(8, 3), column2);
 
-    // "&H.删除行..." over rows 3 to 5 deletes them, from the last up.
+    // "&R.删除行..." over rows 3 to 5 deletes them, from the last up.
     const QString row6 = sheet.text(6, 0);
     const QString row2 = sheet.text(2, 0);
     const int before = sheet.rowCount();
     grid->setSelectedRange(CellRange(3, 1, 5, 2));
-    designer.menuItem(u"&H.删除行..."_s)->trigger();
+    designer.menuItem(u"&R.删除行..."_s)->trigger();
     QCOMPARE(sheet.rowCount(), before - 3);
     QCOMPARE(sheet.text(2, 0), row2);
     QCOMPARE(sheet.text(3, 0), row6);
@@ -730,7 +735,7 @@ void TestPrintDesigner::popupMenuRowsAndColumns()
 
     // Deleting everything keeps one row.
     grid->setSelectedRange(CellRange(0, 0, sheet.rowCount() - 1, 0));
-    designer.menuItem(u"&H.删除行..."_s)->trigger();
+    designer.menuItem(u"&R.删除行..."_s)->trigger();
     QCOMPARE(sheet.rowCount(), 1);
     QVERIFY(boxes.texts().isEmpty());
 }
@@ -1031,8 +1036,9 @@ void TestPrintDesigner::previewWindow()
             texts << b->text();
         [&] {
             QCOMPARE(preview->windowTitle(), u"打印预览"_s);
-            QCOMPARE(texts, (QStringList{u"打印"_s, u"页边距"_s, u"打印设置"_s, u"上页"_s, u"下页"_s, u"到指定页"_s,
-                                         u"放大"_s, u"缩小"_s, u"等宽"_s, u"等高"_s, u"退出"_s}));
+            QCOMPARE(texts, (QStringList{u"打印(&P)"_s, u"页边距(&M)"_s, u"打印设置(&S)"_s, u"上页(&U)"_s, u"下页(&N)"_s,
+                                         u"到指定页(&G)"_s, u"放大(&I)"_s, u"缩小(&O)"_s, u"等宽(&W)"_s, u"等高(&H)"_s,
+                                         u"退出(&X)"_s}));
             QVERIFY(preview->pageCount() >= 2);
             // The heading row of adjustment mode is gone before the preview.
             QVERIFY(!designer.button(PrintDesignerWindow::Adjust)->isChecked());

@@ -325,7 +325,7 @@ void TestSheetBuilders::requisitionSheet()
     in.project = u"阳光花园"_s;
     in.team = QString();
     in.teamLeader = u"王五"_s;
-    in.printedAt = u"2026-05-06 07:08:09:010"_s;
+    in.printedAt = u"2026-05-06 07:08:09"_s;
     const auto line = [](const QString &name, const QString &third) {
         return QStringList{name, u"B-2"_s, u"6m"_s, u"车间"_s, u"20"_s, u"5"_s, u"5"_s, third,
                            u"0"_s, u"00"_s, u"0.0"_s, u"15"_s, u"无"_s};
@@ -345,7 +345,7 @@ void TestSheetBuilders::requisitionSheet()
     QCOMPARE(sheet.rowHeight(0), 95);
     const QString gap(25, u' ');
     QCOMPARE(sheet.text(1, 0), u"工程名称：阳光花园"_s + gap + u"班组："_s + gap + u"班组负责人：王五"_s + gap
-                                   + u"制单日期:2026-05-06 07:08:09:010"_s);
+                                   + u"制单日期:2026-05-06 07:08:09"_s);
     QCOMPARE(sheet.alignment(1, 0), int(CellAlign::Left));
     QVERIFY(sheet.wordWrap(1, 0));
     QCOMPARE(sheet.text(2, 12), u"实际领用"_s);

@@ -1,6 +1,8 @@
 // The reports page against a small shop whose answers are known by hand: what is still to
 // arrive (grouped by supplier, an over-arrived line apart, deleted, 已作废 and 已终止 orders left
 // out), who changed and deleted what, and the three charts; CSV and PDF read back.
+#include <algorithm>
+
 #include <QApplication>
 #include <QBarSet>
 #include <QChart>
@@ -10,12 +12,15 @@
 #include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -36,6 +41,7 @@
 #include "reports/overviewpage.h"
 #include "reports/reportspage.h"
 #include "reports/reportstore.h"
+#include "app/skins.h"
 #include "support/messagerecorder.h"
 #include "support/seed.h"
 #include "support/testdatabase.h"
@@ -212,6 +218,38 @@ qint64 toArriveOf(const GlanceReport &r, const QString &number)
     return -1; // not counted (deleted or missing)
 }
 
+/// The contrast of a drawn cell: between its ground (its commonest colour) and its text (the
+/// colour farthest from that ground).
+double drawnContrast(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, SkinContrast(QColor(it.key()), QColor(ground)));
+    return best;
+}
+
+/// The texts a chart shows (title, axis labels, legend), as drawn: a label left out for want of
+/// room is not among them, a shortened one ends in "…".
+QStringList shownTexts(QChartView *view)
+{
+    QStringList texts;
+    for (QGraphicsItem *item : view->scene()->items())
+        if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+            texts << text->toPlainText();
+    return texts;
+}
+
 } // namespace
 
 class TestReports final : public QObject
@@ -236,6 +274,8 @@ private slots:
     void sumsFollowEveryChangeOfLines();
     void overviewChartsAndBars();
     void emptyDatabaseSaysSoOnThePage();
+    void subtotalRowsReadInEverySkin();
+    void smallShopChartsNameEveryBarAndCountWhole();
 };
 
 void TestReports::cleanup()
@@ -796,6 +836,110 @@ void TestReports::emptyDatabaseSaysSoOnThePage()
     QCOMPARE(page.overviewPage()->stateLine()->text(), u"数据库中还没有任何订单，暂时没有可统计的内容。"_s);
     QCOMPARE(page.overviewPage()->barSet(OverviewPage::MonthChart)->sum(), 0.0);
     QVERIFY(recorder.boxes().isEmpty());
+}
+
+void TestReports::subtotalRowsReadInEverySkin()
+{
+    // The 小计 and 合计 rows stand out from the others and stay readable (4.5 : 1) in the plain
+    // look and in each of the skins, light and dark.
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    seedShop(db);
+    AppContext ctx = Seed::LoggedIn(db, 1);
+    OpenLinesPage page(ctx);
+    page.resize(1300, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    MessageRecorder recorder;
+    QTRY_VERIFY_WITH_TIMEOUT(page.openList()->rowCount() > 0, 30000);
+    QVERIFY(waitShown(page));
+    ReportList *list = page.openList();
+    QCOMPARE(list->text(1, 1), u"小计"_s);
+    QCOMPARE(list->text(5, 0), u"合计"_s);
+    list->clearSelection();
+    list->setCurrentIndex(QModelIndex());
+    const auto guard = qScopeGuard([] { SkinH_Detach(); });
+    QStringList faint;
+    for (int skin = 0; skin <= SkinCount; ++skin) {
+        if (skin == 0)
+            SkinH_Detach();
+        else
+            ApplySkin(skin);
+        QTest::qWait(10);
+        for (const auto &[row, column] : {std::pair{1, 1}, std::pair{1, 3}, std::pair{5, 0}}) {
+            const QRect cell = list->visualRect(list->listModel()->index(row, column));
+            const double ratio = drawnContrast(list->viewport()->grab(cell).toImage());
+            if (ratio < 4.5)
+                faint << u"skin %1, row %2, column %3: %4"_s.arg(skin).arg(row).arg(column).arg(ratio, 0, 'f', 2);
+        }
+    }
+    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(u'\n')));
+}
+
+void TestReports::smallShopChartsNameEveryBarAndCountWhole()
+{
+    // A shop of six orders, one to each of six suppliers, on the page at the size the main
+    // window gives it: every bar is named, the axes count in whole numbers, each once, up to the
+    // highest bar.
+    TestDatabase db;
+    REQUIRE_TEST_DB(db);
+    const QStringList suppliers = {u"坚美铝业"_s, u"凤铝铝业有限公司"_s, u"兴发铝业"_s,
+                                   u"国强五金"_s, u"海螺型材"_s,         u"实德型材"_s};
+    for (int i = 0; i < suppliers.size(); ++i) {
+        Seed::Order o;
+        o.number = u"SD-XS-%1"_s.arg(i + 1);
+        o.manufactor = suppliers[i];
+        o.kind = i % 2;
+        o.dateReg = i < 3 ? u"2026-04-1%1"_s.arg(i) : u"2026-05-0%1"_s.arg(i - 2);
+        o.review = i / 2; // two new, two reviewed, two 加急
+        QVERIFY(Seed::AddOrder(db, o) > 0);
+        QVERIFY(Seed::AddLine(db, {.number = o.number, .name = u"料"_s, .code = u"XS-%1"_s.arg(i), .size = 6,
+                                   .itemNum = 3 + i, .weight = 1, .toNum = 1})
+                > 0);
+    }
+    AppContext ctx = Seed::LoggedIn(db, 1);
+    // The face the program sets at start, whose Han characters are wider than the default's.
+    const QFont plain = QApplication::font();
+    const auto fontBack = qScopeGuard([plain] { QApplication::setFont(plain); });
+    QFont font = plain;
+    font.setFamilies({u"Noto Sans CJK SC"_s, u"Noto Sans"_s, font.family()});
+    QApplication::setFont(font);
+    ReportsPage reports(ctx);
+    reports.resize(960, 560);
+    reports.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reports));
+    MessageRecorder recorder;
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.openLinesPage()->stateLine()->text().isEmpty(), 30000);
+    QVERIFY(waitShown(*reports.openLinesPage()));
+    reports.tabs()->setCurrentIndex(ReportsPage::OverviewTab);
+    OverviewPage &page = *reports.overviewPage();
+    QTRY_VERIFY_WITH_TIMEOUT(page.barSet(OverviewPage::MonthChart) != nullptr, 30000);
+    QVERIFY(waitShown(page));
+    QTest::qWait(50);
+
+    const QStringList supplierTexts = shownTexts(page.chartView(OverviewPage::SupplierChart));
+    for (const QString &name : suppliers)
+        QVERIFY2(supplierTexts.contains(name), qPrintable(name + u" not in: "_s + supplierTexts.join(u", "_s)));
+    // Counts: month bars of 3, review states of 2, open quantities up to 7.
+    const std::pair<OverviewPage::Chart, int> charts[] = {
+        {OverviewPage::MonthChart, 3}, {OverviewPage::StateChart, 2}, {OverviewPage::SupplierChart, 7}};
+    for (const auto &[chart, most] : charts) {
+        const QStringList texts = shownTexts(page.chartView(chart));
+        QList<int> numbers;
+        for (const QString &text : texts) {
+            QVERIFY2(!text.contains(u'…'), qPrintable(texts.join(u", "_s)));
+            bool isNumber = false;
+            const int n = text.toInt(&isNumber);
+            if (isNumber)
+                numbers << n;
+        }
+        std::sort(numbers.begin(), numbers.end());
+        QVERIFY2(numbers.size() >= 2, qPrintable(texts.join(u", "_s)));
+        QVERIFY2(std::adjacent_find(numbers.cbegin(), numbers.cend()) == numbers.cend(),
+                 qPrintable(texts.join(u", "_s)));
+        QCOMPARE(numbers.first(), 0);
+        QVERIFY2(numbers.last() >= most, qPrintable(texts.join(u", "_s)));
+    }
 }
 
 QTEST_MAIN(TestReports)

@@ -149,7 +149,7 @@ void TestRequisitionPage::controlsAreNamedAndWired()
     for (QPushButton *b : {f.page->createButton(), f.page->modifyHeaderButton(), f.page->storeLinesButton(),
                            f.page->modifyLinesButton(), f.page->printButton()})
         buttons << b->text();
-    QCOMPARE(buttons, (QStringList{u"录入新领料单(&S)"_s, u"修改(&E)"_s, u"录入明细(&T)"_s, u"修改明细(&R)"_s,
+    QCOMPARE(buttons, (QStringList{u"录入新领料单(&N)"_s, u"修改(&E)"_s, u"录入明细(&T)"_s, u"修改明细(&R)"_s,
                                    u"打印(&P)"_s}));
     QStringList menu;
     for (QAction *a : f.page->gridMenu()->actions())

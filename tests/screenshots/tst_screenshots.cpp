@@ -18,11 +18,14 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "accounts/accountswindow.h"
+#include "app/skins.h"
 #include "app/settingswindow.h"
 #include "base/inifile.h"
 #include "orders/calendarpopup.h"
@@ -88,6 +91,7 @@ private slots:
     void requisitionPage();
     void searchPages();
     void reportsPages();
+    void reportsSmallShopAndDarkSkin();
     void printDesigner();
     void settingsParameters();
     void firstOrderOnEmptyDatabase();
@@ -419,6 +423,64 @@ void TestScreenshots::reportsPages()
     page.overviewPage()->listBar(OverviewPage::SupplierChart, 0, 0);
     QTest::qWait(50);
     QVERIFY(save(page.grab().toImage(), u"reports-overview.png"_s));
+    page.hide();
+    QVERIFY(recorder.boxes().isEmpty());
+}
+
+/// reports-overview-small-shop.png and …-scrolled.png: the overview of a shop of six orders at
+/// the size the main window gives it, its charts scrolled down; reports-open-lines-dark.png: the lines still to arrive in a dark skin, its
+/// 小计 and 合计 rows on their band.
+void TestScreenshots::reportsSmallShopAndDarkSkin()
+{
+    SearchFixture f;
+    REQUIRE_TEST_DB(f.db);
+    const QDateTime now(QDate(2026, 5, 20), QTime(16, 30));
+    f.ctx.clock = [now] { return now; };
+    const QStringList suppliers = {u"坚美铝业"_s, u"凤铝铝业有限公司"_s, u"兴发铝业"_s,
+                                   u"国强五金"_s, u"海螺型材"_s,         u"实德型材"_s};
+    for (int i = 0; i < suppliers.size(); ++i) {
+        Seed::Order o;
+        o.number = u"SD-XS-%1"_s.arg(i + 1);
+        o.manufactor = suppliers[i];
+        o.project = i % 2 ? u"阳光花园"_s : u"滨江一号"_s;
+        o.kind = i % 2;
+        o.dateReg = i < 3 ? u"2026-04-1%1"_s.arg(i) : u"2026-05-0%1"_s.arg(i - 2);
+        o.review = i / 2;
+        QVERIFY(f.addOrder(o) > 0);
+        for (int l = 0; l < 2; ++l)
+            QVERIFY(f.addLine({.number = o.number, .name = l ? u"扇料"_s : u"窗框"_s, .code = u"XS-%1%2"_s.arg(i).arg(l),
+                               .size = 6, .itemNum = 3 + i, .weight = 1.2, .toNum = l})
+                    > 0);
+    }
+    MessageRecorder recorder;
+    auto wait = [](auto *p) {
+        QDeadlineTimer deadline(20000);
+        QTest::qWait(20);
+        while (p->isRunning() && !deadline.hasExpired())
+            QTest::qWait(5);
+        return !p->isRunning();
+    };
+    ReportsPage page(f.ctx);
+    page.resize(960, 560);
+    page.show();
+    QVERIFY(wait(page.openLinesPage()));
+    page.tabs()->setCurrentIndex(ReportsPage::OverviewTab);
+    QVERIFY(wait(page.overviewPage()));
+    QTest::qWait(50);
+    QVERIFY(save(page.grab().toImage(), u"reports-overview-small-shop.png"_s));
+    // The charts scroll at this size: the lower ones, scrolled into view.
+    auto *charts = page.overviewPage()->findChild<QScrollArea *>(u"概览图表"_s);
+    QVERIFY(charts);
+    charts->verticalScrollBar()->setValue(charts->verticalScrollBar()->maximum());
+    QTest::qWait(50);
+    QVERIFY(save(page.grab().toImage(), u"reports-overview-small-shop-scrolled.png"_s));
+
+    const auto guard = qScopeGuard([] { SkinH_Detach(); });
+    ApplySkin(26); // 酷炫黑
+    page.tabs()->setCurrentIndex(ReportsPage::OpenLinesTab);
+    page.resize(1280, 560);
+    QTest::qWait(50);
+    QVERIFY(save(page.grab().toImage(), u"reports-open-lines-dark.png"_s));
     page.hide();
     QVERIFY(recorder.boxes().isEmpty());
 }
