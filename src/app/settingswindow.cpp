@@ -87,8 +87,7 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     reminderLayout->addWidget(m_sound, 1, 1);
     reminderLayout->addWidget(m_testSound, 1, 2);
     reminderLayout->addWidget(makeNote(u"reminderEffectNote"_s,
-                                       u"提示音选中后立即保存，下一次提醒即使用；“登录后不显示右下角小窗口提示”"
-                                       u"勾选后立即保存，重新启动软件后生效。"_s,
+                                       u"提示音选中后立即生效；上面的勾选立即保存，重新启动软件后生效。"_s,
                                        reminders),
                               2, 0, 1, 3);
     reminderLayout->setColumnStretch(1, 1);
@@ -170,10 +169,8 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     // saved; elsewhere the running program keeps its connection until the next start.
     form->addRow(makeNote(u"serverEffectNote"_s,
                           opening == Opening::FromStartPrompt
-                              ? u"点击“保存配置”后关闭本窗口，程序立即用新的参数重新连接数据库服务器，"
-                                u"本页的其他设置同时生效。"_s
-                              : u"本页设置点击“保存配置”后写入配置文件，下次启动软件时生效；"
-                                u"正在使用的连接不受影响。"_s,
+                              ? u"保存配置并关闭本窗口后立即生效：程序用新参数重新连接服务器。"_s
+                              : u"本页设置保存后在下次启动软件时生效，正在使用的连接不受影响。"_s,
                           server));
     const int serverPage = tabs->addTab(server, u"参数配置"_s);
     // Before a login the window is opened for the connection: its page comes first.

@@ -125,7 +125,7 @@ void TestSettings::restrictions()
         // Each page says when its settings take effect; the server page, what saving does here.
         for (const QString &note : {u"reminderEffectNote"_s, u"safetyEffectNote"_s, u"serverEffectNote"_s})
             QVERIFY2(child<QLabel>(&w, note)->text().contains(u"生效"_s), qPrintable(note));
-        QCOMPARE(child<QLabel>(&w, u"serverEffectNote"_s)->text().contains(u"立即用新的参数重新连接"_s),
+        QCOMPARE(child<QLabel>(&w, u"serverEffectNote"_s)->text().contains(u"关闭本窗口后立即生效：程序用新参数重新连接"_s),
                  steps.last() == u"prompt"_s);
         QCOMPARE(child<QLabel>(&w, u"serverEffectNote"_s)->text().contains(u"下次启动软件时生效"_s),
                  steps.last() != u"prompt"_s);
