@@ -80,9 +80,17 @@ QRect TodoPopup::screenArea() const
 
 void TodoPopup::fillList(const QList<WaitingOrder> &orders, int newCount)
 {
-    m_list->clear();
-    for (const WaitingOrder &order : orders)
-        new QTreeWidgetItem(m_list, {order.orderId, order.projectName});
+    // The same entries stay as they are, with the one the user has selected.
+    bool same = m_list->topLevelItemCount() == orders.size();
+    for (int i = 0; same && i < orders.size(); ++i) {
+        const QTreeWidgetItem *item = m_list->topLevelItem(i);
+        same = item->text(0) == orders[i].orderId && item->text(1) == orders[i].projectName;
+    }
+    if (!same) {
+        m_list->clear();
+        for (const WaitingOrder &order : orders)
+            new QTreeWidgetItem(m_list, {order.orderId, order.projectName});
+    }
     setNewCount(newCount);
 }
 

@@ -471,13 +471,17 @@ void ReminderTest::reminderRisesOncePerNewOrder()
     QTRY_VERIFY_WITH_TIMEOUT(!popup->isRising(), 10000);
     const QPoint resting = popup->pos();
 
-    // Later keep-alives while it rests with the same orders: no sound, no new rise.
+    // Later keep-alives while it rests with the same orders: no sound, no new rise, and the
+    // entry the user selected stays selected.
+    auto *list = popup->findChild<QTreeWidget *>(u"todoList"_s);
+    list->setCurrentItem(list->topLevelItem(1));
     poll();
     poll();
     QCOMPARE(m_sounds.size(), 1);
     QVERIFY(!popup->isRising());
     QCOMPARE(popup->pos(), resting);
     QCOMPARE(popup->labelText(), three);
+    QCOMPARE(list->currentItem(), list->topLevelItem(1));
 
     // Acknowledged: it sinks and stays away while only those orders wait.
     popup->findChild<QPushButton *>(u"knownButton"_s)->click();
