@@ -14,7 +14,7 @@ enum class Operation {
     SoftDeleteOrder,      ///< "&D.删除订单"
     RestoreOrder,         ///< "&F.恢复被删除的订单"
     PermanentDeleteOrder, ///< "&G.永久性删除订单"
-    CreateRequisition,    ///< "录入新领料单(&N)"
+    CreateRequisition,    ///< "录入新领料单(&L)"
     DeleteRequisition,    ///< "&D.删除领料单"
     ResetInitialOrderNumber, ///< settings "修改(&E)"
     UnrestrictedSettings, ///< every field of the settings window

@@ -250,10 +250,21 @@ void MainWindow::connectCommands()
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == RequisitionTab)
             m_requisitionPage->openFromMenu();
+        // The board is loaded whenever its page is chosen (tab, menu or keyboard), once the page
+        // has been painted.
+        if (index == MessageBoardTab)
+            QMetaObject::invokeMethod(m_messageBoardPage, &MessageBoardPage::showBoard, Qt::QueuedConnection);
     });
     on(u"actionStockQuery"_s, [this] { showPage(StockTab); });
     connect(m_orderPage, &OrderPage::printWanted, this, [this] { OpenOrderPrintDesigner(m_context, *m_orderPage, this); });
-    on(u"actionMessageBoard"_s, [this] { showPage(MessageBoardTab); });
+    on(u"actionMessageBoard"_s, [this] {
+        // Choosing the page loads the board (above); on the page already shown the menu loads
+        // it again.
+        if (m_tabs->currentIndex() == MessageBoardTab)
+            QMetaObject::invokeMethod(m_messageBoardPage, &MessageBoardPage::showBoard, Qt::QueuedConnection);
+        else
+            showPage(MessageBoardTab);
+    });
     on(u"actionReports"_s, [this] { showPage(ReportsTab); });
     on(u"actionSkinOff"_s, [this] {
         SkinH_Detach();
@@ -263,10 +274,6 @@ void MainWindow::connectCommands()
     });
     for (QAction *skin : m_skinGroup->actions())
         connect(skin, &QAction::triggered, this, [this, skin] { chooseSkin(skin->data().toInt()); });
-    // After its page switch above, "&M.留言板" loads the board once the page has been painted.
-    on(u"actionMessageBoard"_s, [this] {
-        QMetaObject::invokeMethod(m_messageBoardPage, &MessageBoardPage::showBoard, Qt::QueuedConnection);
-    });
     on(u"actionSponsor"_s, [this] { m_background->openSponsor(); });
     on(u"actionCheckUpdate"_s, [this] { m_background->checkForUpdates(); });
     on(u"actionHelp"_s, [this] { m_background->openHelp(); });
@@ -322,22 +329,30 @@ bool MainWindow::startUp()
         ShowMessageBox(this, refusal, MsgStyle::ExclamationOk);
 
     OpenProgressBoxAtStart(this, u"正在连接服务器..."_s);
-    const bool connected = connectDatabase();
+    bool connected = connectDatabase();
     HideProgressBox(this);
     activateWindow();
-    if (!connected) {
+    while (!connected) {
         // The reason (server away, account refused, …) in the program's words, the library's below.
         const int answer = ShowMessageBox(
             this,
-            u"无法连接数据库服务器,是否对参数进行设置？\r\n*提示：设置完成后需要重启程序生效。"_s
+            u"无法连接数据库服务器,是否对参数进行设置？\r\n*提示：保存设置并关闭设置窗口后将立即重新连接；选择“否”将退出程序。"_s
                 + (m_db.LastDbError().isEmpty() ? QString() : u"\r\n\r\n"_s + m_db.LastDbError()),
             MsgStyle::StopYesNo);
-        if (answer == MsgAnswer::Yes) {
-            SettingsWindow settings(m_context, SettingsWindow::Opening::FromStartPrompt, this);
-            RunModalDialog(settings);
+        if (answer != MsgAnswer::Yes) {
+            endProgram();
+            return false;
         }
-        endProgram();
-        return false;
+        SettingsWindow settings(m_context, SettingsWindow::Opening::FromStartPrompt, this);
+        RunModalDialog(settings);
+        // Closed without saving: nothing changed, the question comes again.
+        if (!settings.hasSaved())
+            continue;
+        m_context.config = LoadAppConfig(m_context.configDir());
+        OpenProgressBoxAtStart(this, u"正在连接服务器..."_s);
+        connected = connectDatabase();
+        HideProgressBox(this);
+        activateWindow();
     }
     return openLogin();
 }

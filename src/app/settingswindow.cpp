@@ -39,6 +39,15 @@ QLineEdit *makeEdit(const QString &name, const QString &label, QWidget *parent)
     return edit;
 }
 
+/// A line saying when a page's settings take effect.
+QLabel *makeNote(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *note = new QLabel(text, parent);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    return note;
+}
+
 QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
@@ -77,8 +86,12 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     reminderLayout->addWidget(soundLabel, 1, 0);
     reminderLayout->addWidget(m_sound, 1, 1);
     reminderLayout->addWidget(m_testSound, 1, 2);
+    reminderLayout->addWidget(makeNote(u"reminderEffectNote"_s,
+                                       u"提示音选中后立即生效；上面的勾选立即保存，重新启动软件后生效。"_s,
+                                       reminders),
+                              2, 0, 1, 3);
     reminderLayout->setColumnStretch(1, 1);
-    reminderLayout->setRowStretch(2, 1);
+    reminderLayout->setRowStretch(3, 1);
     tabs->addTab(reminders, u"消息提醒"_s);
 
     // "订单安全"
@@ -97,8 +110,9 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     safetyLayout->addWidget(m_initialNumber, 0, 1);
     safetyLayout->addWidget(m_resetNumber, 0, 2);
     safetyLayout->addWidget(notice, 1, 0, 1, 3);
+    safetyLayout->addWidget(makeNote(u"safetyEffectNote"_s, u"点击“修改”并确认后立即在数据库中生效。"_s, safety), 2, 0, 1, 3);
     safetyLayout->setColumnStretch(1, 1);
-    safetyLayout->setRowStretch(2, 1);
+    safetyLayout->setRowStretch(3, 1);
     tabs->addTab(safety, u"订单安全"_s);
 
     // "参数配置"
@@ -151,7 +165,17 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     addRow(u"留言板地址："_s, m_boardAddress);
     addRow(u"检查更新地址："_s, m_updateAddress);
     addRow(u"帮助页面地址："_s, m_helpAddress);
-    tabs->addTab(server, u"参数配置"_s);
+    // Read once at start: from the start-up prompt the program connects again with what was
+    // saved; elsewhere the running program keeps its connection until the next start.
+    form->addRow(makeNote(u"serverEffectNote"_s,
+                          opening == Opening::FromStartPrompt
+                              ? u"保存配置并关闭本窗口后立即生效：程序用新参数重新连接服务器。"_s
+                              : u"本页设置保存后在下次启动软件时生效，正在使用的连接不受影响。"_s,
+                          server));
+    const int serverPage = tabs->addTab(server, u"参数配置"_s);
+    // Before a login the window is opened for the connection: its page comes first.
+    if (opening != Opening::FromMenu)
+        tabs->setCurrentIndex(serverPage);
 
     auto *buttons = new QHBoxLayout;
     auto *save = makeButton(u"保存配置(&S)"_s, u"saveButton"_s, this);
@@ -167,7 +191,9 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     if (m_context.user.Level < RequiredLevel(Operation::UnrestrictedSettings)) {
         m_resetNumber->setEnabled(false);
         m_initialNumber->setEnabled(false);
-        if (m_context.settingsRestricted) {
+        // The start-up prompt comes only while no connection can be made: whoever sits at the
+        // workstation then may set it, as often as it takes.
+        if (m_context.settingsRestricted && opening != Opening::FromStartPrompt) {
             for (QWidget *w : {static_cast<QWidget *>(m_testConnection), static_cast<QWidget *>(m_address),
                                static_cast<QWidget *>(m_port), static_cast<QWidget *>(m_user),
                                static_cast<QWidget *>(m_password), static_cast<QWidget *>(m_tlsMode),
@@ -194,7 +220,7 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     const QString section = u"Config"_s;
     m_address->setText(ini.value(section, u"MySQLAddr"_s, u"127.0.0.1"_s));
     m_port->setText(ini.value(section, u"MySQLPort"_s, u"3306"_s));
-    m_user->setText(ini.value(section, u"MySQLUser"_s, u"root"_s));
+    m_user->setText(ini.value(section, u"MySQLUser"_s, DefaultMySQLUser));
     m_password->setText(UnscramblePassword(ini.value(section, u"MySQLPwd"_s, QString())));
     m_database->setText(ini.value(section, u"MySQLDBName"_s, QString()));
     m_connectTimes->setText(ini.value(section, u"ConnectTimes"_s, u"30"_s));
@@ -202,7 +228,7 @@ SettingsWindow::SettingsWindow(AppContext &context, Opening opening, QWidget *ow
     m_tlsMode->setCurrentIndex(config.MySQLSSL);
     m_tlsCa->setText(config.MySQLSSLCA);
     m_tlsCa->setEnabled(m_tlsMode->isEnabled() && config.MySQLSSL == 2);
-    m_boardAddress->setText(ini.value(section, u"MessageBoardAddr"_s, u"127.0.0.1"_s));
+    m_boardAddress->setText(ini.value(section, u"MessageBoardAddr"_s, DefaultMessageBoardAddr));
     m_updateAddress->setText(ini.value(section, u"UpdateAddr"_s, QString()));
     m_helpAddress->setText(ini.value(section, u"HelpAddr"_s, QString()));
 
@@ -316,5 +342,6 @@ void SettingsWindow::saveSettings()
                        m_database->text(), m_connectTimes->text());
     SaveTlsSettings(m_context.configDir(), m_tlsMode->currentIndex(), m_tlsCa->text());
     SaveAddresses(m_context.configDir(), m_boardAddress->text(), m_updateAddress->text(), m_helpAddress->text());
+    m_saved = true;
     ShowMessageBox(this, u"保存成功！"_s, MsgStyle::InformationOk);
 }

@@ -13,6 +13,8 @@ class QPushButton;
 /// "系统参数设置": the reminder switch and sound, the initial order number, and the server
 /// parameters of SysConfig.ini. Accounts below level 9 see the initial order number locked, and
 /// the server fields too once the window was opened from the main menu or opened before.
+/// Opened before a login (the login window, the start-up prompt) it shows the page "参数配置",
+/// where the connection is set; each page says when its settings take effect.
 class SettingsWindow final : public QDialog
 {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
     void testConnection();
     /// "保存配置(&S)".
     void saveSettings();
+    /// Whether "保存配置(&S)" wrote the server settings while the window was open.
+    bool hasSaved() const { return m_saved; }
 
 private:
     void soundChosen(int index);
@@ -57,4 +61,5 @@ private:
     QLineEdit *m_helpAddress = nullptr;
     /// The connection test ("测试连接(&T)") with the fields' values, on a session of its own.
     WorkerThread m_probe{QStringLiteral("connectionTest")};
+    bool m_saved = false;
 };

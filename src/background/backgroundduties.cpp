@@ -24,8 +24,10 @@ BackgroundDuties::BackgroundDuties(AppContext &context, OrderOperations &orderOp
     // rows rather than asking the server again from the user-interface thread.
     connect(&m_keepAlive, &KeepAlive::waitingOrdersFound, this, &BackgroundDuties::showWaitingOrders);
     connect(&orderOperations, &OrderOperations::orderReviewed, this, [this](const QString &number) {
-        if (m_popup)
-            m_popup->removeOrder(number);
+        if (!m_popup)
+            return;
+        m_popup->removeOrder(number);
+        m_popup->setNewCount(m_memory.newCount(m_popup->listedOrders()));
     });
 }
 
@@ -38,6 +40,8 @@ BackgroundDuties::~BackgroundDuties()
 
 void BackgroundDuties::afterLogin()
 {
+    // The account logged in now has been told nothing yet.
+    m_memory.clear();
     if (m_context.user.Level >= 2 && m_context.config.ShowReminders && m_context.db
         && !m_loginReminder.isRunning()) {
         DbSession *db = m_context.db;
@@ -62,15 +66,27 @@ void BackgroundDuties::runReminder()
 
 void BackgroundDuties::showWaitingOrders(const QList<WaitingOrder> &orders)
 {
-    if (orders.isEmpty())
+    m_memory.keepOnly(orders);
+    const QStringList listed = m_popup && !m_popup->isSinking() ? m_popup->listedOrders() : QStringList();
+    QStringList waiting;
+    for (const WaitingOrder &order : orders)
+        waiting << order.orderId;
+    const int newCount = m_memory.newCount(waiting);
+    if (!m_memory.hasUnseen(orders, listed)) {
+        // Nothing the user has not been shown: the open list follows the server quietly.
+        if (m_popup && !m_popup->isSinking())
+            m_popup->refreshOrders(orders, newCount);
         return;
+    }
     if (!m_popup) {
         m_popup = new TodoPopup(m_context.configDir());
         connect(m_popup, &TodoPopup::orderChosen, this, &BackgroundDuties::openOrder);
+        connect(m_popup, &TodoPopup::acknowledged, this,
+                [this](const QStringList &seen) { m_memory.acknowledge(seen); });
         m_popup->show();
     }
     PlaySoundFile(ReadReminderSound(m_context.configDir()));
-    m_popup->showOrders(orders);
+    m_popup->showOrders(orders, newCount);
 }
 
 void BackgroundDuties::openOrder(const QString &orderNumber)

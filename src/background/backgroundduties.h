@@ -30,10 +30,14 @@ public:
     void afterLogin();
     /// True while the reminder's query after a login runs.
     bool isReminderQueryRunning() const { return m_loginReminder.isRunning(); }
-    /// The reminder: lists the waiting orders in TodoPopup with its sound; silent when the
-    /// query fails or finds nothing.
+    /// The reminder: runs the query and shows its orders (showWaitingOrders); silent when the
+    /// query fails.
     void runReminder();
-    /// Lists orders in TodoPopup (opened when needed) with the reminder's sound.
+    /// The orders waiting for review, as a poll found them. When one of them is new to the user
+    /// (neither listed in the open TodoPopup nor acknowledged there before), TodoPopup opens
+    /// or rises again with the reminder's sound and counts the orders new since the user last
+    /// acknowledged the list. Otherwise an open TodoPopup only lists them where it is, and
+    /// nothing rises or sounds.
     void showWaitingOrders(const QList<WaitingOrder> &orders);
     /// Shows an order on the order page (a double click in the reminder), through the shell's
     /// AppContext::openOrder.
@@ -55,5 +59,6 @@ private:
     KeepAlive m_keepAlive;
     UpdateCheck m_updateCheck;
     QPointer<TodoPopup> m_popup;
+    ReminderMemory m_memory;
     WorkerThread m_loginReminder{QStringLiteral("reminder")};
 };

@@ -71,7 +71,7 @@ void KeepAlive::showOutcome(const WaitingOrdersPoll &poll)
                                                     : u"[提示]保持连接成功！"_s);
         m_inOutage = false;
         m_timer.start(1000);
-        if (!poll.orders.isEmpty() && m_context.config.ShowReminders)
+        if (m_context.config.ShowReminders)
             emit waitingOrdersFound(poll.orders);
         return;
     case WaitingOrdersPoll::Outcome::Failed:

@@ -10,8 +10,8 @@ struct AppContext;
 
 /// The keep-alive of the main window: a one-second timer counting down
 /// `AppConfig.ConnectTimes` seconds in the status bar (part 2), then the waiting-orders query,
-/// so that the server never drops an idle connection. Rows found while reminders are shown
-/// raise waitingOrdersFound().
+/// so that the server never drops an idle connection. While reminders are shown, every query
+/// that ran hands its rows (none, too) to waitingOrdersFound(), so that the reminder can follow.
 ///
 /// A failed check asks once whether to go on ("与数据库复验连接失败，是否继续保持连接？"); while the
 /// server stays away the next checks only say so in the status bar, and the first check that

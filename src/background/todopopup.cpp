@@ -15,7 +15,7 @@
 using namespace Qt::StringLiterals;
 
 TodoPopup::TodoPopup(const QString &configDir)
-    : QDialog(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
+    : QDialog(nullptr, Qt::Window)
     , m_configDir(configDir)
 {
     setObjectName(u"TodoPopup"_s);
@@ -62,7 +62,7 @@ TodoPopup::TodoPopup(const QString &configDir)
     m_sink.setInterval(10);
     connect(&m_rise, &QTimer::timeout, this, &TodoPopup::riseStep);
     connect(&m_sink, &QTimer::timeout, this, &TodoPopup::sinkStep);
-    connect(m_known, &QPushButton::clicked, this, &TodoPopup::sink);
+    connect(m_known, &QPushButton::clicked, this, &TodoPopup::acknowledge);
     connect(m_noMoreTips, &QCheckBox::toggled, this, &TodoPopup::noMoreTipsToggled);
     connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
         if (item && item->isSelected())
@@ -78,18 +78,43 @@ QRect TodoPopup::screenArea() const
     return s ? s->geometry() : QRect(0, 0, 1024, 768);
 }
 
-void TodoPopup::showOrders(const QList<WaitingOrder> &orders)
+void TodoPopup::fillList(const QList<WaitingOrder> &orders, int newCount)
 {
-    m_list->clear();
-    m_label->setText(u"本次新增 "_s + QString::number(orders.size())
-                     + u" 张订单，可以在下方双击对订单进行审核操作！"_s);
-    for (const WaitingOrder &order : orders)
-        new QTreeWidgetItem(m_list, {order.orderId, order.projectName});
+    // The same entries stay as they are, with the one the user has selected.
+    bool same = m_list->topLevelItemCount() == orders.size();
+    for (int i = 0; same && i < orders.size(); ++i) {
+        const QTreeWidgetItem *item = m_list->topLevelItem(i);
+        same = item->text(0) == orders[i].orderId && item->text(1) == orders[i].projectName;
+    }
+    if (!same) {
+        m_list->clear();
+        for (const WaitingOrder &order : orders)
+            new QTreeWidgetItem(m_list, {order.orderId, order.projectName});
+    }
+    setNewCount(newCount);
+}
 
+void TodoPopup::setNewCount(int newCount)
+{
+    m_label->setText(ReminderLabelText(newCount, m_list->topLevelItemCount()));
+}
+
+void TodoPopup::showOrders(const QList<WaitingOrder> &orders, int newCount)
+{
+    fillList(orders, newCount);
     m_sink.stop();
     const QRect area = screenArea();
     move(area.x() + area.width() - frameGeometry().width() - 10, area.y() + area.height());
+    // In front once, as it rises; whatever window the user then works in comes in front of it.
+    raise();
     m_rise.start();
+}
+
+void TodoPopup::refreshOrders(const QList<WaitingOrder> &orders, int newCount)
+{
+    fillList(orders, newCount);
+    if (orders.isEmpty() && !m_sink.isActive())
+        sink();
 }
 
 void TodoPopup::riseStep()
@@ -106,10 +131,17 @@ void TodoPopup::sink()
     m_sink.start();
 }
 
+void TodoPopup::acknowledge()
+{
+    if (m_sink.isActive())
+        return;
+    emit acknowledged(listedOrders());
+    sink();
+}
+
 void TodoPopup::reject()
 {
-    if (!m_sink.isActive())
-        sink();
+    acknowledge();
 }
 
 void TodoPopup::sinkStep()

@@ -12,7 +12,9 @@ class QPushButton;
 class QTreeWidget;
 
 /// "待办事项": the small window that rises in the bottom-right corner of the screen with the
-/// orders waiting for review. Modeless, without owner; deletes itself once it has sunk.
+/// orders waiting for review. Modeless, without owner; deletes itself once it has sunk. It is
+/// raised when it rises but never kept above other windows: the program's own windows that the
+/// user works in come in front of it.
 class TodoPopup final : public QDialog
 {
     Q_OBJECT
@@ -22,14 +24,20 @@ public:
     explicit TodoPopup(const QString &configDir);
     ~TodoPopup() override;
 
-    /// Lists the orders (in the order given), places the window just below the screen and
-    /// starts the rise.
-    void showOrders(const QList<WaitingOrder> &orders);
+    /// Lists the orders (in the order given), `newCount` of them new to the user, places the
+    /// window just below the screen, above the windows there are, and starts the rise.
+    void showOrders(const QList<WaitingOrder> &orders, int newCount);
+    /// Lists the orders where the window is, without rising; an empty list starts the sink.
+    void refreshOrders(const QList<WaitingOrder> &orders, int newCount);
     /// Drops the entries of a reviewed order (numbers compared without the deletion mark and
     /// regardless of letter case); an emptied list starts the sink.
     void removeOrder(const QString &orderNumber);
-    /// "我知道了(&K)": starts the sink.
+    /// The label's count of new orders, over the entries listed now.
+    void setNewCount(int newCount);
+    /// Starts the sink.
     void sink();
+    /// "我知道了(&K)", Esc and the close box: the user has seen the list; starts the sink.
+    void acknowledge();
 
     /// Esc and the close box sink the window too.
     void reject() override;
@@ -46,9 +54,12 @@ public:
 signals:
     /// An entry was double-clicked (or activated with Enter): open that order.
     void orderChosen(const QString &orderNumber);
+    /// The user sent the window away while it listed these orders.
+    void acknowledged(const QStringList &listedOrders);
 
 private:
     void noMoreTipsToggled(bool checked);
+    void fillList(const QList<WaitingOrder> &orders, int newCount);
     QRect screenArea() const;
 
     QString m_configDir; ///< where SysConfig.ini lives

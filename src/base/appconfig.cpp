@@ -81,13 +81,13 @@ AppConfig LoadAppConfig(const QString &programDir)
     AppConfig c;
     c.MySQLAddr = read("MySQLAddr", QStringLiteral("127.0.0.1"));
     c.MySQLPort = static_cast<int>(ReadLeadingInt(read("MySQLPort", QStringLiteral("3306"))));
-    c.MySQLUser = read("MySQLUser", QStringLiteral("root"));
+    c.MySQLUser = read("MySQLUser", DefaultMySQLUser);
     c.MySQLPwd = UnscramblePassword(read("MySQLPwd", {}));
     c.MySQLDBName = read("MySQLDBName", {});
     c.ConnectTimes = static_cast<int>(ReadLeadingInt(read("ConnectTimes", QStringLiteral("30"))));
     c.OrderPID = read("OrderPID", QStringLiteral("SD")).toUpper();
     c.LtdName = read("LtdName", {});
-    c.MessageBoardAddr = read("MessageBoardAddr", QStringLiteral("127.0.0.1"));
+    c.MessageBoardAddr = read("MessageBoardAddr", DefaultMessageBoardAddr);
     c.UpdateAddr = read("UpdateAddr", {});
     c.HelpAddr = read("HelpAddr", {});
     c.ShowReminders = remindersShown(ini);

@@ -7,19 +7,25 @@
 /// every template written so far uses it.
 inline const QString DefaultTemplateKey = QStringLiteral("LKEFTPMDOC DBPV.");
 
+/// What a workstation without SysConfig.ini connects to: the server on this machine, with the
+/// account the server setup makes for the program (never the server's administrator), and the
+/// message-board server on its own port there.
+inline const QString DefaultMySQLUser = QStringLiteral("fenestrix");
+inline const QString DefaultMessageBoardAddr = QStringLiteral("http://127.0.0.1:8080/");
+
 /// The SysConfig.ini values read once at start; changes made in the program take effect at
 /// the next start.
 struct AppConfig
 {
     QString MySQLAddr = QStringLiteral("127.0.0.1");
     int MySQLPort = 3306;
-    QString MySQLUser = QStringLiteral("root");
+    QString MySQLUser = DefaultMySQLUser;
     QString MySQLPwd;      ///< unscrambled
     QString MySQLDBName;
     int ConnectTimes = 30; ///< keep-alive interval in seconds; 0 switches it off
     QString OrderPID = QStringLiteral("SD"); ///< upper-cased
     QString LtdName;
-    QString MessageBoardAddr = QStringLiteral("127.0.0.1");
+    QString MessageBoardAddr = DefaultMessageBoardAddr;
     QString UpdateAddr;       ///< empty: no update server, the check after login is skipped
     QString HelpAddr;         ///< the help page "&H.帮助" opens; empty when the shop has none
     bool ShowReminders = true;

@@ -155,13 +155,24 @@ void OrderLineRunner::onRowDone(int row, int outcome, qint64 lineNo)
         return;
     // The row's state, and with it its colour, follows the outcome.
     m_page.lines->settle(row, done, lineNo);
+    CellGridModel &cells = m_page.grid->cells();
     if (m_statusColumn >= 0)
-        m_page.grid->cells().setText(row, m_statusColumn, OutcomeText(done));
+        cells.setText(row, m_statusColumn, OutcomeText(done));
+    // A row that now stands for a stored line shows it as a load would: the line's number under
+    // "标识", and for a line just submitted nothing arrived yet.
+    if (const std::optional<qint64> stored = m_page.lines->storedNo(row)) {
+        if (*stored > 0 && m_page.lines->isLine(row)) {
+            cells.setText(row, OrderColumn::Heading, QString::number(*stored));
+            if (m_mode == OrderLinesWorker::Mode::Submit && cells.text(row, OrderColumn::ToNum).trimmed().isEmpty())
+                cells.setText(row, OrderColumn::ToNum, u"0"_s);
+        }
+    }
 }
 
 void OrderLineRunner::onStopped(const RunStop &stop)
 {
     setRunning(false);
+    m_page.lines->recomputeSummary(m_page.lines->isHardware());
     ShowMessageBox(m_owner, stop.text, stop.style);
     // A run stopped after some lines (the order changed on another workstation) keeps their
     // colours; the column of outcomes goes as at the end of every run.
@@ -197,6 +208,8 @@ void OrderLineRunner::markStoredIf(bool stored)
 void OrderLineRunner::onSubmitFinished(const LineRunSummary &summary)
 {
     setRunning(false);
+    // The totals over the lines as the run left them, before the summary box is read.
+    m_page.lines->recomputeSummary(m_page.lines->isHardware());
     ShowMessageBox(m_owner, SubmitSummaryText(summary), MsgStyle::InformationOk);
     removeStatusColumn();
     m_page.lines->setPaint(1, m_page.grid->rowCount() - 2, OrderLineModel::RowPaint::Plain);

@@ -87,7 +87,9 @@ void OrderOperations::startNewOrder(const QString &templateName)
     header.ProductName = t.ProductName;
     header.MakePeople = t.MakeOrderRole;
     header.Manufactor = t.Manufactor;
-    header.DateReg = t.DateReg;
+    // A template names a date only when every order of it has that date: otherwise the order
+    // is dated today, and the date can be changed before the header is stored.
+    header.DateReg = t.DateReg.trimmed().isEmpty() ? m_context.clock().date().toString(u"yyyy-MM-dd"_s) : t.DateReg;
     header.Color = t.Color;
     header.Status = t.OrderStatus;
     header.Contacts = t.Contacts;

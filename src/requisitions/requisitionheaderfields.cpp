@@ -89,16 +89,20 @@ RequisitionHeaderFields::RequisitionHeaderFields(Clock clock, QWidget *parent)
         grid->setColumnStretch(pair * 2 + 1, 1);
     }
 
-    m_createButton = new QPushButton(u"录入新领料单(&N)"_s, this);
+    m_newButton = new QPushButton(u"新领料单(&N)"_s, this);
+    m_newButton->setObjectName(u"newRequisitionButton"_s);
+    m_createButton = new QPushButton(u"录入新领料单(&L)"_s, this);
     m_createButton->setObjectName(u"createRequisitionButton"_s);
     m_modifyHeaderButton = new QPushButton(u"修改(&E)"_s, this);
     m_modifyHeaderButton->setObjectName(u"modifyRequisitionButton"_s);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(m_newButton);
     buttons->addWidget(m_createButton);
     buttons->addWidget(m_modifyHeaderButton);
     grid->addLayout(buttons, 2, 4, 1, 2);
 
+    connect(m_newButton, &QPushButton::clicked, this, &RequisitionHeaderFields::newClicked);
     connect(m_createButton, &QPushButton::clicked, this, &RequisitionHeaderFields::createClicked);
     connect(m_modifyHeaderButton, &QPushButton::clicked, this, &RequisitionHeaderFields::modifyClicked);
     // A choice from a list, never text typed to match an entry.
@@ -234,4 +238,14 @@ void RequisitionHeaderFields::showNumberList()
 {
     if (isVisible() && field(Field::OrderId)->isVisible())
         field(Field::OrderId)->showPopup();
+}
+
+void RequisitionHeaderFields::clearForNew(const QString &date)
+{
+    for (QComboBox *combo : m_fields) {
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(-1);
+        combo->setEditText(QString());
+    }
+    field(Field::MakeDate)->setEditText(date);
 }

@@ -46,7 +46,8 @@ public:
     ~RequisitionHeaderFields() override;
 
     QComboBox *field(Field which) const { return m_fields[size_t(which)]; }
-    QPushButton *createButton() const { return m_createButton; }             ///< "录入新领料单(&N)"
+    QPushButton *newButton() const { return m_newButton; }                   ///< "新领料单(&N)"
+    QPushButton *createButton() const { return m_createButton; }             ///< "录入新领料单(&L)"
     QPushButton *modifyHeaderButton() const { return m_modifyHeaderButton; } ///< "修改(&E)"
 
     /// The selected entry of "领料单编号：" (empty when none is selected), not text typed over it.
@@ -65,6 +66,9 @@ public:
     void removeSelectedNumber();
     /// Drops the number list down.
     void showNumberList();
+    /// A clean start for a new requisition: every field empty (the lists stay to choose from), no
+    /// number chosen, `date` proposed in "制单日期：". Runs none of the fields' operations.
+    void clearForNew(const QString &date);
 
 signals:
     /// A project, team or team leader was chosen from its list, or Enter was released in
@@ -75,6 +79,7 @@ signals:
     void numberChosen();
     /// Enter was released in "领料单编号："; `text` is what it shows.
     void numberEntered(const QString &text);
+    void newClicked();
     void createClicked();
     void modifyClicked();
 
@@ -85,6 +90,7 @@ private:
     Clock m_clock;
     std::array<QComboBox *, size_t(Field::Count)> m_fields{};
     std::array<HeaderFieldWatcher *, size_t(Field::Count)> m_watchers{};
+    QPushButton *m_newButton = nullptr;
     QPushButton *m_createButton = nullptr;
     QPushButton *m_modifyHeaderButton = nullptr;
 };

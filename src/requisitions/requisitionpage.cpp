@@ -23,6 +23,7 @@ namespace {
 
 const QString RefreshOverEditsQuestion = u"表格中有尚未提交的修改，刷新将放弃这些修改，是否继续？"_s;
 const QString OpenOverEditsQuestion = u"表格中有尚未提交的修改，打开其他领料单将放弃这些修改，是否继续？"_s;
+const QString NewOverEditsQuestion = u"表格中有尚未提交的修改，新建领料单将放弃这些修改，是否继续？"_s;
 
 } // namespace
 
@@ -51,6 +52,7 @@ RequisitionPage::RequisitionPage(AppContext &context, QWidget *parent)
             });
     connect(m_header, &RequisitionHeaderFields::numberChosen, this, &RequisitionPage::openChosenNumber);
     connect(m_header, &RequisitionHeaderFields::numberEntered, this, &RequisitionPage::openEnteredNumber);
+    connect(m_header, &RequisitionHeaderFields::newClicked, this, &RequisitionPage::startNewRequisition);
     connect(m_header, &RequisitionHeaderFields::createClicked, this, &RequisitionPage::createRequisition);
     connect(m_header, &RequisitionHeaderFields::modifyClicked, this, &RequisitionPage::modifyHeader);
     connect(m_lines, &RequisitionLineGrid::storeClicked, this, &RequisitionPage::storeLines);
@@ -156,6 +158,19 @@ bool RequisitionPage::listInto(RequisitionListColumn column, const QString &valu
     return loaded;
 }
 
+bool RequisitionPage::startNewRequisition()
+{
+    if (m_running || !mayDropEdits(NewOverEditsQuestion))
+        return false;
+    m_header->clearForNew(m_context.clock().date().toString(u"yyyy-MM-dd"_s));
+    layOutColumns();
+    m_shownNumber.clear();
+    m_shownHeader = RequisitionHeader();
+    QComboBox *project = field(Field::ProjectName);
+    project->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void RequisitionPage::createRequisition()
 {
     if (m_running)
@@ -172,6 +187,9 @@ void RequisitionPage::createRequisition()
         return;
     }
     if (!m_context.db)
+        return;
+    if (ShowMessageBox(this, RequisitionCreationQuestion(typed, m_context.config.OrderPID), MsgStyle::QuestionYesNo)
+        != MsgAnswer::Yes)
         return;
     RequisitionStore store(*m_context.db);
     const RequisitionCreation created = store.create(typed, m_context.config.OrderPID, m_context.timestamp());

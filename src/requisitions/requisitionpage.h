@@ -43,7 +43,11 @@ public:
     /// Lists the requisitions whose column contains the value (exact: equals it) into the header
     /// choices and loads the newest. False when nothing was listed.
     bool listBy(RequisitionListColumn column, const QString &value, bool exact = false);
-    /// "录入新领料单(&N)".
+    /// "新领料单(&N)": a clean start for a new requisition, asking first before unsaved edits of
+    /// the grid are dropped: the header empty with today's date proposed, the grid without lines.
+    /// False when the user kept the requisition on screen.
+    bool startNewRequisition();
+    /// "录入新领料单(&L)": after the checks, shows what will be stored and stores it on Yes.
     void createRequisition();
     /// "修改(&E)".
     void modifyHeader();
@@ -86,6 +90,7 @@ public:
     /// Clears the grid and builds its title row and thirteen columns.
     void layOutColumns() { m_lines->layOutColumns(); }
 
+    QPushButton *newButton() const { return m_header->newButton(); }
     QPushButton *createButton() const { return m_header->createButton(); }
     QPushButton *modifyHeaderButton() const { return m_header->modifyHeaderButton(); }
     QPushButton *storeLinesButton() const { return m_lines->storeLinesButton(); }

@@ -75,6 +75,27 @@ QString MissingHeaderFieldMessage(const RequisitionHeader &typed)
     return {};
 }
 
+RequisitionHeader RequisitionHeaderForStorage(const RequisitionHeader &typed)
+{
+    RequisitionHeader stored;
+    stored.ProjectName = typed.ProjectName.trimmed();
+    stored.ClassName = typed.ClassName.trimmed();
+    stored.PersonRole = typed.PersonRole.trimmed();
+    stored.MakeRole = typed.MakeRole.trimmed();
+    stored.DateReg = typed.DateReg.trimmed();
+    stored.Text = RequisitionTextForStorage(typed.Text);
+    return stored;
+}
+
+QString RequisitionCreationQuestion(const RequisitionHeader &typed, const QString &orderPrefix)
+{
+    const RequisitionHeader stored = RequisitionHeaderForStorage(typed);
+    return u"将新增以下领料单：\r\n工程名称："_s + stored.ProjectName + u"\r\n班组："_s + stored.ClassName
+           + u"\r\n制单人："_s + stored.MakeRole + u"\r\n班组负责人："_s + stored.PersonRole + u"\r\n制单日期："_s
+           + stored.DateReg + u"\r\n备注："_s + stored.Text + u"\r\n领料单编号保存时自动生成（"_s + orderPrefix
+           + u"-CKLLD-序号）。\r\n是否保存？"_s;
+}
+
 RequisitionListing RequisitionStore::list(RequisitionListColumn column, const QString &value, bool exact)
 {
     const QString condition = exact ? Sql(m_db, u" =%1"_s, {value}) : Sql(m_db, u" LIKE %1"_s + LikeEscape(m_db), {LikeContains(value)});
@@ -120,15 +141,8 @@ RequisitionCreation RequisitionStore::create(const RequisitionHeader &typed, con
         no = newest.RowCount() > 0 ? newest.integer(u"cNo"_s) : 0;
         return true;
     };
-    const QString text = RequisitionTextForStorage(typed.Text);
-    RequisitionHeader stored;
-    stored.ProjectName = project;
-    stored.ClassName = team;
-    stored.PersonRole = typed.PersonRole.trimmed();
-    stored.MakeRole = typed.MakeRole.trimmed();
-    stored.DateReg = typed.DateReg.trimmed();
+    RequisitionHeader stored = RequisitionHeaderForStorage(typed);
     stored.MakeDate = timestamp;
-    stored.Text = text;
     static const QStringList columns = RequisitionTable.columnsExcept({u"cNo"_s});
     const auto insert = [&](const QString &number, QString *error) {
         stored.OrderId = number;

@@ -26,6 +26,11 @@ QString RequisitionTextForStorage(const QString &text);
 /// The first required header field left empty (blanks only count as empty), in the order
 /// 工程名称, 班组, 制单人, 班组负责人, 制单日期: its message; empty when all are filled.
 QString MissingHeaderFieldMessage(const RequisitionHeader &typed);
+/// The header fields a new requisition stores from the typed ones: the texts trimmed, the remark
+/// as RequisitionTextForStorage makes it (no number, no moment of creation).
+RequisitionHeader RequisitionHeaderForStorage(const RequisitionHeader &typed);
+/// The question asked before a new requisition is stored: what will be stored, field by field.
+QString RequisitionCreationQuestion(const RequisitionHeader &typed, const QString &orderPrefix);
 
 struct RequisitionListing
 {

@@ -204,12 +204,12 @@ void ConfigFilesTest::defaultsWithoutFiles()
     const AppConfig c = LoadAppConfig(m_dir->path());
     QCOMPARE(c.MySQLAddr, QStringLiteral("127.0.0.1"));
     QCOMPARE(c.MySQLPort, 3306);
-    QCOMPARE(c.MySQLUser, QStringLiteral("root"));
+    QCOMPARE(c.MySQLUser, QStringLiteral("fenestrix"));
     QCOMPARE(c.MySQLPwd, QString());
     QCOMPARE(c.MySQLDBName, QString());
     QCOMPARE(c.ConnectTimes, 30);
     QCOMPARE(c.OrderPID, QStringLiteral("SD"));
-    QCOMPARE(c.MessageBoardAddr, QStringLiteral("127.0.0.1"));
+    QCOMPARE(c.MessageBoardAddr, QStringLiteral("http://127.0.0.1:8080/"));
     // No update server and no help page until the shop names them.
     QCOMPARE(c.UpdateAddr, QString());
     QCOMPARE(c.HelpAddr, QString());
@@ -259,7 +259,7 @@ void ConfigFilesTest::halfWrittenFile()
     // A directory where a file should be is unreadable: defaults.
     QTemporaryDir other;
     QVERIFY(QDir(other.path()).mkdir(QStringLiteral("SysConfig.ini")));
-    QCOMPARE(LoadAppConfig(other.path()).MySQLUser, QStringLiteral("root"));
+    QCOMPARE(LoadAppConfig(other.path()).MySQLUser, QStringLiteral("fenestrix"));
 }
 
 void ConfigFilesTest::filesThatAreNoFiles_data()
@@ -290,7 +290,7 @@ void ConfigFilesTest::filesThatAreNoFiles()
     }
     const AppConfig c = LoadAppConfig(m_dir->path());
     QCOMPARE(c.MySQLAddr, u"127.0.0.1"_s);
-    QCOMPARE(c.MySQLUser, u"root"_s);
+    QCOMPARE(c.MySQLUser, u"fenestrix"_s);
     const IniFile ini(path);
     QVERIFY2(ini.refusalText().startsWith(why), qPrintable(ini.refusalText()));
     QVERIFY(ini.refusalText().endsWith(path));

@@ -132,48 +132,81 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::connectionFailure_data()
 {
-    QTest::addColumn<int>("answer");
-    QTest::newRow("No ends the program") << int(MsgAnswer::No);
-    QTest::newRow("Yes opens the settings, then ends") << int(MsgAnswer::Yes);
+    QTest::addColumn<QString>("steps"); // the answers to the question and what the settings window does
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("No ends the program") << u"no"_s << false;
+    QTest::newRow("settings closed unsaved ask again, No ends") << u"yes close no"_s << false;
+    QTest::newRow("wrong settings saved ask again") << u"yes save-wrong no"_s << false;
+    QTest::newRow("right settings saved connect at once") << u"yes save-right"_s << true;
 }
 
 void TestMainWindow::connectionFailure()
 {
-    QFETCH(int, answer);
+    QFETCH(QString, steps);
+    QFETCH(bool, loggedIn);
     ShellFixture fx;
     REQUIRE_TEST_DB(fx.db);
+    fx.addAccount(u"admin01"_s, u"secret9"_s, u"管理员"_s, 9);
     fx.writeServerSettings(fx.db.server().password + u"-wrong"_s);
     IniFile(ConfigFiles::sysConfigPath(fx.programDir())).setValue(u"Config"_s, u"MySQLUser"_s, u"nobody_here"_s);
     MessageRecorder boxes;
-    boxes.answer({answer});
     ModalDriver driver;
-    bool serverFieldsOpen = false;
-    if (answer == MsgAnswer::Yes) {
-        driver.then([&](QDialog &d) {
-            serverFieldsOpen = child<QWidget>(&d, u"addressEdit"_s)->isEnabled();
+    QStringList settingsPages;
+    // The first answer now; each later one once the settings window before it has done its part.
+    const QStringList plan = steps.split(u' ');
+    const auto answerOf = [](const QString &step) { return step == u"yes"_s ? int(MsgAnswer::Yes) : int(MsgAnswer::No); };
+    const int questions = int(plan.count(u"yes"_s) + plan.count(u"no"_s));
+    boxes.answer({answerOf(plan.first())});
+    for (int i = 1; i < plan.size(); ++i) {
+        const QString step = plan[i];
+        if (step == u"yes"_s || step == u"no"_s)
+            continue;
+        const QString next = plan.value(i + 1);
+        driver.then([&, step, next](QDialog &d) {
+            auto *tabs = child<QTabWidget>(&d, u"settingsTabs"_s);
+            settingsPages << tabs->tabText(tabs->currentIndex())
+                                 + (child<QWidget>(&d, u"addressEdit"_s)->isEnabled() ? QString() : u" (locked)"_s);
+            if (step != u"close"_s) {
+                const bool right = step == u"save-right"_s;
+                child<QLineEdit>(&d, u"userEdit"_s)->setText(right ? fx.db.server().user : u"nobody_here"_s);
+                child<QLineEdit>(&d, u"passwordEdit"_s)->setText(fx.db.server().password);
+                child<QAbstractButton>(&d, u"saveButton"_s)->click();
+            }
+            if (!next.isEmpty())
+                boxes.answer({answerOf(next)});
             return int(QDialog::Rejected);
         });
     }
+    if (loggedIn)
+        driver.then(logInAs(u"admin01"_s, u"secret9"_s));
     bool ended = false;
     MainWindow w(fx.programDir());
     w.setProgramEnder([&] { ended = true; });
-    QVERIFY(!w.startUp());
-    QVERIFY(ended);
-    // The reason follows: the refused account in Chinese, the library's text on the line below.
-    QCOMPARE(boxes.texts().size(), 1);
+    QCOMPARE(w.startUp(), loggedIn);
+    QCOMPARE(ended, !loggedIn);
+    // The reason follows: the refused account in Chinese, the library's text on the line below;
+    // the question says what No does and when saved settings are used.
     const QStringList lines = boxes.texts().first().split(u"\r\n"_s);
-    QCOMPARE(lines.mid(0, 4), (QStringList{u"无法连接数据库服务器,是否对参数进行设置？"_s, u"*提示：设置完成后需要重启程序生效。"_s,
-                                           QString(), u"数据库服务器拒绝登录：帐号或密码错误，或此帐号不允许从本机连接。"_s}));
+    QCOMPARE(lines.mid(0, 4),
+             (QStringList{u"无法连接数据库服务器,是否对参数进行设置？"_s,
+                          u"*提示：保存设置并关闭设置窗口后将立即重新连接；选择“否”将退出程序。"_s, QString(),
+                          u"数据库服务器拒绝登录：帐号或密码错误，或此帐号不允许从本机连接。"_s}));
     QVERIFY2(lines.value(4).startsWith(u"Access denied"_s), qPrintable(boxes.texts().first()));
-    QCOMPARE(boxes.lastStyle(), 20);
+    QCOMPARE(boxes.boxes().first().style, 20);
     QCOMPARE(boxes.boxes().first().owner, &w);
+    int asked = 0;
+    for (const QString &text : boxes.texts())
+        asked += text.startsWith(u"无法连接数据库服务器"_s) ? 1 : 0;
+    QCOMPARE(asked, questions);
     QVERIFY(w.isEnabled());
     QVERIFY(!CurrentProgressBox());
-    if (answer == MsgAnswer::Yes) {
-        QCOMPARE(driver.opened, QStringList{u"SettingsWindow"_s});
-        QVERIFY(serverFieldsOpen);
-    } else {
-        QVERIFY(driver.opened.isEmpty());
+    // Every settings window opened from the question shows where the connection is set, open
+    // for changes each time.
+    QCOMPARE(settingsPages, QStringList(steps.count(u"save"_s) + steps.count(u"close"_s), u"参数配置"_s));
+    if (loggedIn) {
+        QVERIFY(w.windowTitle().contains(u"当前登录:admin01"_s));
+        // What was saved is what the program now runs with.
+        QCOMPARE(w.context().config.MySQLUser, fx.db.server().user);
     }
     w.hide();
 }

@@ -96,10 +96,11 @@ void TestRequisitionMenu::administratorRunsARequisitionThroughTheMenu()
     page->field(Field::MakeRole)->setEditText(u"王经理"_s);
     page->field(Field::PersonRole)->setEditText(u"孙班长"_s);
     page->field(Field::MakeDate)->setEditText(u"2026-12-10 8:00:00"_s);
-    boxes.answer({MsgAnswer::Ok});
+    boxes.answer({MsgAnswer::Yes, MsgAnswer::Ok});
     page->createButton()->click();
     page->field(Field::OrderId)->hidePopup();
-    QCOMPARE(boxes.texts(), QStringList{u"新增领料单成功。"_s});
+    QVERIFY(boxes.texts().value(0).startsWith(u"将新增以下领料单：\r\n工程名称：海悦城\r\n"_s));
+    QCOMPARE(boxes.texts().mid(1), QStringList{u"新增领料单成功。"_s});
     QCOMPARE(page->selectedNumber(), u"SD-CKLLD-4"_s);
     QCOMPARE(grid->text(1, 1), u"<此领料单没有明细>"_s);
 

@@ -197,12 +197,14 @@ const QList<Operation> &operations()
              s.deletion->permanentDelete();
          }},
         {"create requisition", 2,
-         [](Shop &s, MessageRecorder &, bool) {
+         [](Shop &s, MessageRecorder &rec, bool allowed) {
              s.requisitions->field(RField::ProjectName)->setEditText(u"海悦城"_s);
              s.requisitions->field(RField::ClassName)->setEditText(u"安装二班"_s);
              s.requisitions->field(RField::MakeRole)->setEditText(u"李文员"_s);
              s.requisitions->field(RField::PersonRole)->setEditText(u"周班长"_s);
              s.requisitions->field(RField::MakeDate)->setEditText(u"2026-12-1 9:30:15"_s);
+             if (allowed)
+                 rec.answer({MsgAnswer::Yes});
              s.requisitions->createRequisition();
          }},
         {"modify requisition header", 1,

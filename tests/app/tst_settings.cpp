@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "support/windows.h"
@@ -80,13 +82,17 @@ void TestSettings::restrictions_data()
     QTest::addColumn<QString>("openings"); // in order; the last one is checked
     QTest::addColumn<bool>("serverOpen");
     QTest::addColumn<bool>("numberOpen");
+    QTest::addColumn<QString>("page"); // the page shown first
 
-    QTest::newRow("login window, first start") << 0 << u"login"_s << true << false;
-    QTest::newRow("login window, second time") << 0 << u"login login"_s << false << false;
-    QTest::newRow("start-up prompt") << 0 << u"prompt"_s << true << false;
-    QTest::newRow("menu, level 5") << 5 << u"menu"_s << false << false;
-    QTest::newRow("menu, level 9") << 9 << u"menu"_s << true << true;
-    QTest::newRow("level 9 after restricted openings") << 9 << u"login menu login"_s << true << true;
+    const QString server = u"参数配置"_s, reminders = u"消息提醒"_s;
+    QTest::newRow("login window, first start") << 0 << u"login"_s << true << false << server;
+    QTest::newRow("login window, second time") << 0 << u"login login"_s << false << false << server;
+    QTest::newRow("start-up prompt") << 0 << u"prompt"_s << true << false << server;
+    QTest::newRow("start-up prompt again") << 0 << u"prompt prompt"_s << true << false << server;
+    QTest::newRow("login window after the prompt") << 0 << u"prompt login"_s << false << false << server;
+    QTest::newRow("menu, level 5") << 5 << u"menu"_s << false << false << reminders;
+    QTest::newRow("menu, level 9") << 9 << u"menu"_s << true << true << reminders;
+    QTest::newRow("level 9 after restricted openings") << 9 << u"login menu login"_s << true << true << server;
 }
 
 void TestSettings::restrictions()
@@ -95,6 +101,7 @@ void TestSettings::restrictions()
     QFETCH(QString, openings);
     QFETCH(bool, serverOpen);
     QFETCH(bool, numberOpen);
+    QFETCH(QString, page);
     QTemporaryDir dir;
     AppContext ctx;
     ctx.programDir = dir.path();
@@ -113,12 +120,22 @@ void TestSettings::restrictions()
             QVERIFY2(enabled(&w, name) == numberOpen, qPrintable(name));
         for (const QString &name : AlwaysOpen)
             QVERIFY2(enabled(&w, name), qPrintable(name));
-        // Defaults of a missing SysConfig.ini.
+        auto *tabs = child<QTabWidget>(&w, u"settingsTabs"_s);
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), page);
+        // Each page says when its settings take effect; the server page, what saving does here.
+        for (const QString &note : {u"reminderEffectNote"_s, u"safetyEffectNote"_s, u"serverEffectNote"_s})
+            QVERIFY2(child<QLabel>(&w, note)->text().contains(u"生效"_s), qPrintable(note));
+        QCOMPARE(child<QLabel>(&w, u"serverEffectNote"_s)->text().contains(u"关闭本窗口后立即生效：程序用新参数重新连接"_s),
+                 steps.last() == u"prompt"_s);
+        QCOMPARE(child<QLabel>(&w, u"serverEffectNote"_s)->text().contains(u"下次启动软件时生效"_s),
+                 steps.last() != u"prompt"_s);
+        // Defaults of a missing SysConfig.ini: the program's own account, the board with its
+        // scheme and port.
         QCOMPARE(child<QLineEdit>(&w, u"addressEdit"_s)->text(), u"127.0.0.1"_s);
         QCOMPARE(child<QLineEdit>(&w, u"portEdit"_s)->text(), u"3306"_s);
-        QCOMPARE(child<QLineEdit>(&w, u"userEdit"_s)->text(), u"root"_s);
+        QCOMPARE(child<QLineEdit>(&w, u"userEdit"_s)->text(), u"fenestrix"_s);
         QCOMPARE(child<QLineEdit>(&w, u"connectTimesEdit"_s)->text(), u"30"_s);
-        QCOMPARE(child<QLineEdit>(&w, u"boardAddressEdit"_s)->text(), u"127.0.0.1"_s);
+        QCOMPARE(child<QLineEdit>(&w, u"boardAddressEdit"_s)->text(), u"http://127.0.0.1:8080/"_s);
         QCOMPARE(child<QLineEdit>(&w, u"updateAddressEdit"_s)->text(), QString());
         QCOMPARE(child<QLineEdit>(&w, u"helpAddressEdit"_s)->text(), QString());
         QVERIFY(child<QLineEdit>(&w, u"initialNumberEdit"_s)->text().isEmpty());

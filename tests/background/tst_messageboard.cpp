@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -198,6 +199,18 @@ void MessageBoardTest::menuShowsTheBoard()
     QCOMPARE(w.tabs()->currentIndex(), 4);
     QTRY_COMPARE(shown.size(), 1);
     QCOMPARE(shown.first().at(0).toUrl(), QUrl(server.baseUrl));
+    // The menu on the page already shown loads it again, once.
+    w.action(u"actionMessageBoard"_s)->trigger();
+    QTRY_COMPARE(shown.size(), 2);
+
+    // Chosen by its tab, as a click on it does, the page loads the board too.
+    w.tabs()->setCurrentIndex(0);
+    w.tabs()->tabBar()->setCurrentIndex(4);
+    QCOMPARE(w.tabs()->currentIndex(), 4);
+    QTRY_COMPARE(shown.size(), 3);
+    QVERIFY(shown.last().at(1).toBool());
+    QTest::qWait(50);
+    QCOMPARE(shown.size(), 3);
 
     // The help menu's commands are live: help opens the shop's help page, or says why it cannot;
     // about and sponsor open.

@@ -102,6 +102,7 @@ private slots:
     void reminderAfterLoginFollowsLevelAndSwitch();
     void noMoreTipsNoticeShownOnce();
     void riseAndSink();
+    void reminderRisesOncePerNewOrder();
     void doubleClickOpensTheOrder();
     void editedLinesAreNotDroppedUnasked_data();
     void editedLinesAreNotDroppedUnasked();
@@ -427,9 +428,115 @@ void ReminderTest::riseAndSink()
     QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), 10000);
     QVERIFY(!f.popup());
 
-    // The next reminder opens a new popup.
+    // The same orders again: they were acknowledged, nothing opens. A new one opens a new popup.
+    f.duties->runReminder();
+    QVERIFY(!f.popup());
+    f.addWaitingOrder(u"SD-NEW-6"_s, u"滨江一号"_s, u"2026-05-09"_s);
     f.duties->runReminder();
     QVERIFY(f.popup());
+    f.duties.reset();
+}
+
+void ReminderTest::reminderRisesOncePerNewOrder()
+{
+    ReminderFixture f(1);
+    REQUIRE_TEST_DB(f.db);
+    f.addThreeWaitingOrders();
+    QDir(f.dir.path()).mkpath(u"Sound"_s);
+    const QString sound = f.dir.path() + u"/Sound/Ding.wav"_s;
+    QFile::copy(SourcePath(u"resources/programdir/Sound/Ding.wav"_s), sound);
+    WriteReminderSound(f.dir.path(), sound);
+    MessageRecorder rec;
+    KeepAlive &keepAlive = f.duties->keepAlive();
+    QSignalSpy checked(&keepAlive, &KeepAlive::checked);
+    keepAlive.start();
+    // One check driven by hand. The countdown's own timer runs too: a check it started ends
+    // before ours, and ours has ended when this returns.
+    auto poll = [&] {
+        QTRY_VERIFY(!keepAlive.isChecking());
+        const qsizetype before = checked.size();
+        keepAlive.tick();
+        QVERIFY(keepAlive.isChecking());
+        QTRY_VERIFY(checked.size() > before && !keepAlive.isChecking());
+    };
+    const QString three = u"本次新增 3 张订单，可以在下方双击对订单进行审核操作！"_s;
+
+    poll();
+    QPointer<TodoPopup> popup = f.popup();
+    QVERIFY(popup);
+    QCOMPARE(popup->labelText(), three);
+    QCOMPARE(m_sounds.size(), 1);
+    // Raised as it rises, never kept above the window the user works in.
+    QVERIFY(!(popup->windowFlags() & Qt::WindowStaysOnTopHint));
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->isRising(), 10000);
+    const QPoint resting = popup->pos();
+
+    // Later keep-alives while it rests with the same orders: no sound, no new rise, and the
+    // entry the user selected stays selected.
+    auto *list = popup->findChild<QTreeWidget *>(u"todoList"_s);
+    list->setCurrentItem(list->topLevelItem(1));
+    poll();
+    poll();
+    QCOMPARE(m_sounds.size(), 1);
+    QVERIFY(!popup->isRising());
+    QCOMPARE(popup->pos(), resting);
+    QCOMPARE(popup->labelText(), three);
+    QCOMPARE(list->currentItem(), list->topLevelItem(1));
+
+    // Acknowledged: it sinks and stays away while only those orders wait.
+    popup->findChild<QPushButton *>(u"knownButton"_s)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 10000);
+    poll();
+    poll();
+    QVERIFY(!f.popup());
+    QCOMPARE(m_sounds.size(), 1);
+
+    // A new order: it rises once, counts that one and lists all that wait.
+    f.addWaitingOrder(u"SD-NEW-6"_s, u"滨江一号"_s, u"2026-05-09"_s);
+    poll();
+    popup = f.popup();
+    QVERIFY(popup);
+    QCOMPARE(m_sounds.size(), 2);
+    QVERIFY(popup->isRising());
+    QCOMPARE(popup->listedOrders(), QStringList({u"SD-NEW-6"_s, u"SD-LH-2"_s, u"SD-XS-3"_s, u"SD-YG-1"_s}));
+    QCOMPARE(popup->labelText(), u"本次新增 1 张订单，共 4 张待审核，可以在下方双击对订单进行审核操作！"_s);
+    poll();
+    QCOMPARE(m_sounds.size(), 2);
+
+    // Reviews on this workstation shorten the list and the label follows; the new one reviewed
+    // leaves no new one.
+    QVERIFY(f.db.adminExec(u"UPDATE House_TblOrderId SET cNew=1 WHERE cOrderId IN ('SD-LH-2','SD-NEW-6');"_s));
+    emit f.ops->orderReviewed(u"sd-lh-2"_s);
+    QCOMPARE(popup->labelText(), u"本次新增 1 张订单，共 3 张待审核，可以在下方双击对订单进行审核操作！"_s);
+    emit f.ops->orderReviewed(u"SD-NEW-6"_s);
+    QCOMPARE(popup->listedOrders(), QStringList({u"SD-XS-3"_s, u"SD-YG-1"_s}));
+    QCOMPARE(popup->labelText(), u"共 2 张订单待审核，可以在下方双击对订单进行审核操作！"_s);
+
+    // Another workstation reviews one: the next keep-alive lists what still waits, quietly.
+    QVERIFY(f.db.adminExec(u"UPDATE House_TblOrderId SET cNew=1 WHERE cOrderId='SD-XS-3';"_s));
+    poll();
+    QCOMPARE(popup->listedOrders(), QStringList({u"SD-YG-1"_s}));
+    QCOMPARE(popup->labelText(), u"共 1 张订单待审核，可以在下方双击对订单进行审核操作！"_s);
+    QVERIFY(!popup->isSinking());
+    // And the last: the popup goes by itself.
+    QVERIFY(f.db.adminExec(u"UPDATE House_TblOrderId SET cNew=1 WHERE cOrderId='SD-YG-1';"_s));
+    poll();
+    QVERIFY(popup->isSinking());
+    QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 10000);
+    QCOMPARE(m_sounds.size(), 2);
+
+    // An order that waits again after its review is news again; Esc acknowledges as the button does.
+    QVERIFY(f.db.adminExec(u"UPDATE House_TblOrderId SET cNew=0 WHERE cOrderId='SD-YG-1';"_s));
+    poll();
+    popup = f.popup();
+    QVERIFY(popup);
+    QCOMPARE(popup->labelText(), u"本次新增 1 张订单，可以在下方双击对订单进行审核操作！"_s);
+    QTest::keyClick(popup->findChild<QTreeWidget *>(u"todoList"_s), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 10000);
+    poll();
+    QVERIFY(!f.popup());
+    QCOMPARE(m_sounds.size(), 3);
+    QVERIFY(rec.boxes().isEmpty());
     f.duties.reset();
 }
 
@@ -516,6 +623,7 @@ void ReminderTest::reviewEmptiesThePopup()
     review(u"SD-YG-1"_s, 1);
     QCOMPARE(rec.lastText(), u"审核订单成功！"_s);
     QCOMPARE(popup->listedOrders(), QStringList({u"sd-lh-2"_s}));
+    QCOMPARE(popup->labelText(), u"本次新增 1 张订单，可以在下方双击对订单进行审核操作！"_s);
     QVERIFY(!popup->isSinking());
     emit f.ops->orderReviewed(u"SD-LH-2 (已删除)"_s);
     QVERIFY(popup->listedOrders().isEmpty());

@@ -50,6 +50,7 @@ private slots:
     void failingInsertIsCountedAndRunGoesOn();
     void placeholderIsNoLine();
     void unreadableQuantityIsReportedOnItsLine();
+    void submittedRowsShowTheirNumbersAndTotals();
 };
 
 void OrderSubmitTest::sameGridTwiceStoresOnce()
@@ -285,6 +286,61 @@ void OrderSubmitTest::unreadableQuantityIsReportedOnItsLine()
     QVERIFY(f.submit());
     QCOMPARE(boxes.last(), u"录入结束！\r\n成功：2\r\n失败：0\r\n已存在：3"_s);
     QCOMPARE(f.lineCount(), 5);
+}
+
+void OrderSubmitTest::submittedRowsShowTheirNumbersAndTotals()
+{
+    OrderPageFixture f(2, PageParts::WithOperations);
+    REQUIRE_TEST_DB(f.db);
+    f.addOrder({.number = u"SD-NEW-9"_s});
+    // A new order's grid: title, four rows, the summary; two lines typed (their computed cells
+    // as typing makes them) around a row left empty, and the last row left empty.
+    OrderLineGrid &lines = f.page->lines();
+    lines.buildEmptyGrid(0);
+    lines.model().openNewOrderRows(6);
+    f.page->header().setOrderNumberText(u"SD-NEW-9"_s);
+    const QList<QStringList> typed = {
+        {u"窗框"_s, u"GR-60"_s, u"1.4"_s, u"6"_s, u"10"_s, u"2"_s, u""_s, u"1.5"_s},
+        {},
+        {u"中梃"_s, u"GR-61"_s, u""_s, u"6"_s, u"4"_s, u"0"_s, u""_s, u"0.9"_s},
+    };
+    CellGridModel &cells = f.grid()->cells();
+    for (int i = 0; i < typed.size(); ++i) {
+        cells.setRowTexts(i + 1, typed[i], 1);
+        lines.model().recomputeRow(i + 1, false);
+    }
+    f.grid()->setEditable(true);
+    MessageRecorder rec;
+    rec.answer({MsgAnswer::Yes});
+    QVERIFY(f.submit());
+    QCOMPARE(rec.lastText(), u"录入结束！\r\n成功：2\r\n失败：0\r\n已存在：0"_s);
+
+    // Each stored row shows its line's number under "标识"; the empty rows none.
+    auto cNoOf = [&](const QString &name) {
+        return f.db.scalar(u"SELECT cNo FROM House_TblOrderInfo WHERE cItemName='"_s + name + u"';"_s);
+    };
+    QCOMPARE(f.grid()->text(1, OrderColumn::Heading), cNoOf(u"窗框"_s));
+    QCOMPARE(f.grid()->text(2, OrderColumn::Heading), QString());
+    QCOMPARE(f.grid()->text(3, OrderColumn::Heading), cNoOf(u"中梃"_s));
+    QCOMPARE(f.grid()->text(4, OrderColumn::Heading), QString());
+    const QStringList windowFrame = f.rowTexts(1), mullion = f.rowTexts(3);
+
+    // The summary holds the totals of the stored lines.
+    const QStringList summary = f.rowTexts(5);
+    QCOMPARE(summary.value(OrderColumn::Heading), u"汇总"_s);
+    QCOMPARE(summary.value(OrderColumn::ItemNum), u"14"_s);
+    QCOMPARE(summary.value(OrderColumn::TotalNum), u"16"_s);
+    QCOMPARE(summary.value(OrderColumn::ToNum), u"0"_s);
+    QCOMPARE(summary.value(OrderColumn::OpenNum), u"16"_s);
+
+    // The stored rows and the totals read as "刷新" shows them (an empty thickness is stored 0).
+    QVERIFY(rec.texts().size() == 2);
+    QVERIFY(f.load(u"SD-NEW-9"_s));
+    QCOMPARE(rec.texts().size(), 2);
+    QCOMPARE(f.rowTexts(1), windowFrame);
+    QCOMPARE(f.rowTexts(2).mid(0, OrderColumn::Thickness), mullion.mid(0, OrderColumn::Thickness));
+    QCOMPARE(f.rowTexts(2).mid(OrderColumn::Thickness + 1), mullion.mid(OrderColumn::Thickness + 1));
+    QCOMPARE(f.rowTexts(3).mid(OrderColumn::ItemNum), summary.mid(OrderColumn::ItemNum));
 }
 
 QTEST_MAIN(OrderSubmitTest)

@@ -249,8 +249,11 @@ void OrderTemplatesTest::gridRowsAndLayout()
     QTemporaryDir dir;
     writeTemplates(dir.path());
     f.ctx.programDir = dir.path();
+    f.ctx.clock = [] { return QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7, 120)); };
     MessageRecorder rec;
     f.ops->startNewOrder(name);
+    // A template without a date proposes today.
+    QCOMPARE(f.page->field(OrderPage::Field::DateReg)->currentText(), u"2026-12-15"_s);
     const CellGrid &grid = *f.page->grid();
     QCOMPARE(grid.rowCount(), rows);
     QCOMPARE(grid.columnCount(), columns);

@@ -110,6 +110,7 @@ private slots:
     void levelsCreateAndDelete_data();
     void levelsCreateAndDelete();
     void creationNeedsEveryFieldAndOnePerTeam();
+    void newRequisitionStartsClean();
     void loadingShowsDrawsTotalsAndCreationMoment();
     void editingADrawUpdatesRowAndSummary();
     void highlightNeverReachesTheSummaryRow();
@@ -146,11 +147,11 @@ void TestRequisitionPage::controlsAreNamedAndWired()
     }
     QVERIFY(f.page->findChild<CellGrid *>(u"高级表格2"_s));
     QStringList buttons;
-    for (QPushButton *b : {f.page->createButton(), f.page->modifyHeaderButton(), f.page->storeLinesButton(),
-                           f.page->modifyLinesButton(), f.page->printButton()})
+    for (QPushButton *b : {f.page->newButton(), f.page->createButton(), f.page->modifyHeaderButton(),
+                           f.page->storeLinesButton(), f.page->modifyLinesButton(), f.page->printButton()})
         buttons << b->text();
-    QCOMPARE(buttons, (QStringList{u"录入新领料单(&N)"_s, u"修改(&E)"_s, u"录入明细(&T)"_s, u"修改明细(&R)"_s,
-                                   u"打印(&P)"_s}));
+    QCOMPARE(buttons, (QStringList{u"新领料单(&N)"_s, u"录入新领料单(&L)"_s, u"修改(&E)"_s, u"录入明细(&T)"_s,
+                                   u"修改明细(&R)"_s, u"打印(&P)"_s}));
     QStringList menu;
     for (QAction *a : f.page->gridMenu()->actions())
         menu << (a->isSeparator() ? u"-"_s : a->text());
@@ -218,11 +219,14 @@ void TestRequisitionPage::levelsCreateAndDelete()
 
     rec.clear();
     fillHeader(f, u"海悦城"_s, u"安装一班"_s);
-    rec.answer({MsgAnswer::Ok});
+    if (creates)
+        rec.answer({MsgAnswer::Yes, MsgAnswer::Ok});
+    else
+        rec.answer({MsgAnswer::Ok});
     f.page->createRequisition();
-    QCOMPARE(rec.boxes().first().text, creates ? u"新增领料单成功。"_s : u"帐号权限不足！"_s);
-    QCOMPARE(rec.boxes().first().style, creates ? int(MsgStyle::InformationOk) : int(MsgStyle::StopOk));
-    QCOMPARE(rec.boxes().size(), 1);
+    QCOMPARE(rec.boxes().last().text, creates ? u"新增领料单成功。"_s : u"帐号权限不足！"_s);
+    QCOMPARE(rec.boxes().last().style, creates ? int(MsgStyle::InformationOk) : int(MsgStyle::StopOk));
+    QCOMPARE(rec.boxes().size(), creates ? 2 : 1);
     QCOMPARE(f.count(u"House_TblGetItemOrderId"_s, u"cProjectName='海悦城'"_s), creates ? 1 : 0);
 }
 
@@ -247,9 +251,19 @@ void TestRequisitionPage::creationNeedsEveryFieldAndOnePerTeam()
     // The number follows the greatest row number (4 on one server; a cluster steps row numbers).
     const QString number = u"SD-CKLLD-"_s + f.db.scalar(u"SELECT MAX(cNo) FROM House_TblGetItemOrderId;"_s);
     fillHeader(f, u" 海悦城 "_s, u"安装一班"_s);
-    rec.answer({MsgAnswer::Ok});
+    // Asked first, with what will be stored: texts trimmed, the remark's line break as stored.
+    rec.answer({MsgAnswer::No});
     f.page->createRequisition();
-    QCOMPARE(rec.texts(), QStringList{u"新增领料单成功。"_s});
+    QCOMPARE(rec.texts(),
+             QStringList{u"将新增以下领料单：\r\n工程名称：海悦城\r\n班组：安装一班\r\n制单人：李文员\r\n"
+                         u"班组负责人：周班长\r\n制单日期：2026-12-1 9:30:15\r\n备注：先领框料<br />后领五金\r\n"
+                         u"领料单编号保存时自动生成（SD-CKLLD-序号）。\r\n是否保存？"_s});
+    QCOMPARE(rec.lastStyle(), int(MsgStyle::QuestionYesNo));
+    QCOMPARE(f.count(u"House_TblGetItemOrderId"_s), 4);
+    rec.clear();
+    rec.answer({MsgAnswer::Yes, MsgAnswer::Ok});
+    f.page->createRequisition();
+    QCOMPARE(rec.texts().mid(1), QStringList{u"新增领料单成功。"_s});
     QCOMPARE(f.db.scalar(u"SELECT CONCAT(cOrderId,'|',cProjectName,'|',cDateReg,'|',cMakeDate,'|',cText) FROM "
                          "House_TblGetItemOrderId WHERE cClassName='安装一班' AND cProjectName='海悦城';"_s),
              number + u"|海悦城|2026-12-1 9:30:15|2026-12-01 09:30:15:250|先领框料<br />后领五金"_s);
@@ -266,10 +280,66 @@ void TestRequisitionPage::creationNeedsEveryFieldAndOnePerTeam()
     rec.clear();
     fillHeader(f, u"海悦城"_s, u"安装一班"_s);
     f.field(Field::MakeDate)->setEditText(u"2027-1-5 8:00:00"_s);
-    rec.answer({MsgAnswer::Ok});
+    rec.answer({MsgAnswer::Yes, MsgAnswer::Ok});
     f.page->createRequisition();
-    QCOMPARE(rec.texts(), QStringList{u"该领料单已存在，请重新选择时间。"_s});
+    QCOMPARE(rec.texts().mid(1), QStringList{u"该领料单已存在，请重新选择时间。"_s});
     QCOMPARE(f.count(u"House_TblGetItemOrderId"_s), 5);
+}
+
+void TestRequisitionPage::newRequisitionStartsClean()
+{
+    RequisitionFixture f(2);
+    REQUIRE_TEST_DB(f.db);
+    f.addSampleRequisitions();
+    MessageRecorder rec;
+    QVERIFY(f.page->listBy(RequisitionListColumn::ProjectName, u"阳光"_s));
+    f.field(Field::OrderId)->hidePopup();
+    const QString shown = f.page->selectedNumber();
+    QCOMPARE(shown, u"SD-CKLLD-1"_s);
+    QVERIFY(f.grid()->rowCount() > 2);
+    // The requisition on screen shows its moment of creation, which is no date for a new one.
+    QVERIFY(f.field(Field::MakeDate)->currentText().contains(u':'));
+
+    // An unsaved edit is not dropped unasked; No keeps everything on screen.
+    f.page->show();
+    type(f, 1, Col::FirstDraw, u"7"_s);
+    QVERIFY(f.page->lines()->hasUnsavedEdits());
+    rec.answer({MsgAnswer::No});
+    f.page->newButton()->click();
+    QCOMPARE(rec.texts(), QStringList{u"表格中有尚未提交的修改，新建领料单将放弃这些修改，是否继续？"_s});
+    QCOMPARE(f.page->selectedNumber(), shown);
+
+    // Yes: an empty header with today's date proposed, an empty grid.
+    rec.clear();
+    rec.answer({MsgAnswer::Yes});
+    f.page->newButton()->click();
+    for (int i = 0; i < int(Field::Count); ++i) {
+        const auto which = Field(i);
+        QCOMPARE(f.field(which)->currentText(), which == Field::MakeDate ? u"2026-12-01"_s : QString());
+    }
+    QVERIFY(f.page->selectedNumber().isEmpty());
+    QCOMPARE(f.grid()->rowCount(), 1);
+    QVERIFY(!f.page->lines()->hasUnsavedEdits());
+    // The lists stay to choose from.
+    QVERIFY(f.field(Field::ProjectName)->count() > 0);
+
+    // What the new requisition stores is what the question showed, the date as proposed.
+    f.field(Field::ProjectName)->setEditText(u"海悦城"_s);
+    f.field(Field::ClassName)->setEditText(u"安装五班"_s);
+    f.field(Field::MakeRole)->setEditText(u"李文员"_s);
+    f.field(Field::PersonRole)->setEditText(u"吴班长"_s);
+    rec.clear();
+    rec.answer({MsgAnswer::Yes, MsgAnswer::Ok});
+    f.page->createRequisition();
+    f.field(Field::OrderId)->hidePopup();
+    QVERIFY2(rec.texts().value(0).contains(u"\r\n制单日期：2026-12-01\r\n"_s), qPrintable(rec.texts().value(0)));
+    QCOMPARE(rec.texts().value(1), u"新增领料单成功。"_s);
+    QCOMPARE(f.db.scalar(u"SELECT CONCAT(cDateReg,'|',cMakeDate,'|',cPersonRole) FROM House_TblGetItemOrderId "
+                         "WHERE cClassName='安装五班';"_s),
+             u"2026-12-01|2026-12-01 09:30:15:250|吴班长"_s);
+    QCOMPARE(f.page->selectedNumber(),
+             f.db.scalar(u"SELECT cOrderId FROM House_TblGetItemOrderId WHERE cClassName='安装五班';"_s));
+    f.page->hide();
 }
 
 void TestRequisitionPage::loadingShowsDrawsTotalsAndCreationMoment()

@@ -27,6 +27,7 @@
 #include "accounts/accountswindow.h"
 #include "app/skins.h"
 #include "app/settingswindow.h"
+#include "background/todopopup.h"
 #include "base/inifile.h"
 #include "orders/calendarpopup.h"
 #include "orders/orderoperations.h"
@@ -94,6 +95,10 @@ private slots:
     void reportsSmallShopAndDarkSkin();
     void printDesigner();
     void settingsParameters();
+    void settingsFirstStart();
+    void orderAfterSubmit();
+    void newRequisition();
+    void todoPopup();
     void firstOrderOnEmptyDatabase();
     void accountsWindow();
 };
@@ -331,6 +336,89 @@ void TestScreenshots::settingsParameters()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(save(window.grab().toImage(), u"settings-parameters.png"_s));
     window.hide();
+}
+
+/// settings-first-start.png: a workstation without SysConfig.ini that cannot reach the server:
+/// the window opens on "参数配置" with the defaults, and says what saving does there.
+void TestScreenshots::settingsFirstStart()
+{
+    QTemporaryDir dir;
+    AppContext ctx;
+    ctx.programDir = dir.path();
+    SettingsWindow window(ctx, SettingsWindow::Opening::FromStartPrompt, nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(save(window.grab().toImage(), u"settings-first-start.png"_s));
+    window.hide();
+}
+
+/// order-after-submit.png: a new order's lines just submitted: each shows its stored number under
+/// "标识", the summary row its totals.
+void TestScreenshots::orderAfterSubmit()
+{
+    OrderPageFixture f(2, PageParts::WithOperations);
+    REQUIRE_TEST_DB(f.db);
+    f.ctx.programDir = SourcePath(u"resources/programdir"_s);
+    f.ctx.clock = [] { return QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7, 120)); };
+    f.addOrder({.number = u"SD-1"_s, .project = u"海悦城"_s});
+    MessageRecorder rec;
+    const QList<OrderTemplateEntry> templates = ListOrderTemplates(f.ctx.programDir);
+    QVERIFY(!templates.isEmpty());
+    f.ops->startNewOrder(templates.first().name);
+    f.page->header().setOrderNumberText(u"SD-1"_s);
+    f.field(OrderPage::Field::ProjectName)->setEditText(u"海悦城"_s);
+    const QList<QStringList> typed = {
+        {u"窗框"_s, u"GR-60"_s, u"1.4"_s, u"6"_s, u"10"_s, u"2"_s, u""_s, u"1.5"_s},
+        {u"中梃"_s, u"GR-61"_s, u"1.4"_s, u"6"_s, u"4"_s, u"0"_s, u""_s, u"0.9"_s},
+        {u"压线"_s, u"GR-62"_s, u"1.2"_s, u"6"_s, u"12"_s, u"1"_s, u""_s, u"0.4"_s},
+    };
+    for (int i = 0; i < typed.size(); ++i) {
+        f.grid()->cells().setRowTexts(i + 1, typed[i], 1);
+        f.page->lines().model().recomputeRow(i + 1, false);
+    }
+    rec.answer({MsgAnswer::Yes});
+    QVERIFY(f.submit());
+    // Tall enough for the lines and the summary row below them.
+    f.page->resize(1400, 420 + 24 * f.grid()->rowCount());
+    f.page->show();
+    QTest::qWait(50);
+    QVERIFY(save(f.page->grab().toImage(), u"order-after-submit.png"_s));
+    f.page->hide();
+}
+
+/// requisition-new.png: "新领料单(&N)" over a listed requisition: the header empty with today's
+/// date proposed, the grid without lines.
+void TestScreenshots::newRequisition()
+{
+    RequisitionFixture f;
+    REQUIRE_TEST_DB(f.db);
+    f.addSampleRequisitions();
+    MessageRecorder rec;
+    f.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+    QVERIFY(f.page->listBy(RequisitionListColumn::ProjectName, QString()));
+    f.field(RequisitionPage::Field::OrderId)->hidePopup();
+    f.page->newButton()->click();
+    QTest::qWait(50);
+    QVERIFY(save(f.page->grab().toImage(), u"requisition-new.png"_s));
+    f.page->hide();
+    QVERIFY(rec.boxes().isEmpty());
+}
+
+/// todo-popup.png: the reminder after one new order came to three acknowledged ones.
+void TestScreenshots::todoPopup()
+{
+    QTemporaryDir dir;
+    TodoPopup popup(dir.path());
+    const QList<WaitingOrder> orders = {{u"SD-HYC-12"_s, u"海悦城"_s},
+                                        {u"SD-YGHY-9"_s, u"阳光花园"_s},
+                                        {u"SD-BJYH-8"_s, u"滨江壹号"_s},
+                                        {u"SD-CHSZ-7"_s, u"翠湖山庄"_s}};
+    popup.showOrders(orders, 1);
+    popup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&popup));
+    QVERIFY(save(popup.grab().toImage(), u"todo-popup.png"_s));
+    popup.hide();
 }
 
 /// first-order-empty-database.png: a new order started from the shipped template on a database
