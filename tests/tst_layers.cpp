@@ -81,6 +81,7 @@ const QStringList StatementFiles = {
     u"deletion/deletionstore.cpp"_s,
     u"search/searchstore.cpp"_s,
     u"reports/reportstore.cpp"_s,
+    u"cutting/cuttingstore.cpp"_s, // the latest stored line of a profile code
     u"background/waitingorders.cpp"_s,
     u"background/messageboardstore.cpp"_s,
     u"app/startupconnection.cpp"_s,
