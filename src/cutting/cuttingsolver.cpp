@@ -136,18 +136,24 @@ Priced PriceByTable(const Model &model, const std::vector<double> &duals, const 
         }
     }
     const std::size_t width = std::size_t(capacity) + 1;
-    std::vector<double> best(width, 0.0);
-    std::vector<std::uint8_t> took(chunks.size() * width, 0);
+    // Scratch kept between calls on the thread: a fresh table per pattern costs more in page
+    // faults than the knapsack itself. Cells of a chunk below its length are never written, and
+    // never read (the walk back checks the length first).
+    thread_local std::vector<double> best;
+    thread_local std::vector<std::uint8_t> took;
+    best.assign(width, 0.0);
+    if (took.size() < chunks.size() * width)
+        took.resize(chunks.size() * width);
     for (std::size_t k = 0; k < chunks.size(); ++k) {
         const std::size_t w = std::size_t(chunks[k].weight);
         const double v = chunks[k].value;
         std::uint8_t *row = took.data() + k * width;
         for (std::size_t c = width - 1; c + 1 > w; --c) {
             const double with = best[c - w] + v;
-            if (with > best[c] + 1e-12) {
+            const bool take = with > best[c] + 1e-12;
+            if (take)
                 best[c] = with;
-                row[c] = 1;
-            }
+            row[c] = take;
         }
     }
     Priced priced;
@@ -157,7 +163,7 @@ Priced PriceByTable(const Model &model, const std::vector<double> &duals, const 
     std::vector<int> counts(std::size_t(model.items()), 0);
     std::size_t c = width - 1;
     for (std::size_t k = chunks.size(); k-- > 0;) {
-        if (took[k * width + c]) {
+        if (c >= std::size_t(chunks[k].weight) && took[k * width + c]) {
             counts[std::size_t(chunks[k].item)] += chunks[k].count;
             c -= std::size_t(chunks[k].weight);
         }
@@ -626,9 +632,16 @@ private:
 
     // Column generation on the master as it stands (rows at `demand`). Returns true when no pattern
     // prices out (the master's value is the LP bound of that demand). At the root the bound is raised.
+    //
+    // Without limited stock the duals are smoothed (Wentges): patterns are priced at a point between
+    // the LP's duals and the duals that gave the best Lagrangian (Farley) bound so far, which cuts
+    // the zig-zag of plain column generation; when that finds nothing the LP's own duals are priced.
     bool generate(const std::vector<int> &demand, bool dual, bool root)
     {
         bool useDual = dual;
+        const bool smooth = !m_model.limited;
+        std::vector<double> center;
+        double centerBound = 0;
         for (;;) {
             if (!m_master.solve(useDual))
                 return false;
@@ -637,24 +650,47 @@ private:
             const std::vector<double> duals = m_master.itemDuals();
             bool added = false;
             bool exact = true;
-            double ratio = 0; // the largest dual value per cost of a pattern, for Farley's bound
-            for (std::size_t s = 0; s < m_model.capacity.size(); ++s) {
-                if (m_deadline.over())
-                    return false;
-                const StockType &stock = m_problem.stock[s];
-                if (stock.available == 0 || (stock.offcut && stock.available < 0))
-                    continue;
-                const Priced priced = Price(m_model, duals, demand, int(s), m_deadline);
-                exact = exact && priced.exact;
-                const double cost = double(m_model.cost[s]);
-                if (cost > 0)
-                    ratio = std::max(ratio, priced.upper / cost);
-                if (cost - priced.value - m_master.limitDual(int(s)) < -Eps)
-                    added = m_master.add(priced.pattern) || added;
+            for (int attempt = center.empty() || !smooth ? 1 : 0; attempt < 2 && !added; ++attempt) {
+                std::vector<double> point = duals;
+                if (attempt == 0) {
+                    for (std::size_t i = 0; i < point.size(); ++i)
+                        point[i] = 0.5 * center[i] + 0.5 * duals[i];
+                }
+                double ratio = 0; // the largest dual value per cost of a pattern, for Farley's bound
+                bool pointExact = true;
+                for (std::size_t s = 0; s < m_model.capacity.size(); ++s) {
+                    if (m_deadline.over())
+                        return false;
+                    const StockType &stock = m_problem.stock[s];
+                    if (stock.available == 0 || (stock.offcut && stock.available < 0))
+                        continue;
+                    const Priced priced = Price(m_model, point, demand, int(s), m_deadline);
+                    pointExact = pointExact && priced.exact;
+                    const double cost = double(m_model.cost[s]);
+                    if (cost > 0)
+                        ratio = std::max(ratio, priced.upper / cost);
+                    double value = 0; // the pattern's value at the LP's duals
+                    for (const auto &[item, count] : priced.pattern.items)
+                        value += duals[std::size_t(item)] * count;
+                    if (cost - value - m_master.limitDual(int(s)) < -Eps)
+                        added = m_master.add(priced.pattern) || added;
+                }
+                if (attempt == 1)
+                    exact = pointExact;
+                if (smooth && ratio > 0) {
+                    // Farley: the point scaled by 1/max(1, ratio) is dual feasible.
+                    double value = 0;
+                    for (std::size_t i = 0; i < point.size(); ++i)
+                        value += point[i] * demand[i];
+                    const double bound = value / std::max(1.0, ratio);
+                    if (center.empty() || bound > centerBound) {
+                        center = point;
+                        centerBound = bound;
+                    }
+                }
             }
-            if (root && !m_model.limited && ratio > 0) {
-                // Farley: the duals scaled by 1/ratio are feasible, so z / max(1, ratio) bounds the LP.
-                raiseBound(CeilOf(z / std::max(1.0, ratio)));
+            if (root && smooth && !center.empty()) {
+                raiseBound(CeilOf(centerBound));
                 if (done())
                     return false;
             }
@@ -667,7 +703,7 @@ private:
                 }
                 return exact;
             }
-            if (root && !m_model.limited && ratio > 0 && CeilOf(z / std::max(1.0, ratio)) >= CeilOf(z)) {
+            if (root && smooth && !center.empty() && CeilOf(centerBound) >= CeilOf(z)) {
                 m_result.lpBars = z;
                 return true; // the rounded bound can no longer rise
             }
