@@ -133,6 +133,7 @@ void MainWindow::buildPages()
     m_requisitionPage = new RequisitionPage(m_context, m_tabs);
     m_reportsPage = new ReportsPage(m_context, m_tabs);
     m_cuttingPage = new CuttingPage(m_context, m_tabs);
+    m_cuttingPage->setOrderPage(m_orderPage);
     m_background = new BackgroundDuties(m_context, *m_orderOperations, this);
     connect(this, &MainWindow::loggedIn, m_background, &BackgroundDuties::afterLogin);
     m_tabs->addTab(m_orderPage, u"加工订单录入/修改"_s);

@@ -35,6 +35,26 @@ double ProfileCutPlan::gap() const
     return stockLength - boundLength;
 }
 
+QList<OrderLine> OrderLinesOf(const CutListPlan &plan)
+{
+    QList<OrderLine> lines;
+    for (const ProfileCutPlan &profile : plan.profiles) {
+        for (const auto &[length, count] : profile.barsPerLength()) {
+            OrderLine line;
+            line.ItemId = profile.code;
+            line.ItemName = profile.name.isEmpty() ? profile.latest.name : profile.name;
+            line.Size = length / 1000.0;
+            line.ItemNum = count;
+            if (profile.latestKnown) {
+                line.Thickness = profile.latest.thickness;
+                line.Weight = profile.latest.meterWeight;
+            }
+            lines << line;
+        }
+    }
+    return lines;
+}
+
 QStringList CodesOf(const QList<CutListEntry> &entries)
 {
     QStringList codes;

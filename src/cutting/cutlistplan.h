@@ -13,6 +13,7 @@
 #include "cutting/cuttingsettings.h"
 #include "cutting/cuttingsolver.h"
 #include "cutting/cuttingstore.h"
+#include "orders/ordertypes.h"
 
 /// A row of the cut list that can be planned, with its row on the page.
 struct CutListEntry {
@@ -83,6 +84,11 @@ struct CutRunProgress {
 CutListPlan PlanCutList(const QList<CutListEntry> &entries, const CuttingSettings &settings,
                         const QHash<QString, LatestProfileLine> &latest, const std::atomic<bool> *stop,
                         const std::function<void(const CutRunProgress &)> &progress = {});
+
+/// The order lines of a plan: one per profile and length of new bar, 订货规格 the length in metres,
+/// 订货数量 the bars; 型材名称 from the list (else the latest line), 壁厚 and 材料米重 from the latest
+/// stored line of the code when there is one.
+QList<OrderLine> OrderLinesOf(const CutListPlan &plan);
 
 /// The profile codes of the entries in the order they first appear.
 QStringList CodesOf(const QList<CutListEntry> &entries);

@@ -23,6 +23,7 @@
 #include "base/workerthread.h"
 #include "cutting/cutbarsview.h"
 #include "cutting/cuttingstore.h"
+#include "orders/orderpage.h"
 #include "ui/appcontext.h"
 #include "ui/filedialog.h"
 #include "ui/messagebox.h"
@@ -146,8 +147,10 @@ void CuttingPage::buildLayout()
     m_progressLabel->setObjectName(u"标签_进度"_s);
     runRow->addWidget(m_runButton);
     runRow->addWidget(m_stopButton);
+    m_orderLinesButton = new QPushButton(u"生成订单明细(&G)"_s, middle);
     runRow->addWidget(m_progress, 1);
     runRow->addWidget(m_progressLabel, 2);
+    runRow->addWidget(m_orderLinesButton);
     middleLayout->addLayout(runRow);
     m_summary = new QLabel(middle);
     m_summary->setObjectName(u"标签_合计"_s);
@@ -195,6 +198,7 @@ void CuttingPage::buildLayout()
             refreshStockRows();
     });
     connect(m_runButton, &QPushButton::clicked, this, [this] { startRun(); });
+    connect(m_orderLinesButton, &QPushButton::clicked, this, [this] { generateOrderLines(); });
     connect(m_stopButton, &QPushButton::clicked, this, [this] {
         m_stop->store(true);
         m_progressLabel->setText(u"正在停止……"_s);
@@ -350,6 +354,7 @@ void CuttingPage::setRunning(bool running)
 {
     m_runButton->setEnabled(!running);
     m_stopButton->setEnabled(running);
+    m_orderLinesButton->setEnabled(!running);
     m_progress->setVisible(running);
 }
 
@@ -477,6 +482,29 @@ void CuttingPage::showPlan()
         m_resultView->setCurrentIndex(m_result->index(0, 0));
         showProfile(0);
     }
+}
+
+bool CuttingPage::generateOrderLines()
+{
+    const QList<OrderLine> lines = OrderLinesOf(m_plan);
+    if (lines.isEmpty()) {
+        ShowMessageBox(this, u"请先优化下料清单！"_s, MsgStyle::ExclamationOk);
+        return false;
+    }
+    QList<QStringList> rows;
+    QStringList weights;
+    for (const OrderLine &line : lines) {
+        rows << QStringList{line.ItemName, line.ItemId, line.Thickness > 0 ? FormatNumber(line.Thickness) : QString(),
+                            FormatNumber(line.Size), FormatNumber(line.ItemNum)};
+        weights << (line.Weight > 0 ? FormatNumber(line.Weight) : QString());
+    }
+    if (!m_orderPage || !m_orderPage->lines().addGeneratedLines(rows, weights)) {
+        ShowMessageBox(this, u"请先在订单页打开一张可以录入明细的型材订单！"_s, MsgStyle::ExclamationOk);
+        return false;
+    }
+    if (m_context.showPage)
+        m_context.showPage(0);
+    return true;
 }
 
 void CuttingPage::showProfile(int index)

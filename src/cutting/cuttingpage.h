@@ -9,6 +9,7 @@
 
 struct AppContext;
 class CutBarsView;
+class OrderPage;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -62,6 +63,13 @@ public:
     void setOrderNumber(const QString &number);
     QString orderNumber() const { return m_orderNumber; }
 
+    /// The order page "生成订单明细" writes into (set by the shell).
+    void setOrderPage(OrderPage *page) { m_orderPage = page; }
+    QPushButton *orderLinesButton() const { return m_orderLinesButton; }
+    /// Writes the plan's order lines into the order page's grid, as "生成订单明细" does: nothing is
+    /// stored before the clerk submits them there.
+    bool generateOrderLines();
+
     /// The settings as the fields hold them.
     CuttingSettings settings() const;
     bool isRunning() const;
@@ -103,6 +111,8 @@ private:
     QSpinBox *m_timeLimit = nullptr;
     QPushButton *m_runButton = nullptr;
     QPushButton *m_stopButton = nullptr;
+    QPushButton *m_orderLinesButton = nullptr;
+    OrderPage *m_orderPage = nullptr;
     QProgressBar *m_progress = nullptr;
     QLabel *m_progressLabel = nullptr;
     QLabel *m_summary = nullptr;

@@ -15,6 +15,9 @@
 #include "base/texthelpers.h"
 #include "cutting/cutbarsview.h"
 #include "cutting/cuttingpage.h"
+#include "orders/orderlinegrid.h"
+#include "orders/orderpage.h"
+#include "ui/cellgrid.h"
 #include "support/messagerecorder.h"
 #include "support/seed.h"
 #include "support/testdatabase.h"
@@ -92,6 +95,7 @@ private slots:
     void stoppedRunShowsBestSoFar();
     void csvFileRead();
     void settingsRemembered();
+    void orderLinesGenerated();
 };
 
 void TestCuttingPage::cleanup()
@@ -241,6 +245,60 @@ void TestCuttingPage::settingsRemembered()
     QCOMPARE(again.settings(), expected);
     QCOMPARE(again.findChild<QLineEdit *>(u"编辑框_锯缝"_s)->text(), u"3.5"_s);
     QCOMPARE(again.stockModel()->rowCount(), 2);
+}
+
+// One line per profile and bar length goes into the open order's grid, below its stored line, with
+// 壁厚 and 材料米重 of the latest stored line of the code; nothing is stored before a submission.
+void TestCuttingPage::orderLinesGenerated()
+{
+    Fixture f;
+    if (!f.db.isReady())
+        QSKIP(qPrintable(f.db.errorText()));
+    const QString order = u"SD-A"_s;
+    QVERIFY(Seed::AddOrder(f.db, {.number = order, .kind = 0}));
+    QVERIFY(Seed::AddLine(f.db, {.number = order, .name = u"框"_s, .code = u"KF-60"_s, .size = 6, .itemNum = 3,
+                                 .weight = 1.5, .thickness = 1.4}));
+    MessageRecorder boxes;
+    QVERIFY(!f.page->generateOrderLines());
+    QCOMPARE(boxes.lastText(), u"请先优化下料清单！"_s);
+
+    f.setSaw(u"6000"_s, u"4"_s, u"10"_s, u"500"_s, 5);
+    f.page->pasteText(u"KF-60\t框\t2988\t2\tC1\nSF-50\t扇\t2888\t2\tC2\nSF-50\t扇\t5900\t1\tC3\n"_s);
+    f.page->stockModel()->item(1, CuttingPage::StockBarsColumn)->setText(u"5800/6000"_s);
+    QVERIFY(f.run());
+    // 2 × 2888 + one kerf fill a 5800 bar after its trims; 5900 needs a 6000 one.
+    QCOMPARE(f.page->plan().profiles.value(1).barsPerLength(), (QList<std::pair<double, int>>{{5800, 1}, {6000, 1}}));
+
+    QVERIFY(!f.page->generateOrderLines()); // no order page yet
+    QCOMPARE(boxes.lastText(), u"请先在订单页打开一张可以录入明细的型材订单！"_s);
+
+    OrderPage orderPage(f.ctx);
+    QVERIFY(orderPage.findOrders(order));
+    orderPage.grid()->setEditable(true);
+    f.page->setOrderPage(&orderPage);
+    f.page->orderLinesButton()->click();
+    CellGrid *grid = orderPage.grid();
+    auto row = [&](int r) {
+        QStringList texts;
+        for (int c : {1, 2, 3, 4, 5, 8})
+            texts << grid->text(r, c);
+        return texts;
+    };
+    QCOMPARE(grid->rowCount(), 6); // title, the stored line, three new lines, the summary
+    QCOMPARE(row(1), (QStringList{u"框"_s, u"KF-60"_s, u"1.4"_s, u"6"_s, u"3"_s, u"1.5"_s}));
+    QCOMPARE(row(2), (QStringList{u"框"_s, u"KF-60"_s, u"1.4"_s, u"6"_s, u"1"_s, u"1.5"_s}));
+    QCOMPARE(row(3), (QStringList{u"扇"_s, u"SF-50"_s, QString(), u"5.8"_s, u"1"_s, QString()}));
+    QCOMPARE(row(4), (QStringList{u"扇"_s, u"SF-50"_s, QString(), u"6"_s, u"1"_s, QString()}));
+    for (int r = 2; r <= 4; ++r)
+        QVERIFY(orderPage.lines().isRowChanged(r));
+    QVERIFY(!orderPage.lines().isRowChanged(1));
+    QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM House_TblOrderInfo"_s), u"1"_s);
+
+    // The order page's "&Q.下料优化" asks the shell for the cut list of its order.
+    QString opened;
+    f.ctx.openCutList = [&](const QString &number) { opened = number; };
+    orderPage.lines().cutListAction()->trigger();
+    QCOMPARE(opened, order);
 }
 
 QTEST_MAIN(TestCuttingPage)
