@@ -7,6 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n libgl-dev
   libmariadb-dev mariadb-server mariadb-client
   libicu-dev nettle-dev libsodium-dev libcpp-httplib-dev libqrencode-dev chromium
+  coinor-libclp-dev coinor-libcbc-dev
   fonts-noto-cjk fonts-arphic-ukai
   xvfb xauth imagemagick poppler-utils zbar-tools openssl curl
   desktop-file-utils dpkg-dev

@@ -81,6 +81,7 @@ const QStringList StatementFiles = {
     u"deletion/deletionstore.cpp"_s,
     u"search/searchstore.cpp"_s,
     u"reports/reportstore.cpp"_s,
+    u"cutting/cuttingstore.cpp"_s, // the latest stored line of a profile code
     u"background/waitingorders.cpp"_s,
     u"background/messageboardstore.cpp"_s,
     u"app/startupconnection.cpp"_s,
@@ -203,7 +204,7 @@ void TestLayers::noIncludePointsUp()
 {
     const QStringList order = {u"base"_s,     u"db"_s,       u"ui"_s,     u"accounts"_s,
                                u"orders"_s,   u"requisitions"_s, u"deletion"_s, u"search"_s,
-                               u"reports"_s,  u"printing"_s, u"background"_s,   u"app"_s};
+                               u"reports"_s,  u"printing"_s, u"cutting"_s, u"background"_s,   u"app"_s};
     const QString src = SourcePath(u"src"_s);
     static const QRegularExpression include(uR"re(^\s*#\s*include\s+"([^"]+)")re"_s,
                                             QRegularExpression::MultilineOption);

@@ -39,6 +39,7 @@
 #include "search/deletedsearchpage.h"
 #include "search/ordersearchpage.h"
 #include "reports/reportspage.h"
+#include "cutting/cuttingpage.h"
 #include "search/stockpage.h"
 #include "ui/messagebox.h"
 
@@ -47,7 +48,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 
-enum Page { OrderEntryPage, OrderSearchTab, DeletedSearchTab, StockTab, MessageBoardTab, RequisitionTab, ReportsTab };
+enum Page { OrderEntryPage, OrderSearchTab, DeletedSearchTab, StockTab, MessageBoardTab, RequisitionTab, ReportsTab, CuttingTab };
 
 } // namespace
 
@@ -82,6 +83,10 @@ MainWindow::MainWindow(const QString &programDir, QWidget *parent)
     m_context.showPage = [this](int page) { showPage(page); };
     m_context.currentPage = [this] { return m_tabs ? m_tabs->currentIndex() : -1; };
     m_context.openOrder = [this](const QString &number) { openOrder(number); };
+    m_context.openCutList = [this](const QString &number) {
+        m_cuttingPage->setOrderNumber(number);
+        showPage(CuttingTab);
+    };
 
     setWindowTitle(BaseCaption);
     resize(971, 640);
@@ -124,6 +129,8 @@ void MainWindow::buildPages()
     m_messageBoardPage = new MessageBoardPage(m_context, m_tabs);
     m_requisitionPage = new RequisitionPage(m_context, m_tabs);
     m_reportsPage = new ReportsPage(m_context, m_tabs);
+    m_cuttingPage = new CuttingPage(m_context, m_tabs);
+    m_cuttingPage->setOrderPage(m_orderPage);
     m_background = new BackgroundDuties(m_context, *m_orderOperations, this);
     connect(this, &MainWindow::loggedIn, m_background, &BackgroundDuties::afterLogin);
     m_tabs->addTab(m_orderPage, u"加工订单录入/修改"_s);
@@ -133,6 +140,7 @@ void MainWindow::buildPages()
     m_tabs->addTab(m_messageBoardPage, u"留言板"_s);
     m_tabs->addTab(m_requisitionPage, u"新建领料单"_s);
     m_tabs->addTab(m_reportsPage, u"统计报表"_s);
+    m_tabs->addTab(m_cuttingPage, u"下料优化"_s);
 }
 
 void MainWindow::buildMenus()
@@ -167,6 +175,7 @@ void MainWindow::buildMenus()
     add(orders, u"&O.订单录入和修改"_s, u"actionOrderEntry"_s);
     add(orders, u"&S.订单查询"_s, u"actionOrderSearch"_s);
     add(orders, u"&C.删除订单查询"_s, u"actionDeletedSearch"_s);
+    add(orders, u"&Q.下料优化"_s, u"actionCutList"_s);
     orders->addSeparator();
     add(orders, u"&D.删除订单"_s, u"actionSoftDelete"_s);
     add(orders, u"&F.恢复被删除的订单"_s, u"actionRestore"_s);
@@ -266,6 +275,7 @@ void MainWindow::connectCommands()
             showPage(MessageBoardTab);
     });
     on(u"actionReports"_s, [this] { showPage(ReportsTab); });
+    on(u"actionCutList"_s, [this] { showPage(CuttingTab); });
     on(u"actionSkinOff"_s, [this] {
         SkinH_Detach();
         if (QAction *checked = m_skinGroup->checkedAction())
@@ -460,7 +470,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // The other workers (searches, the keep-alive, the reminder, the update check) are waited
     // for when the program ends.
     if ((m_orderPage && (m_orderPage->lineRunner().isRunning() || m_orderPage->isDeletingLines()))
-        || (m_requisitionPage && m_requisitionPage->isRunning()) || (m_reportsPage && m_reportsPage->isRunning())) {
+        || (m_requisitionPage && m_requisitionPage->isRunning()) || (m_reportsPage && m_reportsPage->isRunning())
+        || (m_cuttingPage && m_cuttingPage->isRunning())) {
         ShowMessageBox(this, u"正在处理数据，请等待处理完成后再退出系统。"_s, MsgStyle::ExclamationOk);
         event->ignore();
         return;

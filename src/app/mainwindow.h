@@ -9,6 +9,7 @@
 #include "db/dbsession.h"
 
 class BackgroundDuties;
+class CuttingPage;
 class DeletedSearchPage;
 class MessageBoardPage;
 class OrderDeletion;
@@ -81,6 +82,7 @@ public:
     MessageBoardPage *messageBoardPage() const { return m_messageBoardPage; }
     RequisitionPage *requisitionPage() const { return m_requisitionPage; }
     ReportsPage *reportsPage() const { return m_reportsPage; }
+    CuttingPage *cuttingPage() const { return m_cuttingPage; }
     BackgroundDuties *backgroundDuties() const { return m_background; }
     QAction *action(const QString &objectName) const;
 
@@ -127,6 +129,7 @@ private:
     MessageBoardPage *m_messageBoardPage = nullptr;
     RequisitionPage *m_requisitionPage = nullptr;
     ReportsPage *m_reportsPage = nullptr;
+    CuttingPage *m_cuttingPage = nullptr;
     BackgroundDuties *m_background = nullptr; ///< reminder, keep-alive, update check, help menu
     std::array<QLabel *, 3> m_statusParts{};
     QActionGroup *m_skinGroup = nullptr;

@@ -74,6 +74,9 @@ OrderLineGrid::OrderLineGrid(std::function<int()> orderKind, const CurrentUser &
     m_exportAction->setObjectName(u"exportLinesAction"_s);
     connect(m_importAction, &QAction::triggered, this, &OrderLineGrid::importLines);
     connect(m_exportAction, &QAction::triggered, this, &OrderLineGrid::exportLines);
+    m_cutListAction = m_gridMenu->addAction(u"&Q.下料优化"_s);
+    m_cutListAction->setObjectName(u"cutListAction"_s);
+    connect(m_cutListAction, &QAction::triggered, this, &OrderLineGrid::cutListWanted);
 
     connect(m_submitButton, &QPushButton::clicked, this, &OrderLineGrid::submitClicked);
     connect(m_modifyLinesButton, &QPushButton::clicked, this, &OrderLineGrid::detailClicked);
@@ -202,6 +205,33 @@ void OrderLineGrid::onCurrentCellMoved(int row, int column)
         }
     }
     applyModifyLock(row, column);
+}
+
+bool OrderLineGrid::addGeneratedLines(const QList<QStringList> &lines, const QStringList &weights)
+{
+    if (lines.isEmpty() || !m_grid->isEditable() || isHardwareOrder())
+        return false;
+    const CellGridStep step(m_grid);
+    if (m_model->hasPlaceholder())
+        buildEmptyGrid(m_model->orderKind());
+    int row = m_model->summaryRow();
+    if (row < 1)
+        row = m_grid->rowCount();
+    m_grid->cells().insertRows(row, int(lines.size()));
+    QString block;
+    for (const QStringList &line : lines)
+        block += line.join(u'\t') + u"\r\n"_s;
+    m_grid->setCurrentCell(row, OrderColumn::ItemName);
+    m_grid->pasteText(block);
+    m_grid->setCurrentCell(row, OrderColumn::Weight);
+    m_grid->pasteText(weights.join(u"\r\n"_s) + u"\r\n"_s);
+    for (int r = row; r < row + int(lines.size()); ++r) {
+        markEdited(r);
+        m_model->recomputeRow(r, false);
+    }
+    m_model->recomputeSummary(false);
+    m_grid->setCurrentCell(row, OrderColumn::ItemName);
+    return true;
 }
 
 void OrderLineGrid::applyModifyLock(int row, int column)

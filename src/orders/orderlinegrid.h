@@ -81,6 +81,7 @@ public:
     QPushButton *modifyLinesButton() const { return m_modifyLinesButton; } ///< "修改表单(&E)"
     QPushButton *printButton() const { return m_printButton; }             ///< "打印(&P)"
     QMenu *gridMenu() const { return m_gridMenu; }                         ///< "&E.编辑"
+    QAction *cutListAction() const { return m_cutListAction; }             ///< "&Q.下料优化"
     QAction *arrivedTotalsAction() const { return m_arrivedTotalsAction; } ///< "&S.查看已到总数"
     QAction *deleteLinesAction() const { return m_deleteLinesAction; }     ///< "&D.删除选中"
     QAction *refreshAction() const { return m_refreshAction; }             ///< "&V.刷新"
@@ -96,7 +97,13 @@ public:
     QAction *undoAction() const;                                           ///< "撤销(&U)"
     QAction *redoAction() const;                                           ///< "重做(&R)"
 
+    /// Adds rows typed by the program (cells from 型材名称 on, and 材料米重 apart) above the summary,
+    /// as unsubmitted edits of the page; false when the grid takes no typing or holds a hardware order.
+    bool addGeneratedLines(const QList<QStringList> &lines, const QStringList &weights);
+
 signals:
+    /// "&Q.下料优化" was chosen: the cut list of this order is wanted.
+    void cutListWanted();
     void submitClicked();
     void detailClicked();
     void printClicked();
@@ -125,6 +132,7 @@ private:
     QPushButton *m_modifyLinesButton = nullptr;
     QPushButton *m_printButton = nullptr;
     QMenu *m_gridMenu = nullptr;
+    QAction *m_cutListAction = nullptr;
     QAction *m_arrivedTotalsAction = nullptr;
     QAction *m_deleteLinesAction = nullptr;
     QAction *m_refreshAction = nullptr;

@@ -88,6 +88,10 @@ OrderPage::OrderPage(AppContext &context, QWidget *parent)
     connect(m_lineDeletion, &LineRunner::rowRemoved, this,
             [grid = m_lines->grid()](int row) { grid->cells().removeRows(row, 1); });
     connect(m_lines, &OrderLineGrid::refreshWanted, this, &OrderPage::refresh);
+    connect(m_lines, &OrderLineGrid::cutListWanted, this, [this] {
+        if (m_context.openCutList)
+            m_context.openCutList(m_header->orderNumber());
+    });
 }
 
 OrderPage::~OrderPage()

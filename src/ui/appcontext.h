@@ -52,6 +52,9 @@ struct AppContext
     /// Opens an order on the order page: its number into the number field, page 0 shown, then
     /// LoadOrder. Set by the shell; unset in tests that do not need it.
     std::function<void(const QString &orderNumber)> openOrder;
+    /// Opens the cut list ("下料优化") for an order: its number above the list, the page shown. Set by
+    /// the shell; unset in tests that do not need it.
+    std::function<void(const QString &orderNumber)> openCutList;
     /// The sort direction and kind shared by the three result lists.
     ListSortState listSort;
     /// " 已连接到数据库服务器:…" after connecting; part of the main window's caption.

@@ -21,3 +21,23 @@ void SetSaveFileResponder(SaveFileResponder r)
 {
     responder() = std::move(r);
 }
+
+namespace {
+OpenFileResponder &openResponder()
+{
+    static OpenFileResponder instance;
+    return instance;
+}
+} // namespace
+
+QString AskOpenFileName(QWidget *owner, const QString &caption, const QString &filter)
+{
+    if (openResponder())
+        return openResponder()(caption);
+    return QFileDialog::getOpenFileName(owner, caption, QString(), filter);
+}
+
+void SetOpenFileResponder(OpenFileResponder r)
+{
+    openResponder() = std::move(r);
+}

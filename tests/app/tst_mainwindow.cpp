@@ -397,7 +397,7 @@ void TestMainWindow::menus()
     QVERIFY(!w.action(u"actionAccounts"_s)->isEnabled());
     QCOMPARE(menu(u"menuOrders"_s),
              (QStringList{u"&N.新订单..."_s, u"-"_s, u"&O.订单录入和修改"_s, u"&S.订单查询"_s, u"&C.删除订单查询"_s,
-                          u"-"_s, u"&D.删除订单"_s, u"&F.恢复被删除的订单"_s, u"-"_s, u"&G.永久性删除订单"_s}));
+                          u"&Q.下料优化"_s, u"-"_s, u"&D.删除订单"_s, u"&F.恢复被删除的订单"_s, u"-"_s, u"&G.永久性删除订单"_s}));
     QCOMPARE(menu(u"menuRequisitions"_s),
              (QStringList{u"&N.领料单录入和修改"_s, u"&S.领料单查询"_s, u"-"_s, u"&D.删除领料单"_s}));
     QCOMPARE(menu(u"menuStock"_s), QStringList{u"&S.查询库存物料"_s});
@@ -426,11 +426,11 @@ void TestMainWindow::pageSwitching()
     for (int i = 0; i < tabs->count(); ++i)
         headers << tabs->tabText(i);
     QCOMPARE(headers, (QStringList{u"加工订单录入/修改"_s, u"订单查询"_s, u"查询被删除的订单"_s, u"库存查询"_s,
-                                   u"留言板"_s, u"新建领料单"_s, u"统计报表"_s}));
+                                   u"留言板"_s, u"新建领料单"_s, u"统计报表"_s, u"下料优化"_s}));
     const struct { const char16_t *action; int page; } commands[] = {
         {u"actionOrderSearch", 1},  {u"actionDeletedSearch", 2}, {u"actionStockQuery", 3},
         {u"actionMessageBoard", 4}, {u"actionRequisitionEntry", 5}, {u"actionRequisitionSearch", 5},
-        {u"actionReports", 6},      {u"actionOrderEntry", 0},
+        {u"actionReports", 6},      {u"actionCutList", 7},        {u"actionOrderEntry", 0},
     };
     for (const auto &c : commands) {
         w.action(QString::fromUtf16(c.action))->trigger();

@@ -262,7 +262,7 @@ void TestOrderPageGrid::contextMenu()
         texts << (action->isSeparator() ? u"-"_s : action->text());
     QCOMPARE(texts, (QStringList{u"撤销(&U)"_s, u"重做(&R)"_s, u"-"_s, u"&S.查看已到总数"_s, u"-"_s,
                                  u"&D.删除选中"_s, u"-"_s, u"&V.刷新"_s, u"-"_s, u"&I.导入..."_s,
-                                 u"&X.导出为Excel文件..."_s}));
+                                 u"&X.导出为Excel文件..."_s, u"&Q.下料优化"_s}));
 
     // A right click on a line pops it up; deletion only while the grid is editable.
     f.grid()->setCurrentCell(1, 2);

@@ -267,7 +267,7 @@ void TestOrderUndo::menuOffersUndoAndRedo()
         if (!action->isSeparator())
             keys << mnemonic.captured(1).toUpper();
     }
-    QCOMPARE(keys.size(), 7);
+    QCOMPARE(keys.size(), 8);
     QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size());
 
     QAction *undo = f.page->lines().undoAction();
