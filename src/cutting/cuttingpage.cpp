@@ -88,7 +88,7 @@ void CuttingPage::buildLayout()
     auto *addRow = new QPushButton(u"增加行(&A)"_s, listBox);
     auto *deleteRow = new QPushButton(u"删除行(&D)"_s, listBox);
     auto *paste = new QPushButton(u"粘贴(&V)"_s, listBox);
-    auto *readCsvButton = new QPushButton(u"读入CSV(&I)..."_s, listBox);
+    auto *readCsvButton = new QPushButton(u"读入CSV(&K)..."_s, listBox);
     auto *clear = new QPushButton(u"清空(&C)"_s, listBox);
     for (QPushButton *button : {addRow, deleteRow, paste, readCsvButton, clear})
         listButtons->addWidget(button);
@@ -147,7 +147,7 @@ void CuttingPage::buildLayout()
     m_progressLabel->setObjectName(u"标签_进度"_s);
     runRow->addWidget(m_runButton);
     runRow->addWidget(m_stopButton);
-    m_orderLinesButton = new QPushButton(u"生成订单明细(&G)"_s, middle);
+    m_orderLinesButton = new QPushButton(u"生成订单明细(&M)"_s, middle);
     runRow->addWidget(m_progress, 1);
     runRow->addWidget(m_progressLabel, 2);
     runRow->addWidget(m_orderLinesButton);

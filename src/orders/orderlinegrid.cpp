@@ -218,13 +218,23 @@ bool OrderLineGrid::addGeneratedLines(const QList<QStringList> &lines, const QSt
     if (row < 1)
         row = m_grid->rowCount();
     m_grid->cells().insertRows(row, int(lines.size()));
-    QString block;
-    for (const QStringList &line : lines)
-        block += line.join(u'\t') + u"\r\n"_s;
-    m_grid->setCurrentCell(row, OrderColumn::ItemName);
-    m_grid->pasteText(block);
+    // The rows are made above: written from the weight column, the block fills them and the
+    // grid's room-making for pastes adds none.
     m_grid->setCurrentCell(row, OrderColumn::Weight);
-    m_grid->pasteText(weights.join(u"\r\n"_s) + u"\r\n"_s);
+    GridBlock block;
+    qsizetype width = 0;
+    for (const QStringList &line : lines) {
+        block.rows << line;
+        width = std::max(width, line.size());
+    }
+    for (int j = 0; j < int(width); ++j)
+        block.columns << OrderColumn::ItemName + j;
+    m_grid->writeBlock(row, block);
+    GridBlock weightBlock;
+    weightBlock.columns = {OrderColumn::Weight};
+    for (const QString &weight : weights)
+        weightBlock.rows << QStringList{weight};
+    m_grid->writeBlock(row, weightBlock);
     for (int r = row; r < row + int(lines.size()); ++r) {
         markEdited(r);
         m_model->recomputeRow(r, false);

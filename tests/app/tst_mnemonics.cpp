@@ -326,7 +326,9 @@ void TestMnemonics::altReachesTheOneControl_data()
     QTest::newRow("order grid, Alt+O") << 0 << u"高级表格1"_s << int(Qt::Key_O) << u"menu:menuOrders"_s << 0;
     QTest::newRow("order header, Alt+G") << 0 << u"组合框_工程名称"_s << int(Qt::Key_G) << u"menu:menuRequisitions"_s << 0;
     QTest::newRow("requisition header, Alt+N")
-        << 5 << u"组合框_领料单_工程名"_s << int(Qt::Key_N) << u"createRequisitionButton"_s << 0;
+        << 5 << u"组合框_领料单_工程名"_s << int(Qt::Key_N) << u"newRequisitionButton"_s << 0;
+    QTest::newRow("requisition header, Alt+L")
+        << 5 << u"组合框_领料单_工程名"_s << int(Qt::Key_L) << u"createRequisitionButton"_s << 0;
     QTest::newRow("requisition header, Alt+S")
         << 5 << u"组合框_领料单_工程名"_s << int(Qt::Key_S) << u"menu:menuSystem"_s << 0;
     QTest::newRow("tab bar, Alt+O") << 0 << u"tabBar"_s << int(Qt::Key_O) << u"menu:menuOrders"_s << 0;

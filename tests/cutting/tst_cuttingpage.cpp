@@ -212,7 +212,7 @@ void TestCuttingPage::csvFileRead()
     SetOpenFileResponder([&](const QString &) { return path; });
     const auto buttons = f.page->findChildren<QPushButton *>();
     const auto read = std::find_if(buttons.begin(), buttons.end(),
-                                   [](QPushButton *b) { return b->text() == u"读入CSV(&I)..."_s; });
+                                   [](QPushButton *b) { return b->text() == u"读入CSV(&K)..."_s; });
     QVERIFY(read != buttons.end());
     (*read)->click();
     QCOMPARE(f.page->rowsModel()->rowCount(), 2);
