@@ -100,10 +100,11 @@ void fetchOpenLines(BareClient &bare, DbSession &db, const OpenLinesFilter &filt
     bare.fetch(ReportSql::OrderLines(db, filter, false));
 }
 
-/// A figure run by run beside the bare fetch of its statements, and the median of the runs' ratios.
-void report(const char *what, const std::vector<std::vector<double>> &times, size_t program = 0, size_t bare = 1)
+/// A figure run by run (the program's times first, the bare fetch of its statements second) and
+/// the median of the runs' ratios.
+void report(const char *what, const std::vector<std::vector<double>> &times)
 {
-    ReportRuns(what, times[program], times[bare], "bare fetch of its statements");
+    ReportRuns(what, times[0], times[1], "bare fetch of its statements");
 }
 
 } // namespace

@@ -379,6 +379,25 @@ QString numberText(double value)
     return FormatNumber(value);
 }
 
+/// Counts a cell that holds text against the limit and puts its text at its column of the row:
+/// false, with the reading refused as too large and its rows dropped, past the limit.
+bool placeCell(QStringList &row, int column, const QString &text, qint64 &cells, const SpreadsheetLimits &limits,
+               SheetReading &out)
+{
+    if (++cells > limits.maxCells) {
+        out.refusal = SpreadsheetRefusal::TooLarge;
+        out.rows.clear();
+        return false;
+    }
+    while (row.size() < column)
+        row.append(QString());
+    if (row.size() == column)
+        row.append(text);
+    else
+        row[column] = text;
+    return true;
+}
+
 SheetReading readXlsxSheet(const SpreadsheetBook &book, int sheet)
 {
     SheetReading out;
@@ -525,17 +544,8 @@ SheetReading readXlsxSheet(const SpreadsheetBook &book, int sheet)
             }
             if (text.isEmpty())
                 continue;
-            if (++cells > limits.maxCells) {
-                out.refusal = SpreadsheetRefusal::TooLarge;
-                out.rows.clear();
+            if (!placeCell(row, column, text, cells, limits, out))
                 return out;
-            }
-            while (row.size() < column)
-                row.append(QString());
-            if (row.size() == column)
-                row.append(text);
-            else
-                row[column] = text;
         }
     }
     if (x.refusal() != SpreadsheetRefusal::None) {
@@ -636,14 +646,8 @@ SheetReading readXlsSheet(const SpreadsheetBook &book, int sheet)
             }
             if (text.isEmpty())
                 continue;
-            if (++cells > limits.maxCells) {
-                out.refusal = SpreadsheetRefusal::TooLarge;
-                out.rows.clear();
+            if (!placeCell(row, c, text, cells, limits, out))
                 return out;
-            }
-            while (row.size() < c)
-                row.append(QString());
-            row.append(text);
         }
         out.rows.append(row);
     }
