@@ -173,7 +173,7 @@ int main(int argc, char **argv)
         const auto m = TimesInTurns(runs, {[&] { shown = RunEditHistoryReport(db, all); },
                                              [&] { bare.fetch(ReportSql::EditHistory(db, all)); }});
         std::printf("%zu edit history records\n", shown.rows.size());
-        report("edit history, newest first", m);
+        report("edit history, newest first (its statement and records; the rows the page makes from them not timed)", m);
         // The page shows the list once it is read; its change column compares a record's lines
         // before and after only for the rows on screen (about 40), selected or exported.
         const double compared = MedianMs(runs, [&] {
